@@ -1,0 +1,1 @@
+// Lets a folder without compiled units still form a library.

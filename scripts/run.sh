@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Builds and starts the launcher. Without a display it renders headlessly
+# and prints the path of the picture it wrote.
+set -euo pipefail
+source "$(dirname "$0")/common.sh"
+"$ROOT/scripts/packages.sh" "${BUILD_PACKAGES[@]}"
+cmake -S "$ROOT" -B "$ROOT/build" -G Ninja -DLT_BUILD_TESTS=OFF -DLT_BUILD_BENCH=OFF >/dev/null
+ninja -C "$ROOT/build" lantu
+if [ -z "${DISPLAY:-}" ]; then
+  out="$ROOT/build/lantu-screenshot.png"
+  "$ROOT/build/app/lantu" --screenshot "$out" "$@"
+  echo "$out"
+else
+  exec "$ROOT/build/app/lantu" "$@"
+fi

@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Installs what the tests need, builds everything and runs every test.
+set -euo pipefail
+source "$(dirname "$0")/common.sh"
+"$ROOT/scripts/packages.sh" "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+jobs=$(nproc)
+
+# The image decoders also run under AddressSanitizer and UndefinedBehaviorSanitizer:
+# malformed files must never read or write out of bounds.
+cmake -S "$ROOT" -B "$ROOT/build-sanitize" -G Ninja -DLT_SANITIZE=ON -DLT_BUILD_BENCH=OFF \
+  -DCMAKE_BUILD_TYPE=Debug >/dev/null
+ninja -C "$ROOT/build-sanitize" -j "$jobs"
+(cd "$ROOT/build-sanitize" && ctest -L 'skin|platform' -j "$jobs" --output-on-failure)
+
+cmake -S "$ROOT" -B "$ROOT/build" -G Ninja >/dev/null
+ninja -C "$ROOT/build" -j "$jobs"
+cd "$ROOT/build"
+ctest -j "$jobs" --output-on-failure
