@@ -1,0 +1,883 @@
+#include "platform/gfx/FontEngine.h"
+
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_OUTLINE_H
+#include FT_BITMAP_H
+#include FT_TRUETYPE_TABLES_H
+#include FT_TRUETYPE_TAGS_H
+
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+
+#include "platform/base/SysUtils.h"
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// Font requests
+
+struct FontRequest {
+  std::string Name;
+  int Height = -11;
+  bool Bold = false;
+  bool Italic = false;
+  bool Underline = false;
+  bool StrikeOut = false;
+};
+
+FontRequest RequestOf(const TFont& font);  // defined next to the canvas glue below
+
+constexpr int kDefaultEmPixels = 11;
+constexpr int kMaxEmPixels = 400;  // a wild Height must not make FreeType allocate gigabytes
+// When the cached glyphs hold this many or this many bytes the caches start over; a launcher
+// uses a few hundred small glyphs.
+constexpr long kGlyphCacheLimit = 20000;
+constexpr long kGlyphCacheBytes = 32L << 20;
+
+// ---------------------------------------------------------------------------------------------
+// Faces
+
+struct FaceFile {
+  std::string Path;
+  int Index = 0;
+  FT_Face Face = nullptr;
+  std::string Family;
+  bool RealBold = false;
+  bool RealItalic = false;
+  bool Scalable = true;
+  int Upem = 2048;
+  int WinAscent = 0;  // font units, positive
+  int WinDescent = 0;
+  int UnderlinePos = 0;  // font units, negative below the baseline
+  int UnderlineThick = 0;
+  int StrikePos = 0;
+  int StrikeSize = 0;
+  int CurPpem = 0;  // size currently set on Face
+  // A face that calls itself bold but whose outlines have regular stems (some metric clones keep
+  // the weight only in their bitmap strikes): its outlines are emboldened when drawn.
+  bool ThinBold = false;
+};
+
+struct FallbackEntry {
+  std::string Path;
+  int Index = 0;
+  FcCharSet* Charset = nullptr;  // owned copy
+  FaceFile* Face = nullptr;      // opened on first use
+};
+
+// One family name resolved for one style: the primary face plus the ordered fallback faces.
+struct Family {
+  FaceFile* Primary = nullptr;
+  bool WantBold = false;
+  bool WantItalic = false;
+  bool SynthBold = false;
+  bool SynthItalic = false;
+  std::string MatchedFamily;  // the family fontconfig was asked for after name mapping
+  bool FallbacksLoaded = false;
+  std::vector<FallbackEntry> Fallbacks;
+};
+
+struct Glyph {
+  int Left = 0;  // bitmap offset from the pen position
+  int Top = 0;   // bitmap top above the baseline
+  int Width = 0;
+  int Height = 0;
+  int Advance = 0;
+  std::vector<uint8_t> Bits;  // Width x Height coverage, 0..255
+  FaceFile* Source = nullptr;
+};
+
+}  // namespace
+
+class LtFontInstance {
+ public:
+  Family* Fam = nullptr;
+  int Ppem = kDefaultEmPixels;
+  LtFontMetrics Metrics;
+  std::unordered_map<char32_t, Glyph> Glyphs;
+};
+
+namespace {
+
+bool IsCjk(char32_t c) {
+  return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) ||
+         (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) ||
+         (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x20000 && c <= 0x3FFFF);
+}
+
+bool IsControl(char32_t c) {
+  return c < 0x20 || (c >= 0x7F && c < 0xA0);
+}
+
+int RoundDiv(long long a, long long b) {
+  // b > 0; halves away from zero
+  return static_cast<int>(a >= 0 ? (a + b / 2) / b : -((-a + b / 2) / b));
+}
+
+std::string FoldName(std::string_view s) {
+  return LowerCase(Trim(s));
+}
+
+class Engine {
+ public:
+  static Engine& Get() {
+    static Engine* engine =
+        new Engine();  // never destroyed: fonts stay valid through static teardown
+    return *engine;
+  }
+
+  std::recursive_mutex Lock;
+
+  LtFontInstance* Instance(const FontRequest& req);
+  const Glyph& GlyphFor(LtFontInstance& inst, char32_t cp);
+  void TrimCaches();
+
+  long GlyphsRendered = 0;
+  long FacesOpened = 0;
+  long CachedGlyphs = 0;
+  long CachedBytes = 0;
+
+ private:
+  Engine();
+  Family* FamilyFor(const std::string& name, bool bold, bool italic);
+  FaceFile* OpenFace(const std::string& path, int index);
+  static double StemWidth(FT_Face f);
+  FaceFile* FaceFromPattern(FcPattern* font);
+  std::vector<std::string> CandidatesFor(const std::string& name);
+  bool IsInstalled(const std::string& family);
+  FaceFile* CjkFace(bool bold, bool italic);
+  void LoadFallbacks(Family& fam);
+  bool Render(FaceFile* face, unsigned glyphIndex, int ppem, bool synthBold, bool synthItalic,
+              Glyph& out);
+  void ComputeMetrics(LtFontInstance& inst, int height);
+
+  FT_Library FLib = nullptr;
+  FcConfig* FConfig = nullptr;
+  std::map<std::pair<std::string, int>, std::unique_ptr<FaceFile>> FFaces;
+  std::map<std::string, std::unique_ptr<Family>> FFamilies;  // key: folded name + style
+  std::map<std::string, std::unique_ptr<LtFontInstance>>
+      FInstances;  // key: folded name + style + height
+  std::map<std::string, bool> FInstalled;
+  FaceFile* FCjk[4] = {nullptr, nullptr, nullptr, nullptr};
+  bool FCjkLooked[4] = {false, false, false, false};
+  // The last instance handed out, so that drawing many lines in one font skips the map lookup.
+  std::string FLastKey;
+  LtFontInstance* FLast = nullptr;
+};
+
+Engine::Engine() {
+  if (FT_Init_FreeType(&FLib) != 0) FLib = nullptr;
+  FcInit();
+  FConfig = FcConfigGetCurrent();
+  // A metric-compatible Tahoma ships outside the directories fontconfig scans by default.
+  static const char* const extraDirs[] = {"/usr/share/wine/fonts"};
+  for (const char* dir : extraDirs) {
+    if (DirectoryExists(dir)) FcConfigAppFontAddDir(FConfig, reinterpret_cast<const FcChar8*>(dir));
+  }
+}
+
+FaceFile* Engine::OpenFace(const std::string& path, int index) {
+  auto key = std::make_pair(path, index);
+  auto it = FFaces.find(key);
+  if (it != FFaces.end()) return it->second.get();
+  auto face = std::make_unique<FaceFile>();
+  face->Path = path;
+  face->Index = index;
+  if (!FLib || FT_New_Face(FLib, path.c_str(), index, &face->Face) != 0) {
+    face->Face = nullptr;
+    FFaces[key] = std::move(face);
+    return FFaces[key].get();
+  }
+  FT_Face f = face->Face;
+  ++FacesOpened;
+  FT_Select_Charmap(f, FT_ENCODING_UNICODE);
+  face->Family = f->family_name ? f->family_name : "";
+  face->RealBold = (f->style_flags & FT_STYLE_FLAG_BOLD) != 0;
+  face->RealItalic = (f->style_flags & FT_STYLE_FLAG_ITALIC) != 0;
+  face->Scalable = FT_IS_SCALABLE(f);
+  face->Upem = f->units_per_EM > 0 ? f->units_per_EM : 2048;
+  auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(f, FT_SFNT_OS2));
+  auto* post = static_cast<TT_Postscript*>(FT_Get_Sfnt_Table(f, FT_SFNT_POST));
+  if (os2 && os2->version != 0xFFFF && os2->usWinAscent + os2->usWinDescent > 0) {
+    face->WinAscent = os2->usWinAscent;
+    face->WinDescent = os2->usWinDescent;
+    face->StrikePos = os2->yStrikeoutPosition;
+    face->StrikeSize = os2->yStrikeoutSize;
+    if (os2->usWeightClass >= 600) face->RealBold = true;
+  } else {
+    face->WinAscent = f->ascender;
+    face->WinDescent = -f->descender;
+  }
+  if (face->WinAscent + face->WinDescent <= 0) {
+    face->WinAscent = face->Upem * 8 / 10;
+    face->WinDescent = face->Upem * 2 / 10;
+  }
+  if (post) {
+    face->UnderlinePos = static_cast<int16_t>(post->underlinePosition);
+    face->UnderlineThick = static_cast<int16_t>(post->underlineThickness);
+  } else {
+    face->UnderlinePos = f->underline_position;
+    face->UnderlineThick = f->underline_thickness;
+  }
+  if (face->RealBold && face->Scalable) face->ThinBold = StemWidth(f) < 0.12;
+  face->CurPpem = 0;
+  FFaces[key] = std::move(face);
+  return FFaces[key].get();
+}
+
+// The width of the vertical stem of 'l' (or 'I') as a fraction of the em, from unhinted outlines.
+// Regular faces come out near 0.09, bold faces at 0.14 and more.
+double Engine::StemWidth(FT_Face f) {
+  const int ppem = 100;
+  if (FT_Set_Pixel_Sizes(f, 0, ppem) != 0) return 1.0;
+  double best = 1.0;
+  for (char32_t c : {U'l', U'I'}) {
+    FT_UInt gi = FT_Get_Char_Index(f, c);
+    if (!gi || FT_Load_Glyph(f, gi, FT_LOAD_NO_BITMAP | FT_LOAD_NO_HINTING | FT_LOAD_RENDER) != 0)
+      continue;
+    const FT_Bitmap& bm = f->glyph->bitmap;
+    if (bm.rows < 4 || bm.pixel_mode != FT_PIXEL_MODE_GRAY) continue;
+    const uint8_t* row = bm.buffer + static_cast<int>(bm.rows / 2) * bm.pitch;
+    long sum = 0;
+    for (unsigned x = 0; x < bm.width; ++x) sum += row[x];
+    best = std::min(best, sum / 255.0 / ppem);
+  }
+  return best;
+}
+
+// The face a fontconfig match names. Its weight and slant are taken from the font file itself:
+// a match pattern reports the requested style even when the face lacks it.
+FaceFile* Engine::FaceFromPattern(FcPattern* font) {
+  FcChar8* file = nullptr;
+  int index = 0;
+  if (FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch || !file) return nullptr;
+  FcPatternGetInteger(font, FC_INDEX, 0, &index);
+  FaceFile* face = OpenFace(reinterpret_cast<const char*>(file), index);
+  return face->Face ? face : nullptr;
+}
+
+// Whether fontconfig has a face whose family is exactly this name (no substitution).
+bool Engine::IsInstalled(const std::string& family) {
+  auto it = FInstalled.find(family);
+  if (it != FInstalled.end()) return it->second;
+  bool found = false;
+  FcPattern* pat = FcPatternCreate();
+  FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+  FcObjectSet* os = FcObjectSetBuild(FC_FAMILY, FC_FILE, nullptr);
+  FcFontSet* set = FcFontList(FConfig, pat, os);
+  if (set) {
+    found = set->nfont > 0;
+    FcFontSetDestroy(set);
+  }
+  FcObjectSetDestroy(os);
+  FcPatternDestroy(pat);
+  FInstalled[family] = found;
+  return found;
+}
+
+const char* const kCjkFamilies[] = {
+    "WenQuanYi Micro Hei", "WenQuanYi Zen Hei", "Noto Sans CJK SC", "Noto Sans SC",
+    "Source Han Sans SC",  "Noto Serif CJK SC", "AR PL UMing CN",   "Droid Sans Fallback"};
+
+// The families to try for a requested name, best first; the generic sans alias always ends the
+// list so that lookup never fails.
+std::vector<std::string> Engine::CandidatesFor(const std::string& name) {
+  std::string folded = FoldName(name);
+  std::vector<std::string> out;
+  static const char* const songti[] = {"宋体",    "simsun",     "新宋体",
+                                       "nsimsun", "宋体-18030", "simhei",
+                                       "黑体",    "微软雅黑",   "microsoft yahei"};
+  bool cjk = false;
+  for (const char* s : songti)
+    if (folded == s) cjk = true;
+  if (cjk) {
+    // The real face wins when someone has installed it.
+    out.push_back(name);
+    for (const char* f : kCjkFamilies) out.push_back(f);
+  } else if (folded == "tahoma" || folded == "ms sans serif" || folded == "ms shell dlg" ||
+             folded == "ms shell dlg 2" || folded.empty()) {
+    out.push_back("Tahoma");
+    out.push_back("DejaVu Sans");
+  } else {
+    out.push_back(name);
+  }
+  out.push_back("sans-serif");
+  return out;
+}
+
+FcPattern* StylePattern(const std::string& family, bool bold, bool italic) {
+  FcPattern* pat = FcPatternCreate();
+  FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+  FcPatternAddInteger(pat, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+  FcPatternAddInteger(pat, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+  FcPatternAddBool(pat, FC_SCALABLE, FcTrue);
+  return pat;
+}
+
+Family* Engine::FamilyFor(const std::string& name, bool bold, bool italic) {
+  std::string key = FoldName(name) + (bold ? "|b" : "|") + (italic ? "i" : "");
+  auto it = FFamilies.find(key);
+  if (it != FFamilies.end()) return it->second.get();
+  auto fam = std::make_unique<Family>();
+  fam->WantBold = bold;
+  fam->WantItalic = italic;
+  for (const std::string& cand : CandidatesFor(name)) {
+    if (cand != "sans-serif" && !IsInstalled(cand)) continue;
+    FcPattern* pat = StylePattern(cand, bold, italic);
+    FcConfigSubstitute(FConfig, pat, FcMatchPattern);
+    FcDefaultSubstitute(pat);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(FConfig, pat, &result);
+    FcPatternDestroy(pat);
+    if (match) {
+      FaceFile* face = FaceFromPattern(match);
+      FcPatternDestroy(match);
+      if (face && face->Scalable) {
+        fam->Primary = face;
+        fam->MatchedFamily = cand;
+        break;
+      }
+    }
+  }
+  if (!fam->Primary) {
+    // No usable font at all (an empty system): fall back to whatever fallback faces exist.
+    fam->MatchedFamily = "sans-serif";
+  } else {
+    fam->SynthBold = bold && !fam->Primary->RealBold;
+    fam->SynthItalic = italic && !fam->Primary->RealItalic;
+  }
+  Family* raw = fam.get();
+  FFamilies[key] = std::move(fam);
+  return raw;
+}
+
+FaceFile* Engine::CjkFace(bool bold, bool italic) {
+  int slot = (bold ? 1 : 0) + (italic ? 2 : 0);
+  if (FCjkLooked[slot]) return FCjk[slot];
+  FCjkLooked[slot] = true;
+  for (const char* cand : kCjkFamilies) {
+    if (!IsInstalled(cand)) continue;
+    FcPattern* pat = StylePattern(cand, bold, italic);
+    FcConfigSubstitute(FConfig, pat, FcMatchPattern);
+    FcDefaultSubstitute(pat);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(FConfig, pat, &result);
+    FcPatternDestroy(pat);
+    if (!match) continue;
+    FaceFile* face = FaceFromPattern(match);
+    FcPatternDestroy(match);
+    if (face && face->Scalable) {
+      FCjk[slot] = face;
+      break;
+    }
+  }
+  return FCjk[slot];
+}
+
+void Engine::LoadFallbacks(Family& fam) {
+  fam.FallbacksLoaded = true;
+  FcPattern* pat = StylePattern(fam.MatchedFamily, fam.WantBold, fam.WantItalic);
+  FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
+  // The program's own texts are Chinese: prefer simplified-Chinese forms for unified ideographs.
+  FcPatternAddString(pat, FC_LANG, reinterpret_cast<const FcChar8*>("zh-cn"));
+  FcConfigSubstitute(FConfig, pat, FcMatchPattern);
+  FcDefaultSubstitute(pat);
+  FcResult result = FcResultNoMatch;
+  FcFontSet* set = FcFontSort(FConfig, pat, FcTrue, nullptr, &result);
+  FcPatternDestroy(pat);
+  if (!set) return;
+  for (int i = 0; i < set->nfont; ++i) {
+    FcPattern* font = set->fonts[i];
+    FcChar8* file = nullptr;
+    int index = 0;
+    FcCharSet* cs = nullptr;
+    FcBool scalable = FcTrue;
+    if (FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch || !file) continue;
+    FcPatternGetInteger(font, FC_INDEX, 0, &index);
+    FcPatternGetBool(font, FC_SCALABLE, 0, &scalable);
+    if (!scalable) continue;
+    if (FcPatternGetCharSet(font, FC_CHARSET, 0, &cs) != FcResultMatch || !cs) continue;
+    FallbackEntry e;
+    e.Path = reinterpret_cast<const char*>(file);
+    e.Index = index;
+    e.Charset = FcCharSetCopy(cs);
+    fam.Fallbacks.push_back(std::move(e));
+  }
+  FcFontSetDestroy(set);
+}
+
+// Coverage bitmaps of one glyph. Hinting: the light auto-hinter snaps horizontal stems and the
+// x-height to whole pixels (crisp lines at 11-12 px) without changing advance widths, so text
+// measures the same at every position. Embedded monochrome strikes are not used: text is drawn
+// antialiased at every size, and a Chinese fallback glyph next to a Latin one looks alike.
+bool Engine::Render(FaceFile* face, unsigned glyphIndex, int ppem, bool synthBold, bool synthItalic,
+                    Glyph& out) {
+  FT_Face f = face->Face;
+  if (!f) return false;
+  if (face->CurPpem != ppem) {
+    if (FT_Set_Pixel_Sizes(f, 0, static_cast<FT_UInt>(ppem)) != 0) return false;
+    face->CurPpem = ppem;
+  }
+  FT_Int32 flags = FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_LIGHT;
+  if (FT_Load_Glyph(f, glyphIndex, flags) != 0) {
+    if (FT_Load_Glyph(f, glyphIndex, FT_LOAD_NO_BITMAP | FT_LOAD_NO_HINTING) != 0) return false;
+  }
+  FT_GlyphSlot slot = f->glyph;
+  int extraAdvance = 0;
+  if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
+    if (face->ThinBold && !synthBold) {
+      FT_Pos strength = std::max<FT_Pos>(42, ppem * 64 / 16);
+      FT_Outline_EmboldenXY(&slot->outline, strength, strength / 3);
+    }
+    if (synthBold) {
+      // About a sixteenth of the em, at least 2/3 pixel, so the weight shows at small sizes.
+      FT_Pos strength = std::max<FT_Pos>(42, ppem * 64 / 16);
+      FT_Outline_EmboldenXY(&slot->outline, strength, strength / 3);
+      FT_Outline_Translate(&slot->outline, strength / 2, 0);
+      extraAdvance = static_cast<int>((strength + 63) / 64);
+    }
+    if (synthItalic) {
+      FT_Matrix shear;
+      shear.xx = 0x10000;
+      shear.xy = 0x0366A;  // about 12 degrees
+      shear.yx = 0;
+      shear.yy = 0x10000;
+      FT_Outline_Transform(&slot->outline, &shear);
+    }
+  }
+  if (slot->format != FT_GLYPH_FORMAT_BITMAP) {
+    if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) return false;
+  }
+  const FT_Bitmap& bm = slot->bitmap;
+  out.Left = slot->bitmap_left;
+  out.Top = slot->bitmap_top;
+  out.Width = static_cast<int>(bm.width);
+  out.Height = static_cast<int>(bm.rows);
+  out.Advance = static_cast<int>((slot->advance.x + 32) >> 6) + extraAdvance;
+  out.Source = face;
+  out.Bits.assign(static_cast<size_t>(out.Width) * out.Height, 0);
+  if (out.Width > 0 && out.Height > 0) {
+    if (bm.pixel_mode == FT_PIXEL_MODE_GRAY) {
+      for (int r = 0; r < out.Height; ++r) {
+        const uint8_t* src =
+            bm.pitch >= 0 ? bm.buffer + r * bm.pitch : bm.buffer + (out.Height - 1 - r) * -bm.pitch;
+        const int levels = bm.num_grays > 1 ? bm.num_grays - 1 : 255;
+        uint8_t* dst = out.Bits.data() + static_cast<size_t>(r) * out.Width;
+        if (levels == 255) {
+          std::memcpy(dst, src, out.Width);
+        } else {
+          for (int c = 0; c < out.Width; ++c) dst[c] = static_cast<uint8_t>(src[c] * 255 / levels);
+        }
+      }
+    } else if (bm.pixel_mode == FT_PIXEL_MODE_MONO) {
+      for (int r = 0; r < out.Height; ++r) {
+        const uint8_t* src =
+            bm.pitch >= 0 ? bm.buffer + r * bm.pitch : bm.buffer + (out.Height - 1 - r) * -bm.pitch;
+        uint8_t* dst = out.Bits.data() + static_cast<size_t>(r) * out.Width;
+        for (int c = 0; c < out.Width; ++c) dst[c] = (src[c >> 3] & (0x80 >> (c & 7))) ? 255 : 0;
+      }
+    } else {
+      // Anything exotic (colour bitmaps, LCD) is converted to plain 8-bit coverage.
+      FT_Bitmap conv;
+      FT_Bitmap_Init(&conv);
+      if (FT_Bitmap_Convert(FLib, &bm, &conv, 1) == 0 &&
+          static_cast<int>(conv.width) == out.Width) {
+        const int levels = conv.num_grays > 1 ? conv.num_grays - 1 : 1;
+        for (int r = 0; r < out.Height && r < static_cast<int>(conv.rows); ++r) {
+          const uint8_t* src = conv.buffer + r * std::abs(conv.pitch);
+          uint8_t* dst = out.Bits.data() + static_cast<size_t>(r) * out.Width;
+          for (int c = 0; c < out.Width; ++c)
+            dst[c] = static_cast<uint8_t>(std::min(255, src[c] * 255 / levels));
+        }
+      }
+      FT_Bitmap_Done(FLib, &conv);
+    }
+  }
+  ++GlyphsRendered;
+  return true;
+}
+
+void Engine::ComputeMetrics(LtFontInstance& inst, int height) {
+  FaceFile* face = inst.Fam->Primary;
+  LtFontMetrics& m = inst.Metrics;
+  int winA = face ? face->WinAscent : 1638;
+  int winD = face ? face->WinDescent : 410;
+  int upem = face ? face->Upem : 2048;
+  int ppem;
+  height = std::clamp(height, -kMaxEmPixels, 2 * kMaxEmPixels);
+  if (height < 0) {
+    ppem = -height;
+    m.Ascent = RoundDiv(static_cast<long long>(winA) * ppem, upem);
+    m.Descent = RoundDiv(static_cast<long long>(winD) * ppem, upem);
+  } else {
+    // A positive height is the whole cell: scale the face so that ascent + descent fill it.
+    if (height == 0)
+      height = RoundDiv(static_cast<long long>(winA + winD) * kDefaultEmPixels, upem);
+    ppem = RoundDiv(static_cast<long long>(height) * upem, winA + winD);
+    m.Ascent = RoundDiv(static_cast<long long>(winA) * height, winA + winD);
+    m.Descent = height - m.Ascent;
+  }
+  ppem = std::clamp(ppem, 1, kMaxEmPixels);
+  inst.Ppem = ppem;
+  m.Height = m.Ascent + m.Descent;
+  m.InternalLeading = std::max(0, m.Height - ppem);
+  auto scale = [&](int units) { return RoundDiv(static_cast<long long>(units) * ppem, upem); };
+  m.UnderlineThickness = std::max(1, face ? scale(face->UnderlineThick) : ppem / 14);
+  // The underline sits just below the baseline, and inside the cell.
+  int ulOffset = face ? scale(-face->UnderlinePos) - m.UnderlineThickness / 2 : 1;
+  m.UnderlineOffset = std::clamp(ulOffset, 1, std::max(1, m.Descent - m.UnderlineThickness));
+  if (m.Descent <= m.UnderlineThickness)
+    m.UnderlineOffset = std::max(0, m.Descent - m.UnderlineThickness);
+  m.StrikeThickness =
+      std::max(1, face && face->StrikeSize > 0 ? scale(face->StrikeSize) : m.UnderlineThickness);
+  int strike = face && face->StrikePos > 0 ? scale(face->StrikePos) : ppem * 3 / 10;
+  m.StrikeOffset = std::max(1, strike + m.StrikeThickness / 2);
+  m.AveCharWidth = 0;
+}
+
+LtFontInstance* Engine::Instance(const FontRequest& req) {
+  std::string key = FoldName(req.Name);
+  key += '|';
+  key += req.Bold ? 'b' : '-';
+  key += req.Italic ? 'i' : '-';
+  key += IntToStr(req.Height);
+  if (FLast && key == FLastKey) return FLast;
+  auto it = FInstances.find(key);
+  LtFontInstance* inst;
+  if (it != FInstances.end()) {
+    inst = it->second.get();
+  } else {
+    auto created = std::make_unique<LtFontInstance>();
+    created->Fam = FamilyFor(req.Name, req.Bold, req.Italic);
+    ComputeMetrics(*created, req.Height);
+    inst = created.get();
+    FInstances[key] = std::move(created);
+    // Average width of the lower-case alphabet, the usual basis for tab stops and dialog units.
+    int total = 0;
+    for (char32_t c = 'a'; c <= 'z'; ++c) total += GlyphFor(*inst, c).Advance;
+    inst->Metrics.AveCharWidth = std::max(1, RoundDiv(total, 26));
+  }
+  FLastKey = std::move(key);
+  FLast = inst;
+  return inst;
+}
+
+const Glyph& Engine::GlyphFor(LtFontInstance& inst, char32_t cp) {
+  auto it = inst.Glyphs.find(cp);
+  if (it != inst.Glyphs.end()) return it->second;
+  Glyph g;
+  if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
+  if (!IsControl(cp)) {
+    Family& fam = *inst.Fam;
+    bool done = false;
+    auto tryFace = [&](FaceFile* face) {
+      if (done || !face || !face->Face) return;
+      FT_UInt gi = FT_Get_Char_Index(face->Face, cp);
+      if (gi == 0) return;
+      bool synthBold = fam.WantBold && !face->RealBold;
+      bool synthItalic = fam.WantItalic && !face->RealItalic;
+      done = Render(face, gi, inst.Ppem, synthBold, synthItalic, g);
+    };
+    tryFace(fam.Primary);
+    if (!done && IsCjk(cp)) tryFace(CjkFace(fam.WantBold, fam.WantItalic));
+    if (!done) {
+      if (!fam.FallbacksLoaded) LoadFallbacks(fam);
+      for (FallbackEntry& e : fam.Fallbacks) {
+        if (!FcCharSetHasChar(e.Charset, cp)) continue;
+        if (!e.Face) e.Face = OpenFace(e.Path, e.Index);
+        tryFace(e.Face);
+        if (done) break;
+      }
+    }
+    if (!done && cp != 0xFFFD) {
+      // Nothing installed has it: draw what the font draws for an unknown character.
+      g = GlyphFor(inst, 0xFFFD);
+      done = true;
+    }
+    if (!done && fam.Primary && fam.Primary->Face) {
+      done = Render(fam.Primary, 0, inst.Ppem, fam.SynthBold, fam.SynthItalic, g);
+    }
+  }
+  ++CachedGlyphs;
+  CachedBytes += static_cast<long>(g.Bits.size()) + 64;
+  return inst.Glyphs.emplace(cp, std::move(g)).first->second;
+}
+
+void Engine::TrimCaches() {
+  if (CachedGlyphs < kGlyphCacheLimit && CachedBytes < kGlyphCacheBytes) return;
+  for (auto& [key, inst] : FInstances) inst->Glyphs.clear();
+  CachedGlyphs = 0;
+  CachedBytes = 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Blending coverage onto pixels.
+
+// Coverage is boosted a little before blending in sRGB: light text on a dark ground thins out
+// with plain linear coverage, dark text less so. This keeps stems solid at 11-12 px.
+struct CoverageTables {
+  uint8_t Dark[256];
+  uint8_t Light[256];
+  CoverageTables() {
+    for (int i = 0; i < 256; ++i) {
+      double c = i / 255.0;
+      Dark[i] = static_cast<uint8_t>(std::lround(std::pow(c, 1.0 / 1.2) * 255.0));
+      Light[i] = static_cast<uint8_t>(std::lround(std::pow(c, 1.0 / 1.45) * 255.0));
+    }
+  }
+};
+
+const CoverageTables& Tables() {
+  static const CoverageTables tables;
+  return tables;
+}
+
+inline uint8_t Mix(uint8_t dst, uint8_t src, unsigned a) {
+  unsigned v = src * a + dst * (255 - a) + 128;
+  return static_cast<uint8_t>((v + (v >> 8)) >> 8);
+}
+
+struct Surface {
+  uint8_t* Bits = nullptr;  // row 0 = top
+  int Stride = 0;
+  int Width = 0;
+  int Height = 0;
+  int Bpp = 3;  // bytes per pixel
+};
+
+struct Paint {
+  uint8_t R = 0, G = 0, B = 0;
+  const uint8_t* Lut = nullptr;
+};
+
+// Blends coverage rows over the destination inside one clip rectangle (device coordinates). Like
+// every other drawing operation, text leaves 0 in the alpha byte of 32-bit surfaces it touches.
+void BlendMask(const Surface& s, const TRect& clip, int x, int y, int w, int h, const uint8_t* mask,
+               int maskStride, const Paint& p) {
+  TRect r = TRect(x, y, x + w, y + h).Intersected(clip).Intersected(TRect(0, 0, s.Width, s.Height));
+  if (r.IsEmpty()) return;
+  for (int row = r.Top; row < r.Bottom; ++row) {
+    const uint8_t* m =
+        mask ? mask + static_cast<size_t>(row - y) * maskStride + (r.Left - x) : nullptr;
+    uint8_t* d = s.Bits + static_cast<size_t>(row) * s.Stride + static_cast<size_t>(r.Left) * s.Bpp;
+    for (int col = r.Left; col < r.Right; ++col, d += s.Bpp) {
+      unsigned a = m ? p.Lut[*m++] : 255;
+      if (a == 0) continue;
+      if (a == 255) {
+        d[0] = p.B;
+        d[1] = p.G;
+        d[2] = p.R;
+        if (s.Bpp == 4) d[3] = 0;
+      } else {
+        d[0] = Mix(d[0], p.B, a);
+        d[1] = Mix(d[1], p.G, a);
+        d[2] = Mix(d[2], p.R, a);
+        if (s.Bpp == 4) d[3] = 0;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Canvas glue
+
+namespace {
+
+FontRequest RequestOf(const TFont& font) {
+  FontRequest r;
+  r.Name = font.Name();
+  r.Height = font.Height();
+  TFontStyles st = font.Style();
+  r.Bold = st.Contains(fsBold);
+  r.Italic = st.Contains(fsItalic);
+  r.Underline = st.Contains(fsUnderline);
+  r.StrikeOut = st.Contains(fsStrikeOut);
+  return r;
+}
+
+LtFontInstance* InstanceOf(const TFont& font) {
+  Engine& e = Engine::Get();
+  e.TrimCaches();
+  return e.Instance(RequestOf(font));
+}
+
+// Decodes into a reusable buffer; malformed bytes become U+FFFD one byte at a time.
+void Decode(std::string_view utf8, std::u32string& out) {
+  out.clear();
+  out.reserve(utf8.size());
+  size_t pos = 0;
+  while (pos < utf8.size()) {
+    unsigned char c = static_cast<unsigned char>(utf8[pos]);
+    if (c < 0x80) {
+      out.push_back(c);
+      ++pos;
+    } else {
+      out.push_back(Utf8Next(utf8, pos));
+    }
+  }
+}
+
+void DrawRun(TCanvas& canvas, int x, int y, std::u32string_view text, LtFontInstance& inst,
+             TColor color, bool underline, bool strikeOut) {
+  TBitmap* target = canvas.Target();
+  if (!target || target->Width() <= 0 || target->Height() <= 0) return;
+  Engine& e = Engine::Get();
+  const TRegion& clip = canvas.Clip();
+  if (clip.IsEmpty()) return;
+  TColor rgb = ColorToRGB(color);
+  Paint paint;
+  paint.R = static_cast<uint8_t>(GetRValue(rgb));
+  paint.G = static_cast<uint8_t>(GetGValue(rgb));
+  paint.B = static_cast<uint8_t>(GetBValue(rgb));
+  int luminance = (paint.R * 299 + paint.G * 587 + paint.B * 114) / 1000;
+  paint.Lut = luminance < 160 ? Tables().Dark : Tables().Light;
+  Surface s;
+  s.Bits = target->ScanLine(0);
+  s.Stride = target->RowStride();
+  s.Width = target->Width();
+  s.Height = target->Height();
+  s.Bpp = target->BytesPerPixel();
+
+  TPoint org = canvas.Origin();
+  const int baseline = y + org.Y + inst.Metrics.Ascent;
+  int pen = x + org.X;
+  const int start = pen;
+  const TRect bounds = clip.Bounds();
+  const std::vector<TRect>& rects = clip.Rects();
+  for (char32_t cp : text) {
+    const Glyph& g = e.GlyphFor(inst, cp);
+    if (g.Width > 0 && g.Height > 0) {
+      int gx = pen + g.Left;
+      int gy = baseline - g.Top;
+      TRect box(gx, gy, gx + g.Width, gy + g.Height);
+      if (box.IntersectsWith(bounds)) {
+        for (const TRect& r : rects) {
+          if (r.Top >= box.Bottom) break;
+          BlendMask(s, r, gx, gy, g.Width, g.Height, g.Bits.data(), g.Width, paint);
+        }
+      }
+    }
+    pen += g.Advance;
+  }
+  auto line = [&](int top, int thickness) {
+    TRect bar(start, top, pen, top + thickness);
+    if (bar.IsEmpty() || !bar.IntersectsWith(bounds)) return;
+    for (const TRect& r : rects)
+      BlendMask(s, r, bar.Left, bar.Top, bar.Width(), bar.Height(), nullptr, 0, paint);
+  };
+  if (underline) line(baseline + inst.Metrics.UnderlineOffset, inst.Metrics.UnderlineThickness);
+  if (strikeOut) line(baseline - inst.Metrics.StrikeOffset, inst.Metrics.StrikeThickness);
+}
+
+}  // namespace
+
+TSize LtMeasureText(const TFont& font, std::string_view utf8) {
+  Engine& e = Engine::Get();
+  std::lock_guard<std::recursive_mutex> guard(e.Lock);
+  LtFontInstance* inst = InstanceOf(font);
+  int width = 0;
+  size_t pos = 0;
+  while (pos < utf8.size()) {
+    unsigned char c = static_cast<unsigned char>(utf8[pos]);
+    char32_t cp = c < 0x80 ? (++pos, c) : Utf8Next(utf8, pos);
+    width += e.GlyphFor(*inst, cp).Advance;
+  }
+  return {width, inst->Metrics.Height};
+}
+
+void LtDrawTextLine(TCanvas& canvas, int x, int y, std::string_view utf8, const TFont& font,
+                    TColor color) {
+  Engine& e = Engine::Get();
+  std::lock_guard<std::recursive_mutex> guard(e.Lock);
+  LtFontInstance* inst = InstanceOf(font);
+  thread_local std::u32string text;
+  Decode(utf8, text);
+  TFontStyles st = font.Style();
+  DrawRun(canvas, x, y, text, *inst, color, st.Contains(fsUnderline), st.Contains(fsStrikeOut));
+}
+
+int LtFontHeight(const TFont& font) {
+  Engine& e = Engine::Get();
+  std::lock_guard<std::recursive_mutex> guard(e.Lock);
+  return InstanceOf(font)->Metrics.Height;
+}
+
+const LtFontInstance* LtGetFontInstance(const TFont& font) {
+  Engine& e = Engine::Get();
+  std::lock_guard<std::recursive_mutex> guard(e.Lock);
+  return InstanceOf(font);
+}
+
+const LtFontMetrics& LtGetFontMetrics(const LtFontInstance* inst) {
+  return inst->Metrics;
+}
+
+LtFontMetrics LtGetFontMetrics(const TFont& font) {
+  return LtGetFontInstance(font)->Metrics;
+}
+
+int LtCharAdvance(const LtFontInstance* inst, char32_t cp) {
+  Engine& e = Engine::Get();
+  std::lock_guard<std::recursive_mutex> guard(e.Lock);
+  return e.GlyphFor(const_cast<LtFontInstance&>(*inst), cp).Advance;
+}
+
+void LtCharAdvances(const LtFontInstance* inst, std::u32string_view text, int* out) {
+  Engine& e = Engine::Get();
+  std::lock_guard<std::recursive_mutex> guard(e.Lock);
+  for (char32_t cp : text) *out++ = e.GlyphFor(const_cast<LtFontInstance&>(*inst), cp).Advance;
+}
+
+int LtTextWidth(const LtFontInstance* inst, std::u32string_view text) {
+  Engine& e = Engine::Get();
+  std::lock_guard<std::recursive_mutex> guard(e.Lock);
+  int width = 0;
+  for (char32_t cp : text) width += e.GlyphFor(const_cast<LtFontInstance&>(*inst), cp).Advance;
+  return width;
+}
+
+void LtDrawChars(TCanvas& canvas, int x, int y, std::u32string_view text,
+                 const LtFontInstance* inst, TColor color, bool underline, bool strikeOut) {
+  Engine& e = Engine::Get();
+  std::lock_guard<std::recursive_mutex> guard(e.Lock);
+  DrawRun(canvas, x, y, text, const_cast<LtFontInstance&>(*inst), color, underline, strikeOut);
+}
+
+std::string LtFaceFileFor(const LtFontInstance* inst, char32_t cp) {
+  Engine& e = Engine::Get();
+  std::lock_guard<std::recursive_mutex> guard(e.Lock);
+  const Glyph& g = e.GlyphFor(const_cast<LtFontInstance&>(*inst), cp);
+  return g.Source ? g.Source->Path : std::string();
+}
+
+std::string LtPrimaryFamily(const LtFontInstance* inst) {
+  return inst->Fam->Primary ? inst->Fam->Primary->Family : std::string();
+}
+
+bool LtIsSyntheticBold(const LtFontInstance* inst) {
+  return inst->Fam->SynthBold;
+}
+bool LtIsSyntheticItalic(const LtFontInstance* inst) {
+  return inst->Fam->SynthItalic;
+}
+int LtEmPixels(const LtFontInstance* inst) {
+  return inst->Ppem;
+}
+
+LtTextCacheStats LtGetTextCacheStats() {
+  Engine& e = Engine::Get();
+  std::lock_guard<std::recursive_mutex> guard(e.Lock);
+  LtTextCacheStats s;
+  s.GlyphsRendered = e.GlyphsRendered;
+  s.FacesOpened = e.FacesOpened;
+  s.CachedGlyphs = e.CachedGlyphs;
+  return s;
+}
