@@ -1,0 +1,203 @@
+#include "app/ToolsConfig.h"
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/base/SysUtils.h"
+
+const char* const DefaultGroupCaption = "常用工具";
+const char* const UnknownToolPath = "未知信息";
+const char* const UnknownToolPathConfig = "UnKnown";
+const char* const UntitledGroupCaption = "无标题";
+const char* const ConfigFileName = "ToolsConfig.dat";
+
+int ClampHue(int Value) {
+  return std::clamp(Value, 0, 359);
+}
+int ClampSaturation(int Value) {
+  return std::clamp(Value, 0, 250);
+}
+int ClampBrightness(int Value) {
+  return std::clamp(Value, 146, 250);
+}
+
+bool ReadUseTreeStyle(const TLtXmlElement* Root) {
+  return Root->ReadAttributeBool("UseTreeStyle", true);
+}
+
+TColorScheme ReadColorScheme(const TLtXmlElement* Root) {
+  TColorScheme S;
+  S.Hue = ClampHue(Root->ReadAttributeInteger("H", 0));
+  S.Saturation = ClampSaturation(Root->ReadAttributeInteger("S", 0));
+  S.Brightness = ClampBrightness(Root->ReadAttributeInteger("V", 0));
+  return S;
+}
+
+void WriteColorScheme(TLtXmlElement* Root, const TColorScheme& Scheme) {
+  Root->WriteAttributeInteger("H", Scheme.Hue);
+  Root->WriteAttributeInteger("S", Scheme.Saturation);
+  Root->WriteAttributeInteger("V", Scheme.Brightness);
+}
+
+std::string GroupTitle(const TLtXmlElement* Group) {
+  return Group->ReadAttributeString("Caption", UntitledGroupCaption);
+}
+
+std::string ToolPath(const TLtXmlElement* Tool) {
+  return Trim(Tool->ReadAttributeString("FileName", UnknownToolPath));
+}
+
+std::string ToolTitle(const TLtXmlElement* Tool) {
+  const std::string Path = ToolPath(Tool);
+  std::string FilePart = ExtractFileName(Path);
+  // A path ending in a separator has no file-name part; showing the path
+  // beats an empty, unclickable-looking row.
+  if (FilePart.empty()) FilePart = Path;
+  std::string Title;
+  if (Tool->HasAttribute("Caption")) Title = Trim(Tool->ReadAttributeString("Caption", FilePart));
+  return Title.empty() ? FilePart : Title;
+}
+
+std::string ToolWorkDir(const TLtXmlElement* Tool) {
+  return Tool->ReadAttributeString("WorkDir");
+}
+
+std::string ToolParamstr(const TLtXmlElement* Tool) {
+  return Tool->ReadAttributeString("Paramstr");
+}
+
+TWorkItem* NewWorkItem(const TLtXmlElement* Tool) {
+  auto* Item = new TWorkItem;
+  Item->FileName = Tool->ReadAttributeString("FileName");
+  Item->WorkDir = ToolWorkDir(Tool);
+  Item->Paramstr = ToolParamstr(Tool);
+  return Item;
+}
+
+bool ToolValid(const std::string& TrimmedPath) {
+  return FileExists(TrimmedPath);
+}
+
+std::string ConfigToolPath(const TLtXmlElement* Tool) {
+  return Tool->ReadAttributeString("FileName", UnknownToolPathConfig);
+}
+
+std::string ConfigToolTitle(const TLtXmlElement* Tool) {
+  std::string Caption = Tool->ReadAttributeString("Caption");
+  return Caption.empty() ? ExtractFileName(ConfigToolPath(Tool)) : Caption;
+}
+
+TLtXmlElement* AddGroup(TLtXmlElement* Root, std::string_view Caption) {
+  TLtXmlElement* Group = Root->NodeNew("Pages");
+  Group->WriteAttributeString("Caption", Caption);
+  return Group;
+}
+
+TLtXmlElement* AddTool(TLtXmlElement* Group, std::string_view Caption, std::string_view FileName,
+                       std::string_view WorkDir, std::string_view Paramstr) {
+  TLtXmlElement* Tool = Group->NodeNew("ToolNode");
+  Tool->WriteAttributeString("Caption", Caption);
+  Tool->WriteAttributeString("FileName", FileName);
+  Tool->WriteAttributeString("WorkDir", WorkDir);
+  Tool->WriteAttributeString("Paramstr", Paramstr);
+  return Tool;
+}
+
+std::unique_ptr<TLtXmlDocument> CreateDefaultConfig(const TColorScheme& Scheme) {
+  auto Doc = std::make_unique<TLtXmlDocument>();
+  TLtXmlElement* Root = Doc->Root();
+  Root->SetName("LtToolsConfig");
+  Root->WriteAttributeBool("UseTreeStyle", true);
+  AddGroup(Root, DefaultGroupCaption);
+  WriteColorScheme(Root, Scheme);
+  return Doc;
+}
+
+// --- location ------------------------------------------------------------------------------
+
+namespace {
+
+std::string EnvOrEmpty(const char* Name) {
+  const char* V = std::getenv(Name);
+  return V ? V : "";
+}
+
+std::string HomeDir() {
+  std::string Home = EnvOrEmpty("HOME");
+  if (!Home.empty()) return Home;
+  if (const passwd* Pw = getpwuid(getuid()); Pw != nullptr && Pw->pw_dir != nullptr)
+    return Pw->pw_dir;
+  return {};
+}
+
+bool IsAbsolute(std::string_view Path) {
+  return !Path.empty() && Path[0] == '/';
+}
+
+// mkdir -p, private to the user as the per-user configuration is.
+bool ForceDirectories(const std::string& Dir) {
+  if (Dir.empty() || DirectoryExists(Dir)) return true;
+  std::string Parent = Dir;
+  while (Parent.size() > 1 && Parent.back() == '/') Parent.pop_back();
+  size_t Slash = Parent.rfind('/');
+  if (Slash != std::string::npos && Slash > 0 && !ForceDirectories(Parent.substr(0, Slash)))
+    return false;
+  return mkdir(Dir.c_str(), 0700) == 0 || errno == EEXIST;
+}
+
+}  // namespace
+
+TConfigPlaces CurrentConfigPlaces(const std::string& ConfigOverride) {
+  TConfigPlaces P;
+  P.ExeDir = ExtractFilePath(ParamStr0());
+  P.ConfigOverride = ConfigOverride;
+  P.XdgConfigHome = EnvOrEmpty("XDG_CONFIG_HOME");
+  P.Home = HomeDir();
+  P.DirWritable = [](const std::string& Dir) { return access(Dir.c_str(), W_OK) == 0; };
+  return P;
+}
+
+std::string LocateConfigFile(const TConfigPlaces& Places) {
+  if (!Places.ConfigOverride.empty()) {
+    if (IsAbsolute(Places.ConfigOverride)) return Places.ConfigOverride;
+    return IncludeTrailingPathDelimiter(GetCurrentDir()) + Places.ConfigOverride;
+  }
+  if (!Places.ExeDir.empty() && Places.DirWritable && Places.DirWritable(Places.ExeDir))
+    return IncludeTrailingPathDelimiter(Places.ExeDir) + ConfigFileName;
+  // Relative values of XDG_CONFIG_HOME are to be ignored, as the base
+  // directory rules say.
+  std::string Base = IsAbsolute(Places.XdgConfigHome)
+                         ? Places.XdgConfigHome
+                         : IncludeTrailingPathDelimiter(Places.Home) + ".config";
+  return IncludeTrailingPathDelimiter(Base) + "lantu/" + ConfigFileName;
+}
+
+void SaveConfig(const TLtXmlDocument& Doc, const std::string& FileName) {
+  std::string Dir = ExtractFilePath(FileName);
+  if (!ForceDirectories(Dir))
+    throw EFCreateError("无法创建文件夹“" + Dir + "”：" + std::strerror(errno));
+  Doc.SaveToFile(FileName);
+}
+
+std::unique_ptr<TLtXmlDocument> LoadOrCreateConfig(const std::string& FileName,
+                                                   const TColorScheme& Scheme, bool* Created) {
+  struct stat St {};
+  // Only a file that is really absent is replaced; any other trouble
+  // (no permission, a broken disk) must not cost the user the catalogue.
+  if (lstat(FileName.c_str(), &St) != 0 && errno == ENOENT) {
+    auto Doc = CreateDefaultConfig(Scheme);
+    SaveConfig(*Doc, FileName);
+    if (Created) *Created = true;
+    return Doc;
+  }
+  auto Doc = std::make_unique<TLtXmlDocument>();
+  Doc->LoadFromFile(FileName);
+  if (Created) *Created = false;
+  return Doc;
+}

@@ -1,0 +1,127 @@
+#pragma once
+// The catalogue file ToolsConfig.dat: where it lives, the file a first start
+// creates, and the rules by which its values are read. Every window that
+// shows or edits the catalogue reads it through these functions, so that
+// they all agree on defaults, trimming and fallbacks.
+//
+//   <LtToolsConfig UseTreeStyle="True" H=".." S=".." V="..">     settings
+//     <Pages Caption="group">                                      a group
+//       <ToolNode Caption=".." FileName=".." WorkDir=".." Paramstr=".."/>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "app/LtXmlDoc.h"
+#include "platform/base/Classes.h"
+
+// Texts the catalogue falls back on.
+extern const char* const DefaultGroupCaption;  // "常用工具", the group of a new file
+extern const char* const UnknownToolPath;  // "未知信息", path of a tool without one (main window)
+extern const char* const UnknownToolPathConfig;  // "UnKnown", the same in the settings dialog
+extern const char* const UntitledGroupCaption;   // "无标题", group without a caption
+
+extern const char* const ConfigFileName;  // "ToolsConfig.dat"
+
+// The colour scheme picked on the track bars.
+struct TColorScheme {
+  int Hue = 0;
+  int Saturation = 0;
+  int Brightness = 0;
+  bool operator==(const TColorScheme&) const = default;
+};
+
+// The ranges of the three track bars; values outside become the nearest end.
+int ClampHue(int Value);         // 0..359
+int ClampSaturation(int Value);  // 0..250
+int ClampBrightness(int Value);  // 146..250
+
+// What the main window keeps of a tool in the tree presentation: the raw
+// attribute values, not trimmed, empty when missing.
+class TWorkItem : public TObject {
+ public:
+  std::string FileName;
+  std::string WorkDir;
+  std::string Paramstr;
+};
+
+// --- the root's settings -----------------------------------------------------------
+
+// Tree presentation (true) or outlook bar (false); true unless the value
+// starts with F or N.
+bool ReadUseTreeStyle(const TLtXmlElement* Root);
+// H, S and V, missing or malformed ones 0, then clamped to the bars' ranges.
+TColorScheme ReadColorScheme(const TLtXmlElement* Root);
+// Writes H, S and V in that order (existing attributes keep their place).
+void WriteColorScheme(TLtXmlElement* Root, const TColorScheme& Scheme);
+
+// --- groups and tools --------------------------------------------------------------
+// Every child of the root is a group and every child of a group a tool,
+// whatever the element is called.
+
+std::string GroupTitle(const TLtXmlElement* Group);
+
+// Main window: the program path, trimmed, "未知信息" when missing.
+std::string ToolPath(const TLtXmlElement* Tool);
+// Main window: the caption, trimmed; the file-name part of the path when
+// the caption is missing or blank.
+std::string ToolTitle(const TLtXmlElement* Tool);
+std::string ToolWorkDir(const TLtXmlElement* Tool);   // raw, empty when missing
+std::string ToolParamstr(const TLtXmlElement* Tool);  // raw, empty when missing
+// A new TWorkItem holding the raw values; the caller owns it.
+TWorkItem* NewWorkItem(const TLtXmlElement* Tool);
+// True when a file exists at the (trimmed) program path.
+bool ToolValid(const std::string& TrimmedPath);
+
+// Settings dialog: the path as stored, "UnKnown" when missing.
+std::string ConfigToolPath(const TLtXmlElement* Tool);
+// Settings dialog: the caption when present and non-empty, otherwise the
+// file-name part of ConfigToolPath.
+std::string ConfigToolTitle(const TLtXmlElement* Tool);
+
+// Appends a group, with its caption.
+TLtXmlElement* AddGroup(TLtXmlElement* Root, std::string_view Caption);
+// Appends a tool with its four attributes in the order Caption, FileName,
+// WorkDir, Paramstr.
+TLtXmlElement* AddTool(TLtXmlElement* Group, std::string_view Caption, std::string_view FileName,
+                       std::string_view WorkDir, std::string_view Paramstr);
+
+// --- the file --------------------------------------------------------------------------
+
+// The file of a first start: UseTreeStyle, H, S, V on the root and one empty
+// group "常用工具". The scheme is the skin's own colour, which the caller
+// supplies.
+std::unique_ptr<TLtXmlDocument> CreateDefaultConfig(const TColorScheme& Scheme);
+
+// Where the catalogue is looked for. Exposed so that tests can stand in for
+// the environment and for a directory that cannot be written.
+struct TConfigPlaces {
+  std::string ExeDir;          // directory of the executable
+  std::string ConfigOverride;  // --config FILE, empty when not given
+  std::string XdgConfigHome;   // $XDG_CONFIG_HOME (ignored unless absolute)
+  std::string Home;            // $HOME
+  std::function<bool(const std::string& Dir)> DirWritable;
+};
+
+// The places of this process: /proc/self/exe's directory, the real
+// environment, access(W_OK).
+TConfigPlaces CurrentConfigPlaces(const std::string& ConfigOverride = {});
+
+// The full path of the catalogue: ConfigOverride when given (made absolute
+// against the current directory, because launching a tool may change that
+// directory later); otherwise ExeDir + "ToolsConfig.dat" when ExeDir can be
+// written; otherwise $XDG_CONFIG_HOME/lantu/ToolsConfig.dat (default
+// ~/.config/lantu/).
+std::string LocateConfigFile(const TConfigPlaces& Places);
+
+// The start-up read: loads FileName, or, when there is no such file, creates
+// the default file with Scheme, saves it and returns it (Created tells
+// which). A file that exists but cannot be read or parsed raises, and is
+// left as it is.
+std::unique_ptr<TLtXmlDocument> LoadOrCreateConfig(const std::string& FileName,
+                                                   const TColorScheme& Scheme,
+                                                   bool* Created = nullptr);
+
+// Saves a catalogue document, creating the file's directory first when it
+// is missing (the per-user location is new on a first start).
+void SaveConfig(const TLtXmlDocument& Doc, const std::string& FileName);

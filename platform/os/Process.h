@@ -1,0 +1,41 @@
+#pragma once
+// Starting programs: directly, never through a shell, and never waiting.
+//
+// A started program runs on its own: in a session of its own (a signal to
+// the launcher's terminal or process group does not reach it), with the
+// default signal handling and an empty signal mask whatever the launcher
+// uses, and with none of the launcher's files open except standard input,
+// output and error.
+//
+// Reaping. Every child that StartProcess creates is waited for by a small
+// background thread that calls waitpid on that one process id, so a child
+// that ends never lingers as a zombie, and no child started by anything
+// else in the program (or a library) is ever reaped behind its back, as a
+// SIGCHLD handler calling waitpid(-1) would do. No signal disposition is
+// changed. The calling thread never waits for a child.
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+struct TProcessStart {
+  // The file to execute. A path without '/' is looked up in PATH when
+  // SearchPath is set (with the launcher's PATH, whatever Environment holds).
+  std::string Program;
+  bool SearchPath = false;
+  // The argument vector the program receives, argv[0] included. Must not be
+  // empty.
+  std::vector<std::string> Arguments;
+  // The child's current directory; empty keeps the launcher's.
+  std::string WorkDir;
+  // When set, the child gets exactly Environment ("NAME=value" entries)
+  // instead of the launcher's environment.
+  bool ReplaceEnvironment = false;
+  std::vector<std::string> Environment;
+};
+
+// Starts the program and returns its process id, or -1 when it could not be
+// started (missing or non-executable file, bad working directory, ...), with
+// the cause in *Error when Error is given. A failed start leaves no process
+// behind.
+pid_t StartProcess(const TProcessStart& Start, int* Error = nullptr);
