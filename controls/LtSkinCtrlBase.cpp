@@ -1,0 +1,150 @@
+#include "controls/LtSkinCtrlBase.h"
+
+namespace {
+
+// Height of the client strip a skin change repaints by default.
+constexpr int kSkinStripHeight = 18;
+
+void Unregister(TLtControlSkinManager* part, TControl* control) {
+  if (part != nullptr) part->UnregisterControl(control);
+}
+
+}  // namespace
+
+// --- TLtGraphicControl -------------------------------------------------------------
+
+TLtGraphicControl::TLtGraphicControl(TComponent* AOwner) : TGraphicControl(AOwner) {
+  SetControlStyle(ControlStyle() + csOpaque);
+}
+
+TLtGraphicControl::~TLtGraphicControl() { Unregister(FSkinManager, this); }
+
+void TLtGraphicControl::UseSkinPart(std::string_view PartName) {
+  FSkinManager = SkinManagers.GetPart(PartName, this);
+}
+
+// --- TLtCustomcontrol ------------------------------------------------------------------
+
+TLtCustomcontrol::TLtCustomcontrol(TComponent* AOwner) : TCustomControl(AOwner) {}
+
+TLtCustomcontrol::~TLtCustomcontrol() { Unregister(FSkinManager, this); }
+
+void TLtCustomcontrol::UseSkinPart(std::string_view PartName) {
+  FSkinManager = SkinManagers.GetPart(PartName, this);
+}
+
+void TLtCustomcontrol::CreateParams(TCreateParams& Params) {
+  TCustomControl::CreateParams(Params);
+  // A resize repaints only what it uncovers, not the whole window.
+  Params.WindowClass.style &= ~static_cast<UINT>(CS_HREDRAW | CS_VREDRAW);
+}
+
+void TLtCustomcontrol::InvalidateFrame() {
+  if (!HandleAllocated()) return;
+  const int w = Width(), h = Height();
+  const TRect strips[] = {
+      Rect(0, 0, 4, h),                // left
+      Rect(4, h - 3, w - 2, h),        // bottom
+      Rect(4, 0, w - 1, 4),            // top
+      Rect(w - 2, 4, w, h),            // right
+  };
+  for (const TRect& r : strips) InvalidateRect(Handle(), &r, false);
+}
+
+void TLtCustomcontrol::WMSkinChange(TMessage&) {
+  if (!HandleAllocated()) return;
+  TRect strip = Rect(0, 0, ClientWidth(), kSkinStripHeight);
+  InvalidateRect(Handle(), &strip, false);
+}
+
+void TLtCustomcontrol::WMWindowPosChanged(TMessage& Message) {
+  const auto* pos = reinterpret_cast<const WINDOWPOS*>(Message.LParam);
+  // The frame strips move with the edges: repaint when the control grows
+  // taller or changes its width.
+  if (pos != nullptr && !(pos->flags & SWP_NOSIZE) && HandleAllocated() &&
+      (pos->cy > Height() || pos->cx != Width()))
+    InvalidateRect(Handle(), nullptr, true);
+}
+
+void TLtCustomcontrol::WndProc(TMessage& Message) {
+  switch (Message.Msg) {
+    case WM_SKINCHANGE:
+      WMSkinChange(Message);
+      return;
+    case WM_WINDOWPOSCHANGED:
+      WMWindowPosChanged(Message);
+      break;
+    default:
+      break;
+  }
+  TCustomControl::WndProc(Message);
+}
+
+// --- TLtPopUpControl -------------------------------------------------------------------
+
+TLtPopUpControl::TLtPopUpControl(TComponent* AOwner) : TCustomControl(AOwner) {
+  FHook = new TApplicationEvents(this);
+  FHook->OnMessage = [this](MSG& Msg, bool& Handled) { HookMessage(Msg, Handled); };
+  FHook->OnDeactivate = [this](TObject* Sender) { HookDeactivate(Sender); };
+  SetControlStyle(ControlStyle() + csAcceptsControls + csNoDesignVisible + csReplicatable - csSetCaption);
+}
+
+TLtPopUpControl::~TLtPopUpControl() {
+  // The hook must not call back into a popup that is half destroyed.
+  FHook->OnMessage = nullptr;
+  FHook->OnDeactivate = nullptr;
+}
+
+void TLtPopUpControl::CreateParams(TCreateParams& Params) {
+  TCustomControl::CreateParams(Params);
+  if (!FPopupMode) return;
+  Params.Style = WS_POPUP;
+  Params.ExStyle = WS_EX_TOOLWINDOW;  // no taskbar button
+  Params.WindowClass.style |= CS_SAVEBITS | CS_BYTEALIGNWINDOW;
+}
+
+void TLtPopUpControl::ShowPopup(int X, int Y) {
+  if (ComponentState() & csDesigning) return;
+  SetWindowPos(Handle(), HWND_TOPMOST, X, Y, 0, 0, SWP_SHOWWINDOW | SWP_NOACTIVATE | SWP_NOSIZE);
+  FPopupPos = FPopupMode || Parent() == nullptr ? Point(X, Y) : Parent()->ClientToScreen(Point(X, Y));
+  SetVisible(true);
+}
+
+void TLtPopUpControl::HidePopup() {
+  if (HandleAllocated())
+    SetWindowPos(Handle(), nullptr, 0, 0, 0, 0,
+                 SWP_HIDEWINDOW | SWP_NOACTIVATE | SWP_NOZORDER | SWP_NOMOVE | SWP_NOSIZE);
+  SetVisible(false);
+}
+
+void TLtPopUpControl::WndProc(TMessage& Message) {
+  if (Message.Msg == WM_MOUSEACTIVATE) {
+    // Clicking a popup never activates it: the owner keeps the focus.
+    Message.Result = MA_NOACTIVATE;
+    return;
+  }
+  TCustomControl::WndProc(Message);
+}
+
+void TLtPopUpControl::HookMessage(MSG& Msg, bool&) {
+  if (!FPopupMode) return;
+  if (Msg.message != WM_NCLBUTTONDOWN && Msg.message != WM_LBUTTONDOWN && Msg.message != WM_RBUTTONDOWN)
+    return;
+  if (!HandleAllocated() || Msg.hwnd == Handle() || !Visible()) return;
+  // A click on another window of the same kind (a sub-menu) keeps this one.
+  if (!SameText(GetClassNameStr(Msg.hwnd), GetClassNameStr(Handle()))) HidePopup();
+}
+
+void TLtPopUpControl::HookDeactivate(TObject*) {
+  if (FPopupMode && Visible()) HidePopup();
+}
+
+// --- TLtSkinPopUpControl -------------------------------------------------------------------
+
+TLtSkinPopUpControl::TLtSkinPopUpControl(TComponent* AOwner) : TLtPopUpControl(AOwner) {}
+
+TLtSkinPopUpControl::~TLtSkinPopUpControl() { Unregister(FSkinManager, this); }
+
+void TLtSkinPopUpControl::UseSkinPart(std::string_view PartName) {
+  FSkinManager = SkinManagers.GetPart(PartName, this);
+}
