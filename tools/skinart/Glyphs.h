@@ -199,15 +199,15 @@ inline Image DrawAppIcon(int n) {
 }
 
 // The page-switch sound: a soft tick followed by a short airy sweep, 16-bit mono at 22050 Hz,
-// about 0.17 seconds. Deterministic (fixed noise seed), so regenerating gives the same file.
+// about 0.17 seconds. Deterministic (a fixed noise state), so regenerating gives the same file.
 inline std::vector<uint8_t> MakeFloaderWav() {
   const int rate = 22050;
   const int count = rate * 17 / 100;
   std::vector<float> v(count, 0.0f);
-  uint32_t seed = 0x2545F491u;
+  uint32_t noiseState = 0x2545F491u;
   auto noise = [&]() {
-    seed = seed * 1664525u + 1013904223u;
-    return static_cast<float>((seed >> 8) & 0xFFFF) / 32768.0f - 1.0f;
+    noiseState = noiseState * 1664525u + 1013904223u;
+    return static_cast<float>((noiseState >> 8) & 0xFFFF) / 32768.0f - 1.0f;
   };
   float low = 0, band = 0;
   for (int i = 0; i < count; ++i) {
