@@ -1,0 +1,257 @@
+#include "platform/backend/headless/TestDriver.h"
+
+#include <algorithm>
+
+#include "platform/ui/Controls.h"
+#include "platform/ui/WindowSystem.h"
+
+TLtTestDriver::TLtTestDriver(int Width, int Height, int TaskbarHeight)
+    : FBackend(std::make_unique<THeadlessBackend>(Width, Height, TaskbarHeight)) {
+  FPrevious = LtGetBackend();
+  LtSetBackend(FBackend.get());
+  FPointer = FBackend->PointerPos();
+}
+
+TLtTestDriver::~TLtTestDriver() {
+  FBackend->ClearWaitSteps();
+  try {
+    LtResetWindowSystem();
+  } catch (...) {
+  }
+  LtSetBackend(FPrevious);
+}
+
+void TLtTestDriver::AfterInput() {
+  if (FAutoPump && !FBackend->Waiting() && LtDispatchDepth() == 0) Pump();
+}
+
+void TLtTestDriver::Pump() {
+  if (FBackend->Waiting() || LtDispatchDepth() > 0) return;
+  for (int round = 0; round < 4; ++round) {
+    LtProcessAllMessages();
+    LtRunIdle();
+    if (!LtHasPendingWork()) break;
+  }
+  LtProcessAllMessages();
+}
+
+void TLtTestDriver::MoveTo(int X, int Y) {
+  FPointer = {X, Y};
+  FBackend->SetPointerPos(FPointer);
+  TPoint p = FPointer;
+  FBackend->Enqueue([p](ILtBackendSink& s) { s.PointerMoved(p); });
+  AfterInput();
+}
+
+TPoint TLtTestDriver::ScreenPoint(HWND Wnd, int X, int Y) const {
+  TPoint p{X, Y};
+  ClientToScreen(Wnd, &p);
+  return p;
+}
+
+TPoint TLtTestDriver::ScreenPoint(TControl* Control, int X, int Y) const { return Control->ClientToScreen(Point(X, Y)); }
+
+void TLtTestDriver::MoveTo(HWND Wnd, int X, int Y) { MoveTo(ScreenPoint(Wnd, X, Y)); }
+void TLtTestDriver::MoveTo(TControl* Control, int X, int Y) { MoveTo(ScreenPoint(Control, X, Y)); }
+
+void TLtTestDriver::Press(LtPointerButton B) {
+  TPoint p = FPointer;
+  FBackend->Enqueue([p, B](ILtBackendSink& s) { s.PointerButton(B, true, p); });
+  AfterInput();
+}
+
+void TLtTestDriver::Release(LtPointerButton B) {
+  TPoint p = FPointer;
+  FBackend->Enqueue([p, B](ILtBackendSink& s) { s.PointerButton(B, false, p); });
+  AfterInput();
+}
+
+void TLtTestDriver::Click(LtPointerButton B) {
+  Press(B);
+  Release(B);
+}
+
+void TLtTestDriver::Click(int X, int Y, LtPointerButton B) {
+  MoveTo(X, Y);
+  Click(B);
+}
+
+void TLtTestDriver::Click(TControl* Control, int X, int Y, LtPointerButton B) { Click(ScreenPoint(Control, X, Y).X, ScreenPoint(Control, X, Y).Y, B); }
+
+void TLtTestDriver::DoubleClick(int X, int Y) {
+  MoveTo(X, Y);
+  Click();
+  Advance(50);
+  Click();
+}
+
+void TLtTestDriver::Drag(int X, int Y, int Steps) {
+  TPoint from = FPointer;
+  Press();
+  Steps = std::max(1, Steps);
+  for (int i = 1; i <= Steps; ++i)
+    MoveTo(from.X + (X - from.X) * i / Steps, from.Y + (Y - from.Y) * i / Steps);
+  Release();
+}
+
+void TLtTestDriver::Wheel(int Delta) {
+  TPoint p = FPointer;
+  FBackend->Enqueue([p, Delta](ILtBackendSink& s) { s.PointerWheel(Delta, p); });
+  AfterInput();
+}
+
+void TLtTestDriver::LeaveWindows() {
+  FBackend->Enqueue([](ILtBackendSink& s) { s.PointerLeft(); });
+  AfterInput();
+}
+
+void TLtTestDriver::KeyDown(int Vk) {
+  FBackend->Enqueue([Vk](ILtBackendSink& s) { s.KeyChanged(Vk, true, false); });
+  AfterInput();
+}
+
+void TLtTestDriver::KeyUp(int Vk) {
+  FBackend->Enqueue([Vk](ILtBackendSink& s) { s.KeyChanged(Vk, false, false); });
+  AfterInput();
+}
+
+void TLtTestDriver::Key(int Vk, std::initializer_list<int> Mods) {
+  for (int m : Mods) FBackend->Enqueue([m](ILtBackendSink& s) { s.KeyChanged(m, true, false); });
+  FBackend->Enqueue([Vk](ILtBackendSink& s) { s.KeyChanged(Vk, true, false); });
+  FBackend->Enqueue([Vk](ILtBackendSink& s) { s.KeyChanged(Vk, false, false); });
+  std::vector<int> rev(Mods);
+  std::reverse(rev.begin(), rev.end());
+  for (int m : rev) FBackend->Enqueue([m](ILtBackendSink& s) { s.KeyChanged(m, false, false); });
+  AfterInput();
+}
+
+void TLtTestDriver::Type(const std::string& Utf8) {
+  FBackend->Enqueue([Utf8](ILtBackendSink& s) { s.TextInput(Utf8); });
+  AfterInput();
+}
+
+uint64_t TLtTestDriver::Now() const { return FBackend->NowMs(); }
+
+void TLtTestDriver::Advance(uint64_t Ms) {
+  uint64_t target = FBackend->NowMs() + Ms;
+  Pump();
+  for (int guard = 0; guard < 10000000; ++guard) {
+    uint64_t due = LtNextTimerDue();
+    if (due == UINT64_MAX || due > target) break;
+    FBackend->SetNow(std::max(FBackend->NowMs(), due));
+    Pump();
+  }
+  FBackend->SetNow(target);
+  Pump();
+}
+
+void TLtTestDriver::WhenWaiting(std::function<void()> Step) { FBackend->AddWaitStep(std::move(Step)); }
+
+void TLtTestDriver::DeactivateApp() {
+  FBackend->Enqueue([](ILtBackendSink& s) { s.Activation(false, 0); });
+  AfterInput();
+}
+
+void TLtTestDriver::ActivateApp(HWND Wnd) {
+  LtSurface sf = LtSurfaceOfWindow(Wnd);
+  FBackend->Enqueue([sf](ILtBackendSink& s) { s.Activation(true, sf); });
+  AfterInput();
+}
+
+void TLtTestDriver::RequestClose(HWND Wnd) {
+  LtSurface sf = LtSurfaceOfWindow(Wnd);
+  FBackend->Enqueue([sf](ILtBackendSink& s) { s.SurfaceCloseRequested(sf); });
+  AfterInput();
+}
+
+void TLtTestDriver::TrayEvent(int Id, LtTrayEventKind Kind, LtPointerButton Button, TPoint Screen) {
+  FBackend->Enqueue([=](ILtBackendSink& s) { s.TrayEvent(Id, Kind, Button, Screen); });
+  AfterInput();
+}
+
+std::unique_ptr<TBitmap> TLtTestDriver::CaptureWindow(HWND Wnd) {
+  Pump();
+  auto outp = std::make_unique<TBitmap>();
+  TBitmap& out = *outp;
+  out.SetPixelFormat(pf32bit);
+  const TBitmap* px = LtWindowPixels(Wnd);
+  if (!px) return outp;
+  HWND top = GetAncestor(Wnd, GA_ROOT);
+  TRect wr, tr;
+  GetWindowRect(Wnd, &wr);
+  GetWindowRect(top, &tr);
+  out.SetSize(wr.Width(), wr.Height());
+  int ox = wr.Left - tr.Left, oy = wr.Top - tr.Top;
+  for (int y = 0; y < wr.Height(); ++y)
+    for (int x = 0; x < wr.Width(); ++x) out.SetPixel(x, y, px->GetPixel(x + ox, y + oy));
+  return outp;
+}
+
+TColor TLtTestDriver::WindowPixel(HWND Wnd, int X, int Y) {
+  Pump();
+  const TBitmap* px = LtWindowPixels(Wnd);
+  if (!px) return clNone;
+  HWND top = GetAncestor(Wnd, GA_ROOT);
+  TRect wr, tr;
+  GetWindowRect(Wnd, &wr);
+  GetWindowRect(top, &tr);
+  return px->GetPixel(X + wr.Left - tr.Left, Y + wr.Top - tr.Top);
+}
+
+TColor TLtTestDriver::ClientPixel(HWND Wnd, int X, int Y) {
+  TPoint p{X, Y};
+  ClientToScreen(Wnd, &p);
+  TRect wr;
+  GetWindowRect(Wnd, &wr);
+  return WindowPixel(Wnd, p.X - wr.Left, p.Y - wr.Top);
+}
+
+std::unique_ptr<TBitmap> TLtTestDriver::CaptureDesktop() {
+  Pump();
+  auto out = std::make_unique<TBitmap>();
+  FBackend->RenderDesktop(*out);
+  return out;
+}
+
+TColor TLtTestDriver::DesktopPixel(int X, int Y) { return CaptureDesktop()->GetPixel(X, Y); }
+
+std::string TLtTestDriver::SaveDesktop(const std::string& Path) { return LtSaveImage(*CaptureDesktop(), Path); }
+
+std::string TLtTestDriver::SaveWindow(HWND Wnd, const std::string& Path) { return LtSaveImage(*CaptureWindow(Wnd), Path); }
+
+// --- the message recorder ---------------------------------------------------------------------
+
+TMessageRecorder::~TMessageRecorder() { Detach(); }
+
+void TMessageRecorder::Attach(HWND Wnd) {
+  Detach();
+  if (!IsWindow(Wnd)) return;
+  FWnd = Wnd;
+  FMine = MakeObjectInstance([this](TMessage& m) {
+    FEntries.push_back({m.Msg, m.WParam, m.LParam});
+    m.Result = CallWindowProc(FOld, FWnd, m.Msg, m.WParam, m.LParam);
+  });
+  FOld = reinterpret_cast<WNDPROC>(SetWindowLong(Wnd, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(FMine)));
+}
+
+void TMessageRecorder::Detach() {
+  if (FMine) {
+    if (IsWindow(FWnd) && reinterpret_cast<WNDPROC>(GetWindowLong(FWnd, GWL_WNDPROC)) == FMine)
+      SetWindowLong(FWnd, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(FOld));
+    FreeObjectInstance(FMine);
+  }
+  FMine = nullptr;
+  FOld = nullptr;
+  FWnd = nullptr;
+}
+
+std::vector<UINT> TMessageRecorder::Messages(std::initializer_list<UINT> Only) const {
+  std::vector<UINT> out;
+  for (const Entry& e : FEntries)
+    if (Only.size() == 0 || std::find(Only.begin(), Only.end(), e.Msg) != Only.end()) out.push_back(e.Msg);
+  return out;
+}
+
+int TMessageRecorder::Count(UINT Msg) const {
+  return static_cast<int>(std::count_if(FEntries.begin(), FEntries.end(), [&](const Entry& e) { return e.Msg == Msg; }));
+}
