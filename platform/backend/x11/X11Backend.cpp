@@ -1,0 +1,603 @@
+#include "platform/backend/x11/X11Backend.h"
+
+#include <chrono>
+#include <climits>
+
+#include "platform/gfx/Graphics.h"
+#include "platform/ui/Windows.h"
+
+// Xlib last: its macros (None, Bool, Status ...) must not reach the window system's headers.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+#undef None
+
+// --- keys
+// ------------------------------------------------------------------------------------------
+
+int X11KeySymToVirtualKey(unsigned long keysym) {
+  KeySym k = keysym;
+  if (k >= XK_a && k <= XK_z) return static_cast<int>('A' + (k - XK_a));
+  if (k >= XK_A && k <= XK_Z) return static_cast<int>('A' + (k - XK_A));
+  if (k >= XK_0 && k <= XK_9) return static_cast<int>('0' + (k - XK_0));
+  if (k >= XK_KP_0 && k <= XK_KP_9) return VK_NUMPAD0 + static_cast<int>(k - XK_KP_0);
+  if (k >= XK_F1 && k <= XK_F24) return VK_F1 + static_cast<int>(k - XK_F1);
+  switch (k) {
+    case XK_BackSpace:
+      return VK_BACK;
+    case XK_Tab:
+    case XK_ISO_Left_Tab:
+    case XK_KP_Tab:
+      return VK_TAB;
+    case XK_Clear:
+    case XK_KP_Begin:
+      return VK_CLEAR;
+    case XK_Return:
+    case XK_KP_Enter:
+      return VK_RETURN;
+    case XK_Shift_L:
+    case XK_Shift_R:
+      return VK_SHIFT;
+    case XK_Control_L:
+    case XK_Control_R:
+      return VK_CONTROL;
+    case XK_Alt_L:
+    case XK_Alt_R:
+    case XK_Meta_L:
+    case XK_Meta_R:
+      return VK_MENU;
+    case XK_Pause:
+      return VK_PAUSE;
+    case XK_Caps_Lock:
+      return VK_CAPITAL;
+    case XK_Escape:
+      return VK_ESCAPE;
+    case XK_space:
+    case XK_KP_Space:
+      return VK_SPACE;
+    case XK_Prior:
+    case XK_KP_Prior:
+      return VK_PRIOR;
+    case XK_Next:
+    case XK_KP_Next:
+      return VK_NEXT;
+    case XK_End:
+    case XK_KP_End:
+      return VK_END;
+    case XK_Home:
+    case XK_KP_Home:
+      return VK_HOME;
+    case XK_Left:
+    case XK_KP_Left:
+      return VK_LEFT;
+    case XK_Up:
+    case XK_KP_Up:
+      return VK_UP;
+    case XK_Right:
+    case XK_KP_Right:
+      return VK_RIGHT;
+    case XK_Down:
+    case XK_KP_Down:
+      return VK_DOWN;
+    case XK_Select:
+      return VK_SELECT;
+    case XK_Execute:
+      return VK_EXECUTE;
+    case XK_Print:
+      return VK_SNAPSHOT;
+    case XK_Insert:
+    case XK_KP_Insert:
+      return VK_INSERT;
+    case XK_Delete:
+    case XK_KP_Delete:
+      return VK_DELETE;
+    case XK_Help:
+      return VK_HELP;
+    case XK_Super_L:
+      return VK_LWIN;
+    case XK_Super_R:
+      return VK_RWIN;
+    case XK_Menu:
+      return VK_APPS;
+    case XK_KP_Multiply:
+      return VK_MULTIPLY;
+    case XK_KP_Add:
+      return VK_ADD;
+    case XK_KP_Subtract:
+      return VK_SUBTRACT;
+    case XK_KP_Decimal:
+      return VK_DECIMAL;
+    case XK_KP_Divide:
+      return VK_DIVIDE;
+    case XK_Num_Lock:
+      return VK_NUMLOCK;
+    case XK_Scroll_Lock:
+      return VK_SCROLL;
+    // The punctuation keys of a US layout, as the classic OEM codes.
+    case XK_semicolon:
+      return 0xBA;
+    case XK_equal:
+      return 0xBB;
+    case XK_comma:
+      return 0xBC;
+    case XK_minus:
+      return 0xBD;
+    case XK_period:
+      return 0xBE;
+    case XK_slash:
+      return 0xBF;
+    case XK_grave:
+      return 0xC0;
+    case XK_bracketleft:
+      return 0xDB;
+    case XK_backslash:
+      return 0xDC;
+    case XK_bracketright:
+      return 0xDD;
+    case XK_apostrophe:
+      return 0xDE;
+    default:
+      return 0;
+  }
+}
+
+TX11IconImage X11IconFromBitmap(const TBitmap& bmp) {
+  TX11IconImage img;
+  if (bmp.Width() <= 0 || bmp.Height() <= 0) return img;
+  img.Width = bmp.Width();
+  img.Height = bmp.Height();
+  img.Argb.reserve(static_cast<size_t>(img.Width) * img.Height);
+  bool alpha = bmp.PixelFormat() == pf32bit;
+  int bpp = bmp.BytesPerPixel();
+  for (int y = 0; y < img.Height; ++y) {
+    const uint8_t* row = bmp.ScanLine(y);
+    for (int x = 0; x < img.Width; ++x) {
+      const uint8_t* p = row + x * bpp;
+      uint32_t a = alpha ? p[3] : 0xFF;
+      img.Argb.push_back((a << 24) | (uint32_t(p[2]) << 16) | (uint32_t(p[1]) << 8) | p[0]);
+    }
+  }
+  return img;
+}
+
+// --- the backend
+// ----------------------------------------------------------------------------------
+
+std::unique_ptr<TX11Backend> TX11Backend::Create(const char* display, std::string& error) {
+  auto d = TX11Display::Open(display, error);
+  if (!d) return nullptr;
+  std::unique_ptr<TX11Backend> b(new TX11Backend());
+  b->FDisplay = std::move(d);
+  b->FClipboard = std::make_unique<TX11Clipboard>(*b->FDisplay);
+  return b;
+}
+
+TX11Backend::~TX11Backend() {
+  FTrays.clear();
+  FSurfaces.clear();
+  FClipboard.reset();
+}
+
+TX11Window* TX11Backend::WindowOf(LtSurface surface) {
+  auto it = FSurfaces.find(surface);
+  return it == FSurfaces.end() ? nullptr : it->second.get();
+}
+
+uint64_t TX11Backend::NowMs() {
+  using namespace std::chrono;
+  return static_cast<uint64_t>(
+      duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+void TX11Backend::PollEvents() {
+  FDisplay->DispatchPending();
+  EndBatch();
+}
+
+void TX11Backend::WaitEvents(uint64_t deadlineMs) {
+  if (FDisplay->DispatchPending()) {
+    EndBatch();
+    return;
+  }
+  int timeout = -1;
+  if (deadlineMs != UINT64_MAX) {
+    uint64_t now = NowMs();
+    timeout =
+        deadlineMs <= now ? 0 : static_cast<int>(std::min<uint64_t>(deadlineMs - now, INT_MAX));
+  }
+  FDisplay->WaitAndDispatch(timeout);
+  EndBatch();
+}
+
+// Leaving one of our windows for another of ours, or handing the focus from one to the other,
+// arrives as a pair of events; only what is left after the whole batch counts.
+void TX11Backend::EndBatch() {
+  if (!FSink) return;
+  bool inside = !FPointerInside.empty();
+  if (FPointerWasInside && !inside && !FGrab && !FButtonsDown) {
+    FPointerWasInside = false;
+    FSink->PointerLeft();
+  } else if (inside) {
+    FPointerWasInside = true;
+  }
+  if (FPendingDeactivate) {
+    FPendingDeactivate = false;
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(FDisplay->Dpy(), &focus, &revert);
+    if (!FSurfaces.count(static_cast<LtSurface>(focus))) {
+      FFocused = 0;
+      FSink->Activation(false, 0);
+    }
+  }
+}
+
+void TX11Backend::OnWindowEvent(LtSurface surface, const TX11InputEvent& ev) {
+  if (!FSink) return;
+  auto button = [](int b, LtPointerButton& out) {
+    if (b == 1)
+      out = LtPointerButton::Left;
+    else if (b == 2)
+      out = LtPointerButton::Middle;
+    else if (b == 3)
+      out = LtPointerButton::Right;
+    else
+      return false;
+    return true;
+  };
+  switch (ev.Kind) {
+    case xeMouseMove:
+      FSink->PointerMoved(ev.ScreenPos);
+      break;
+    case xeButtonDown:
+    case xeButtonUp: {
+      LtPointerButton b;
+      if (!button(ev.Button, b)) break;
+      unsigned bit = 1u << ev.Button;
+      if (ev.Kind == xeButtonDown)
+        FButtonsDown |= bit;
+      else
+        FButtonsDown &= ~bit;
+      FSink->PointerButton(b, ev.Kind == xeButtonDown, ev.ScreenPos);
+      break;
+    }
+    case xeWheel:
+      FSink->PointerWheel(ev.WheelDelta, ev.ScreenPos);
+      break;
+    case xeMouseEnter:
+      FPointerInside.insert(surface);
+      FSink->PointerMoved(ev.ScreenPos);
+      break;
+    case xeMouseLeave:
+      FPointerInside.erase(surface);
+      if (FGrab || FButtonsDown) FSink->PointerMoved(ev.ScreenPos);
+      break;
+    case xeKeyDown:
+    case xeKeyUp: {
+      int vk = X11KeySymToVirtualKey(ev.KeySym);
+      if (vk) FSink->KeyChanged(vk, ev.Kind == xeKeyDown, ev.Repeat);
+      break;
+    }
+    case xeText: {
+      // Shortcuts are keys, not text: Ctrl+1 must not type "1". Text that an input method
+      // commits comes without a key code and always counts.
+      if (ev.KeyCode && (ev.State & (kX11Control | kX11Alt))) break;
+      std::string text;
+      for (char c : ev.Text)
+        if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) text += c;
+      if (!text.empty()) FSink->TextInput(text);
+      break;
+    }
+    case xeFocusIn:
+      FPendingDeactivate = false;
+      if (FFocused != surface) {
+        FFocused = surface;
+        FSink->Activation(true, surface);
+      }
+      break;
+    case xeFocusOut:
+      if (FFocused == surface) FPendingDeactivate = true;
+      break;
+    case xeCloseRequest:
+      FSink->SurfaceCloseRequested(surface);
+      break;
+    case xeConfigured:
+      FSink->SurfaceMoved(surface, ev.Bounds);
+      break;
+    case xeExposed:
+      FSink->SurfaceExposed(surface, ev.Bounds);
+      break;
+    case xeRestored:
+      if (FTaskbarWhileMinimized.erase(surface))
+        if (auto* w = WindowOf(surface)) w->SetSkipTaskbar(true);
+      break;
+    case xeUnmapped:
+      FPointerInside.erase(surface);
+      if (FGrab == surface) FGrab = 0;
+      break;
+    default:
+      break;
+  }
+}
+
+TRect TX11Backend::ScreenRect() {
+  TSize s = FDisplay->ScreenSize();
+  return {0, 0, s.cx, s.cy};
+}
+
+TRect TX11Backend::WorkArea() {
+  return FDisplay->WorkArea();
+}
+TRect TX11Backend::TaskbarRect() {
+  return FDisplay->TaskbarRect();
+}
+
+LtSurface TX11Backend::CreateSurface(const LtSurfaceInfo& info) {
+  TX11WindowOptions o;
+  o.Kind = info.Popup                   ? TX11WindowKind::Popup
+           : (info.Owner && info.Modal) ? TX11WindowKind::Dialog
+                                        : TX11WindowKind::Normal;
+  o.Bounds = info.Bounds;
+  o.Topmost = info.TopMost;
+  // Tool windows and owned windows get no taskbar button, as on the classic desktop.
+  o.SkipTaskbar = info.ToolWindow || info.Owner != 0;
+  o.TakesFocus = !info.NoActivate;
+  o.TransientFor = FSurfaces.count(info.Owner) ? static_cast<XId>(info.Owner) : 0;
+  o.Title = info.Title;
+  if (!info.ClassName.empty()) o.InstanceName = info.ClassName;
+  auto w = std::make_unique<TX11Window>(*FDisplay, o);
+  LtSurface id = static_cast<LtSurface>(w->Id());
+  w->OnEvent = [this, id](const TX11InputEvent& ev) { OnWindowEvent(id, ev); };
+  if (!FProgramIcon.empty() && !info.Popup) w->SetIcon(FProgramIcon);
+  if (FCursor != TX11Cursor::Arrow) w->SetCursor(FCursor);
+  FSurfaces[id] = std::move(w);
+  return id;
+}
+
+void TX11Backend::DestroySurface(LtSurface surface) {
+  if (FGrab == surface) FGrab = 0;
+  if (FFocused == surface) {
+    FFocused = 0;
+    FPendingDeactivate = true;  // decided after the next batch: focus may move to another of ours
+  }
+  FPointerInside.erase(surface);
+  FTaskbarWhileMinimized.erase(surface);
+  FSurfaces.erase(surface);
+}
+
+void TX11Backend::SetSurfaceBounds(LtSurface surface, const TRect& bounds) {
+  if (auto* w = WindowOf(surface)) w->SetBounds(bounds);
+}
+
+void TX11Backend::SetSurfaceShape(LtSurface surface, const TRegion* shape) {
+  auto* w = WindowOf(surface);
+  if (!w) return;
+  if (shape)
+    w->SetShape(shape->Rects());
+  else
+    w->ClearShape();
+}
+
+void TX11Backend::SetSurfaceVisible(LtSurface surface, bool visible, bool activate) {
+  auto* w = WindowOf(surface);
+  if (!w) return;
+  if (visible)
+    w->Show(activate);
+  else
+    w->Hide();
+}
+
+void TX11Backend::SetSurfaceMinimized(LtSurface surface, bool minimized) {
+  auto* w = WindowOf(surface);
+  if (!w) return;
+  if (minimized) {
+    // An iconified window without a taskbar button could never be brought back: give it one
+    // while it is minimised.
+    if (w->SkipTaskbar()) {
+      FTaskbarWhileMinimized.insert(surface);
+      w->SetSkipTaskbar(false);
+    }
+    w->Minimize();
+  } else {
+    w->Restore();
+  }
+}
+
+void TX11Backend::SetSurfaceTitle(LtSurface surface, const std::string& title) {
+  if (auto* w = WindowOf(surface)) w->SetTitle(title);
+}
+
+void TX11Backend::SetSurfaceTopMost(LtSurface surface, bool topMost) {
+  if (auto* w = WindowOf(surface)) w->SetTopmost(topMost);
+}
+
+void TX11Backend::RestackSurfaces(const std::vector<LtSurface>& topToBottom) {
+  std::vector<Window> windows;
+  for (LtSurface s : topToBottom)
+    if (auto* w = WindowOf(s); w && w->Mapped()) windows.push_back(w->Id());
+  if (windows.size() < 2) return;
+  TX11ErrorTrap trap(FDisplay->Dpy());
+  XRestackWindows(FDisplay->Dpy(), windows.data(), static_cast<int>(windows.size()));
+  trap.Check();
+}
+
+void TX11Backend::ActivateSurface(LtSurface surface) {
+  if (auto* w = WindowOf(surface)) w->Activate();
+}
+
+void TX11Backend::Present(LtSurface surface, const TBitmap& pixels, const TRegion& dirty) {
+  auto* w = WindowOf(surface);
+  if (!w || dirty.IsEmpty() || pixels.Width() <= 0 || pixels.Height() <= 0) return;
+  const std::vector<TRect>& rects = dirty.Rects();
+  int width = pixels.Width(), height = pixels.Height();
+  if (pixels.PixelFormat() == pf32bit) {
+    std::ptrdiff_t stride =
+        height > 1 ? pixels.ScanLine(1) - pixels.ScanLine(0) : pixels.RowStride();
+    w->Present(pixels.ScanLine(0), stride, width, height, rects);
+    return;
+  }
+  // A 24-bit surface: widen the rows that change.
+  std::vector<uint8_t> tmp(static_cast<size_t>(width) * height * 4, 0);
+  TRect box = dirty.Bounds().Intersected(TRect(0, 0, width, height));
+  for (int y = box.Top; y < box.Bottom; ++y) {
+    const uint8_t* src = pixels.ScanLine(y);
+    uint8_t* dst = tmp.data() + static_cast<size_t>(y) * width * 4;
+    for (int x = box.Left; x < box.Right; ++x) {
+      dst[x * 4] = src[x * 3];
+      dst[x * 4 + 1] = src[x * 3 + 1];
+      dst[x * 4 + 2] = src[x * 3 + 2];
+    }
+  }
+  w->Present(tmp.data(), static_cast<std::ptrdiff_t>(width) * 4, width, height, rects);
+}
+
+void TX11Backend::SetPointerGrab(LtSurface surface) {
+  if (surface == FGrab) return;
+  if (auto* old = WindowOf(FGrab)) old->UngrabPointer();
+  FGrab = 0;
+  if (auto* w = WindowOf(surface)) {
+    if (w->GrabPointer(FCursor)) FGrab = surface;
+  }
+}
+
+TPoint TX11Backend::PointerPos() {
+  return FDisplay->PointerPos();
+}
+
+void TX11Backend::SetPointerPos(TPoint screen) {
+  XWarpPointer(FDisplay->Dpy(), 0, FDisplay->Root(), 0, 0, 0, 0, screen.X, screen.Y);
+  XFlush(FDisplay->Dpy());
+}
+
+void TX11Backend::SetCursorShape(LtCursorShape shape) {
+  TX11Cursor c = TX11Cursor::Arrow;
+  switch (shape) {
+    case LtCursorShape::Arrow:
+      c = TX11Cursor::Arrow;
+      break;
+    case LtCursorShape::IBeam:
+      c = TX11Cursor::IBeam;
+      break;
+    case LtCursorShape::Wait:
+    case LtCursorShape::AppStarting:
+      c = TX11Cursor::Wait;
+      break;
+    case LtCursorShape::Cross:
+      c = TX11Cursor::Cross;
+      break;
+    case LtCursorShape::UpArrow:
+      c = TX11Cursor::UpArrow;
+      break;
+    case LtCursorShape::SizeNWSE:
+      c = TX11Cursor::SizeNWSE;
+      break;
+    case LtCursorShape::SizeNESW:
+      c = TX11Cursor::SizeNESW;
+      break;
+    case LtCursorShape::SizeWE:
+      c = TX11Cursor::SizeWE;
+      break;
+    case LtCursorShape::SizeNS:
+      c = TX11Cursor::SizeNS;
+      break;
+    case LtCursorShape::SizeAll:
+    case LtCursorShape::Drag:
+      c = TX11Cursor::SizeAll;
+      break;
+    case LtCursorShape::No:
+      c = TX11Cursor::No;
+      break;
+    case LtCursorShape::Hand:
+      c = TX11Cursor::HandPoint;
+      break;
+    case LtCursorShape::Help:
+      c = TX11Cursor::Help;
+      break;
+    case LtCursorShape::HSplit:
+      c = TX11Cursor::HSplit;
+      break;
+    case LtCursorShape::VSplit:
+      c = TX11Cursor::VSplit;
+      break;
+    case LtCursorShape::None:
+      c = TX11Cursor::Hidden;
+      break;
+  }
+  if (c == FCursor) return;
+  FCursor = c;
+  for (auto& [id, w] : FSurfaces) w->SetCursor(c);
+  if (FGrab)
+    XChangeActivePointerGrab(
+        FDisplay->Dpy(),
+        ButtonPressMask | ButtonReleaseMask | PointerMotionMask | EnterWindowMask | LeaveWindowMask,
+        FDisplay->GetCursor(c), CurrentTime);
+  XFlush(FDisplay->Dpy());
+}
+
+void TX11Backend::Beep(unsigned) {
+  FDisplay->Beep();
+}
+
+void TX11Backend::SetClipboardText(const std::string& utf8) {
+  FClipboard->SetText(utf8);
+}
+
+bool TX11Backend::GetClipboardText(std::string& utf8) {
+  return FClipboard->GetText(utf8);
+}
+
+void TX11Backend::SetProgramIcon(const std::vector<const TBitmap*>& images) {
+  FProgramIcon.clear();
+  for (const TBitmap* b : images)
+    if (b) FProgramIcon.push_back(X11IconFromBitmap(*b));
+  for (auto& [id, w] : FSurfaces)
+    if (w->Kind() != TX11WindowKind::Popup) w->SetIcon(FProgramIcon);
+}
+
+bool TX11Backend::TrayAvailable() {
+  return XGetSelectionOwner(FDisplay->Dpy(), FDisplay->Atoms()._NET_SYSTEM_TRAY_S) != 0;
+}
+
+XId TX11Backend::TrayWindowOf(int id) const {
+  auto it = FTrays.find(id);
+  return it == FTrays.end() ? 0 : it->second->WindowId();
+}
+
+bool TX11Backend::SetTrayIcon(int id, const TBitmap* icon, const std::string& tip) {
+  auto& t = FTrays[id];
+  if (!t) {
+    t = std::make_unique<TX11TrayIcon>(*FDisplay);
+    t->OnEvent = [this, id](const TX11TrayEvent& e) {
+      if (!FSink) return;
+      LtTrayEventKind kind = e.Kind == teMove   ? LtTrayEventKind::Move
+                             : e.Kind == teDown ? LtTrayEventKind::Down
+                             : e.Kind == teUp   ? LtTrayEventKind::Up
+                                                : LtTrayEventKind::DoubleClick;
+      LtPointerButton b = e.Button == 3   ? LtPointerButton::Right
+                          : e.Button == 2 ? LtPointerButton::Middle
+                                          : LtPointerButton::Left;
+      FSink->TrayEvent(id, kind, b, e.ScreenPos);
+    };
+  }
+  if (icon) {
+    TX11IconImage img = X11IconFromBitmap(*icon);
+    t->SetImage(img);
+    // Panels show the same picture for our windows when no program icon was given.
+    if (FProgramIcon.empty()) {
+      FProgramIcon.push_back(img);
+      for (auto& [sid, w] : FSurfaces)
+        if (w->Kind() != TX11WindowKind::Popup) w->SetIcon(FProgramIcon);
+    }
+  }
+  t->SetTip(tip);
+  bool exists = t->Show();
+  FDisplay->Flush();
+  return exists;
+}
+
+void TX11Backend::RemoveTrayIcon(int id) {
+  auto it = FTrays.find(id);
+  if (it == FTrays.end()) return;
+  it->second->Hide();
+  FTrays.erase(it);
+}

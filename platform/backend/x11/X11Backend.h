@@ -1,0 +1,92 @@
+#pragma once
+// The X11 backend of the window system: real top-level windows through Xlib. Each surface is one
+// TX11Window (its surface id is the X window id, so that tests and tools can find it), X events
+// become calls on the window system's sink inside PollEvents/WaitEvents, and the OS services
+// (clipboard, tray icon, cursors, screen metrics, beep) go to the X server.
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <unordered_map>
+
+#include "platform/backend/x11/X11Clipboard.h"
+#include "platform/backend/x11/X11Display.h"
+#include "platform/backend/x11/X11TrayIcon.h"
+#include "platform/backend/x11/X11Window.h"
+#include "platform/ui/Backend.h"
+
+class TX11Backend : public ILtBackend {
+ public:
+  // Connects to the display (nullptr: $DISPLAY). Returns nullptr with a message a user can act on
+  // when there is none.
+  static std::unique_ptr<TX11Backend> Create(const char* display, std::string& error);
+  ~TX11Backend() override;
+
+  TX11Display& Connection() { return *FDisplay; }
+  TX11Window* WindowOf(LtSurface surface);
+  // The program icon for the window manager and panels (_NET_WM_ICON) of every window, present
+  // and future. Images are pf32bit straight-alpha bitmaps (16 x 16, 32 x 32, ...).
+  void SetProgramIcon(const std::vector<const TBitmap*>& images);
+  // Whether a notification area exists right now (the application minimises normally when not).
+  bool TrayAvailable();
+  // The X window of a tray icon (0: none), for tests and tools.
+  XId TrayWindowOf(int id) const;
+  // Iconifies or restores a surface through the window manager (used when there is no tray to
+  // hide into). A window without a taskbar button gets one while it is iconified.
+  void SetSurfaceMinimized(LtSurface surface, bool minimized);
+
+  // ILtBackend
+  const char* Name() const override { return "x11"; }
+  void SetSink(ILtBackendSink* sink) override { FSink = sink; }
+  uint64_t NowMs() override;
+  void PollEvents() override;
+  void WaitEvents(uint64_t deadlineMs) override;
+  TRect ScreenRect() override;
+  TRect WorkArea() override;
+  TRect TaskbarRect() override;
+  LtSurface CreateSurface(const LtSurfaceInfo& info) override;
+  void DestroySurface(LtSurface surface) override;
+  void SetSurfaceBounds(LtSurface surface, const TRect& bounds) override;
+  void SetSurfaceShape(LtSurface surface, const TRegion* shape) override;
+  void SetSurfaceVisible(LtSurface surface, bool visible, bool activate) override;
+  void SetSurfaceTitle(LtSurface surface, const std::string& title) override;
+  void SetSurfaceTopMost(LtSurface surface, bool topMost) override;
+  void RestackSurfaces(const std::vector<LtSurface>& topToBottom) override;
+  void ActivateSurface(LtSurface surface) override;
+  void Present(LtSurface surface, const TBitmap& pixels, const TRegion& dirty) override;
+  void SetPointerGrab(LtSurface surface) override;
+  TPoint PointerPos() override;
+  void SetPointerPos(TPoint screen) override;
+  void SetCursorShape(LtCursorShape shape) override;
+  void Beep(unsigned type) override;
+  void SetClipboardText(const std::string& utf8) override;
+  bool GetClipboardText(std::string& utf8) override;
+  bool SetTrayIcon(int id, const TBitmap* icon, const std::string& tip) override;
+  void RemoveTrayIcon(int id) override;
+
+ private:
+  TX11Backend() = default;
+  void OnWindowEvent(LtSurface surface, const TX11InputEvent& ev);
+  void EndBatch();
+
+  std::unique_ptr<TX11Display> FDisplay;
+  std::unique_ptr<TX11Clipboard> FClipboard;
+  std::unordered_map<LtSurface, std::unique_ptr<TX11Window>> FSurfaces;
+  std::map<int, std::unique_ptr<TX11TrayIcon>> FTrays;
+  std::vector<TX11IconImage> FProgramIcon;
+  ILtBackendSink* FSink = nullptr;
+  LtSurface FGrab = 0;
+  LtSurface FFocused = 0;
+  TX11Cursor FCursor = TX11Cursor::Arrow;
+  std::set<LtSurface> FPointerInside;
+  std::set<LtSurface> FTaskbarWhileMinimized;
+  bool FPointerWasInside = false;
+  bool FPendingDeactivate = false;
+  unsigned FButtonsDown = 0;
+};
+
+// The virtual-key code of a keysym (VK_* of platform/ui/Windows.h), 0 for keys without one.
+int X11KeySymToVirtualKey(unsigned long keysym);
+// Straight-alpha pf32bit bitmap -> icon image for X properties.
+TX11IconImage X11IconFromBitmap(const TBitmap& bmp);
