@@ -1,4 +1,5 @@
-// The program entry: parses the command line and runs the launcher.
+// The program entry: parses the command line, picks the window backend and
+// runs the launcher.
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -7,30 +8,91 @@
 
 #include "app/CommandLine.h"
 #include "app/DemoSheet.h"
-#include "platform/gfx/Graphics.h"
+#include "app/PreviewForm.h"
+#include "platform/backend/headless/HeadlessBackend.h"
+#include "platform/backend/x11/X11Backend.h"
+#include "platform/gfx/Gdi.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/WindowSystem.h"
 #include "skin/LtPngImage.h"
 
 namespace {
 
-// Saves a bitmap in the format its extension names (PNG when that format is
-// registered, BMP otherwise).
-void SaveBitmap(TBitmap& bitmap, const std::string& path) {
-  std::string ext = ExtractFileExt(path);
-  if (!ext.empty() && TPicture::IsRegisteredExtension(ext.substr(1))) {
-    std::unique_ptr<TGraphic> g = TPicture::CreateGraphicForExtension(ext.substr(1));
-    g->Assign(&bitmap);
-    g->SaveToFile(path);
-    return;
-  }
-  bitmap.SaveToFile(path);
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "lantu: %s\n", message.c_str());
+  return 1;
 }
 
 int RunDemoSheet(const std::string& path) {
   TBitmap sheet;
   DrawDemoSheet(sheet);
-  SaveBitmap(sheet, path);
-  std::printf("%s\n", path.c_str());
+  std::string written = LtSaveImage(sheet, path);
+  if (written.empty()) return Fail("cannot write " + path);
+  std::printf("%s\n", written.c_str());
   return 0;
+}
+
+// The main window as the user would see it on the desktop, cut out of a
+// headless rendering of the whole screen.
+int SaveMainWindow(const std::string& path) {
+  LtProcessAllMessages();
+  TCustomForm* form = Application->MainForm();
+  TBitmap desktop;
+  LtRenderDesktop(desktop);
+  TBitmap shot(form->Width(), form->Height(), pf24bit);
+  BitBlt(shot.Canvas()->Handle(), 0, 0, form->Width(), form->Height(), desktop.Canvas()->Handle(),
+         form->Left(), form->Top(), SRCCOPY);
+  std::string written = LtSaveImage(shot, path);
+  if (written.empty()) return Fail("cannot write " + path);
+  std::printf("%s\n", written.c_str());
+  return 0;
+}
+
+void CreateMainWindow() {
+  Application->Initialize();
+  Application->SetTitle("岚途工具箱");
+  Application->CreateForm<TPreviewForm>();
+  // The application window stands for the program on the taskbar; as a tool
+  // window without the app-window bit it keeps the launcher off the taskbar.
+  SetWindowLong(Application->Handle(), GWL_EXSTYLE, static_cast<LONG_PTR>(0xFFFBFFFFu));
+  // The launcher lives in the topmost band.
+  TCustomForm* form = Application->MainForm();
+  SetWindowPos(form->Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE);
+  form->Show();
+}
+
+int RunHeadless(const std::string& screenshot) {
+  THeadlessBackend backend;
+  LtSetBackend(&backend);
+  CreateMainWindow();
+  int rc = SaveMainWindow(screenshot);
+  delete Application->MainForm();
+  return rc;
+}
+
+int RunOnX11() {
+  std::string error;
+  std::unique_ptr<TX11Backend> backend = TX11Backend::Create(nullptr, error);
+  if (!backend) return Fail(error);
+  LtSetBackend(backend.get());
+  CreateMainWindow();
+  Application->Run();
+  delete Application->MainForm();
+  return 0;
+}
+
+bool UseHeadless(const TCommandLine& cl) {
+  if (!cl.ScreenshotFile.empty()) return true;
+  switch (cl.Backend) {
+    case TCommandLine::TBackend::Headless:
+      return true;
+    case TCommandLine::TBackend::X11:
+      return false;
+    case TCommandLine::TBackend::Automatic:
+      break;
+  }
+  const char* display = std::getenv("DISPLAY");
+  return display == nullptr || *display == '\0';
 }
 
 }  // namespace
@@ -55,11 +117,12 @@ int main(int argc, char** argv) {
   LtRegisterPngFormat();
   try {
     if (!cl->DemoSheetFile.empty()) return RunDemoSheet(cl->DemoSheetFile);
-    if (!cl->ScreenshotFile.empty()) return RunDemoSheet(cl->ScreenshotFile);
-    std::fprintf(stderr, "lantu: no window backend yet; writing the demonstration sheet\n");
-    return RunDemoSheet("lantu-demo.png");
+    if (UseHeadless(*cl)) {
+      // Without a display there is nothing to show: render to a picture.
+      return RunHeadless(cl->ScreenshotFile.empty() ? "lantu-screenshot.png" : cl->ScreenshotFile);
+    }
+    return RunOnX11();
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "lantu: %s\n", e.what());
-    return 1;
+    return Fail(e.what());
   }
 }

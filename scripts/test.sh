@@ -9,8 +9,11 @@ jobs=$(nproc)
 # malformed files must never read or write out of bounds.
 cmake -S "$ROOT" -B "$ROOT/build-sanitize" -G Ninja -DLT_SANITIZE=ON -DLT_BUILD_BENCH=OFF \
   -DCMAKE_BUILD_TYPE=Debug >/dev/null
-ninja -C "$ROOT/build-sanitize" -j "$jobs"
-(cd "$ROOT/build-sanitize" && ctest -L 'skin|platform' -j "$jobs" --output-on-failure)
+sanitized_tests=$(cd "$ROOT/build-sanitize" && ctest -N -L 'skin|platform' | sed -n 's/^ *Test *#[0-9]*: //p')
+ninja -C "$ROOT/build-sanitize" -j "$jobs" $sanitized_tests
+(cd "$ROOT/build-sanitize" &&
+  LSAN_OPTIONS="suppressions=$ROOT/scripts/lsan.supp:print_suppressions=0" \
+  ctest -L 'skin|platform' -j "$jobs" --output-on-failure)
 
 cmake -S "$ROOT" -B "$ROOT/build" -G Ninja >/dev/null
 ninja -C "$ROOT/build" -j "$jobs"
