@@ -63,3 +63,55 @@ TEST(LantuWindow, RealWindowMatchesTheHeadlessRendering) {
   })) << "the window's pixels differ from the headless rendering";
   unlink(shot.c_str());
 }
+
+TEST(LantuWindow, DraggingTheTitleMovesTheWindow) {
+  LT_REQUIRE_XSESSION(session);
+  TChildProcess lantu({kLantu, "--backend", "x11"});
+  XWin win = WaitForWindow(session->Probe(), kTitle);
+  ASSERT_NE(win, 0u);
+  TRect before = ClientRect(session->Probe(), win);
+  const int x = before.Left + 80, y = before.Top + 10;  // on the caption, clear of the buttons
+  auto xdotool = [](std::vector<std::string> args) {
+    args.insert(args.begin(), "xdotool");
+    return RunTool(args);
+  };
+  ASSERT_EQ(xdotool({"mousemove", std::to_string(x), std::to_string(y)}), 0);
+  ASSERT_EQ(xdotool({"mousedown", "1"}), 0);
+  for (int step = 1; step <= 5; ++step)
+    xdotool({"mousemove", std::to_string(x - 20 * step), std::to_string(y + 12 * step)});
+  ASSERT_EQ(xdotool({"mouseup", "1"}), 0);
+  EXPECT_TRUE(WaitUntil([&] {
+    TRect now = ClientRect(session->Probe(), win);
+    return now.Left == before.Left - 100 && now.Top == before.Top + 60;
+  })) << "window at " << ClientRect(session->Probe(), win).Left << ","
+      << ClientRect(session->Probe(), win).Top << ", expected " << before.Left - 100 << ","
+      << before.Top + 60;
+}
+
+TEST(LantuWindow, RealClicksToggleTheCheckBox) {
+  LT_REQUIRE_XSESSION(session);
+  TChildProcess lantu({kLantu, "--backend", "x11"});
+  XWin win = WaitForWindow(session->Probe(), kTitle);
+  ASSERT_NE(win, 0u);
+  TRect r = ClientRect(session->Probe(), win);
+  // The first check box of the preview (ticked at start), on the client area below the title.
+  TRect box = Bounds(r.Left + 8, r.Top + 144, 20, 16);
+  std::vector<uint32_t> ticked;
+  ASSERT_TRUE(WaitUntil([&] {
+    ticked = Screenshot(session->Probe(), box);
+    return !ticked.empty();
+  }));
+  auto click = [&] {
+    RunTool({"xdotool", "mousemove", std::to_string(box.Left + 7), std::to_string(box.Top + 8), "click", "1"});
+  };
+  click();
+  std::vector<uint32_t> unticked;
+  EXPECT_TRUE(WaitUntil([&] {
+    unticked = Screenshot(session->Probe(), box);
+    return CountDifferences(unticked, ticked) > 0;
+  })) << "a click must untick the box";
+  usleep(700 * 1000);  // past the double-click time: two single clicks, not one double click
+  click();
+  EXPECT_TRUE(WaitUntil([&] { return CountDifferences(Screenshot(session->Probe(), box), unticked) > 0; }))
+      << "a second click must tick it again";
+}
