@@ -7,9 +7,10 @@ source "$(dirname "$0")/common.sh"
 cmake -S "$ROOT" -B "$ROOT/build" -G Ninja -DLT_BUILD_TESTS=OFF -DLT_BUILD_BENCH=OFF >/dev/null
 ninja -C "$ROOT/build" lantu
 if [ -z "${DISPLAY:-}" ]; then
-  out="$ROOT/build/lantu-screenshot.png"
-  "$ROOT/build/app/lantu" --screenshot "$out" "$@"
-  echo "$out"
+  # Without a display: the window as it would appear, and the drawing
+  # demonstration sheet, each as a PNG whose path is printed.
+  "$ROOT/build/app/lantu" --screenshot "$ROOT/build/lantu-screenshot.png" "$@"
+  "$ROOT/build/app/lantu" --demo-sheet "$ROOT/build/lantu-demo-sheet.png"
 else
   exec "$ROOT/build/app/lantu" "$@"
 fi

@@ -15,7 +15,7 @@ ninja -C "$ROOT/build-sanitize" -j "$jobs" $sanitized_tests
   LSAN_OPTIONS="suppressions=$ROOT/scripts/lsan.supp:print_suppressions=0" \
   ctest -L 'skin|platform' -j "$jobs" --output-on-failure)
 
-cmake -S "$ROOT" -B "$ROOT/build" -G Ninja >/dev/null
+cmake -S "$ROOT" -B "$ROOT/build" -G Ninja -DLT_SANITIZE=OFF -DLT_BUILD_TESTS=ON -DLT_BUILD_BENCH=ON >/dev/null
 ninja -C "$ROOT/build" -j "$jobs"
 cd "$ROOT/build"
 ctest -j "$jobs" --output-on-failure
