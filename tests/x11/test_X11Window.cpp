@@ -99,7 +99,10 @@ TEST_F(X11WindowTest, LauncherWindowIsUndecoratedAboveOthersAndOffTheTaskbar) {
 
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round == 0 ? "first show" : "shown again");
-    Wait([&] { return false; }, 200);
+    Wait([&] {
+      auto s = NetWmState(Probe(), ours->Id());
+      return Has(s, "_NET_WM_STATE_ABOVE") && Has(s, "_NET_WM_STATE_SKIP_TASKBAR");
+    }, 3000);
     auto state = NetWmState(Probe(), ours->Id());
     EXPECT_TRUE(Has(state, "_NET_WM_STATE_ABOVE"));
     EXPECT_TRUE(Has(state, "_NET_WM_STATE_SKIP_TASKBAR"));

@@ -895,8 +895,15 @@ void TX11Window::HandleXEvent(XEvent& xe) {
         FInTransition = FLeavingWm;
         return;
       }
-      if (FOptions.Topmost && FOptions.Kind != TX11WindowKind::Popup)
-        ChangeNetState(true, at._NET_WM_STATE_ABOVE);
+      // A window manager still busy with an earlier withdrawal may have dropped the state we
+      // set before mapping: assert it again now that the window belongs to the manager.
+      if (FOptions.Kind != TX11WindowKind::Popup) {
+        if (FOptions.Topmost) ChangeNetState(true, at._NET_WM_STATE_ABOVE);
+        if (FOptions.SkipTaskbar) {
+          ChangeNetState(true, at._NET_WM_STATE_SKIP_TASKBAR);
+          ChangeNetState(true, at._NET_WM_STATE_SKIP_PAGER);
+        }
+      }
       ev.Kind = xeMapped;
       Emit(ev);
       UpdateState();
