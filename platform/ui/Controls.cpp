@@ -1455,40 +1455,42 @@ void TWinControl::DefaultHandler(TMessage& M) {
   TControl::DefaultHandler(M);
 }
 
-bool TWinControl::DoKeyDown(TMessage& M) {
+namespace {
+
+// Hands the key in the message to Handler, writes back what the handler left
+// and reports whether it swallowed the key (set it to 0).
+template <class TKey, class THandler>
+bool CallKeyHandler(TMessage& M, THandler&& Handler) {
+  TKey key = static_cast<TKey>(M.WParam);
+  Handler(key);
+  M.WParam = static_cast<WPARAM>(key);
+  return key == 0;
+}
+
+}  // namespace
+
+// A form that previews keys sees them before the focused control does.
+bool TWinControl::PreviewedByForm(TMessage& M, bool (TCustomForm::*Handler)(TMessage&)) {
   TCustomForm* form = GetParentForm(this);
-  if (form && form != this && form->KeyPreview() && form->DoKeyDown(M)) return true;
-  if (!FControlStyle.Contains(csNoStdEvents)) {
-    WORD key = static_cast<WORD>(M.WParam);
-    KeyDown(key, KeyDataToShiftState(M.LParam));
-    M.WParam = key;
-    if (key == 0) return true;
-  }
-  return false;
+  return form && form != this && form->KeyPreview() && (form->*Handler)(M);
+}
+
+bool TWinControl::DoKeyDown(TMessage& M) {
+  if (PreviewedByForm(M, &TCustomForm::DoKeyDown)) return true;
+  if (FControlStyle.Contains(csNoStdEvents)) return false;
+  return CallKeyHandler<WORD>(M, [&](WORD& Key) { KeyDown(Key, KeyDataToShiftState(M.LParam)); });
 }
 
 bool TWinControl::DoKeyUp(TMessage& M) {
-  TCustomForm* form = GetParentForm(this);
-  if (form && form != this && form->KeyPreview() && form->DoKeyUp(M)) return true;
-  if (!FControlStyle.Contains(csNoStdEvents)) {
-    WORD key = static_cast<WORD>(M.WParam);
-    KeyUp(key, KeyDataToShiftState(M.LParam));
-    M.WParam = key;
-    if (key == 0) return true;
-  }
-  return false;
+  if (PreviewedByForm(M, &TCustomForm::DoKeyUp)) return true;
+  if (FControlStyle.Contains(csNoStdEvents)) return false;
+  return CallKeyHandler<WORD>(M, [&](WORD& Key) { KeyUp(Key, KeyDataToShiftState(M.LParam)); });
 }
 
 bool TWinControl::DoKeyPress(TMessage& M) {
-  TCustomForm* form = GetParentForm(this);
-  if (form && form != this && form->KeyPreview() && form->DoKeyPress(M)) return true;
-  if (!FControlStyle.Contains(csNoStdEvents)) {
-    char32_t ch = static_cast<char32_t>(M.WParam);
-    KeyPress(ch);
-    M.WParam = static_cast<WPARAM>(ch);
-    if (ch == 0) return true;
-  }
-  return false;
+  if (PreviewedByForm(M, &TCustomForm::DoKeyPress)) return true;
+  if (FControlStyle.Contains(csNoStdEvents)) return false;
+  return CallKeyHandler<char32_t>(M, [&](char32_t& Key) { KeyPress(Key); });
 }
 
 void TWinControl::KeyDown(WORD& Key, TShiftState Shift) {

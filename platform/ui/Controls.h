@@ -412,6 +412,7 @@ class TWinControl : public TControl {
   bool DoKeyDown(TMessage& Message);
   bool DoKeyUp(TMessage& Message);
   bool DoKeyPress(TMessage& Message);
+  bool PreviewedByForm(TMessage& Message, bool (TCustomForm::*Handler)(TMessage&));
   virtual void DoEnter();
   virtual void DoExit();
   void UpdateShowing();
