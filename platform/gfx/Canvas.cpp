@@ -506,3 +506,11 @@ void TCanvas::StretchDraw(const TRect& R, TGraphic* Graphic) {
   if (!Graphic || Graphic->Empty()) return;
   Graphic->Draw(this, R);
 }
+
+void TCanvas::AdoptDC(TCanvas& Source) {
+  SetTarget(Source.Target());
+  SetViewportOrg(Source.ViewportOrg().X, Source.ViewportOrg().Y);
+  SetWindowOrg(Source.WindowOrg().X, Source.WindowOrg().Y);
+  TRegion clip = Source.Clip();
+  SetSystemClip(&clip);
+}

@@ -462,6 +462,9 @@ class TCanvas : public TPersistent {
   TBitmap* Target() const { return FTarget; }
   // Attaches a surface. Resets the origins, the clip regions and the saved states.
   void SetTarget(TBitmap* ATarget);
+  // Takes over Source's surface, origins and clip (as the system clip), keeping this canvas's
+  // own pen, brush and font: how a control's canvas draws on the window layer's paint context.
+  void AdoptDC(TCanvas& Source);
   HDC Handle() { return this; }
   bool HandleAllocated() const { return FTarget != nullptr; }
 

@@ -23,15 +23,6 @@ LtCursorResolver& CursorResolver() {
 }
 constexpr const char* kControlProp = "LtControl";
 
-// Copies a device context's surface, origins and clip into a control's own canvas, so that the
-// control's pen, brush and font survive between paints.
-void AdoptDC(TCanvas& c, HDC dc) {
-  c.SetTarget(dc->Target());
-  c.SetViewportOrg(dc->ViewportOrg().X, dc->ViewportOrg().Y);
-  c.SetWindowOrg(dc->WindowOrg().X, dc->WindowOrg().Y);
-  TRegion clip = dc->Clip();
-  c.SetSystemClip(&clip);
-}
 
 TBitmap& ScratchSurface() {
   static TBitmap b(1, 1, pf32bit);
@@ -1525,7 +1516,7 @@ TCanvas* TGraphicControl::Canvas() {
     HDC dc = GetDC(FParent->Handle());
     dc->MoveWindowOrg(FLeft, FTop);
     dc->IntersectClipRect(TRect(0, 0, FWidth, FHeight));
-    AdoptDC(*FCanvas, dc);
+    FCanvas->AdoptDC(*dc);
     ReleaseDC(FParent->Handle(), dc);
   } else if (!FCanvas->Target()) {
     FCanvas->SetTarget(&ScratchSurface());
@@ -1539,7 +1530,7 @@ void TGraphicControl::Dispatch(TMessage& M) {
   if (M.Msg == WM_PAINT) {
     auto* dc = reinterpret_cast<HDC>(M.WParam);
     if (!dc) return;
-    AdoptDC(*FCanvas, dc);
+    FCanvas->AdoptDC(*dc);
     FPainting = true;
     try {
       Paint();
@@ -1572,7 +1563,7 @@ TCanvas* TCustomControl::Canvas() {
   if (FPainting) return FCanvas.get();
   if (FHandle && FShowing) {
     HDC dc = GetDC(FHandle);
-    AdoptDC(*FCanvas, dc);
+    FCanvas->AdoptDC(*dc);
     ReleaseDC(FHandle, dc);
   } else if (!FCanvas->Target()) {
     FCanvas->SetTarget(&ScratchSurface());
@@ -1582,16 +1573,20 @@ TCanvas* TCustomControl::Canvas() {
   return FCanvas.get();
 }
 
-void TCustomControl::PaintWindow(HDC DC) {
-  AdoptDC(*FCanvas, DC);
-  FPainting = true;
+void LtPaintThroughCanvas(TCanvas& Canvas, HDC DC, bool& Painting, const std::function<void()>& Paint) {
+  Canvas.AdoptDC(*DC);
+  Painting = true;
   try {
     Paint();
   } catch (...) {
-    FPainting = false;
-    FCanvas->SetTarget(nullptr);
+    Painting = false;
+    Canvas.SetTarget(nullptr);
     throw;
   }
-  FPainting = false;
-  FCanvas->SetTarget(nullptr);
+  Painting = false;
+  Canvas.SetTarget(nullptr);
+}
+
+void TCustomControl::PaintWindow(HDC DC) {
+  LtPaintThroughCanvas(*FCanvas, DC, FPainting, [this] { Paint(); });
 }

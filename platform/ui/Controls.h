@@ -466,6 +466,10 @@ class TGraphicControl : public TControl {
   bool FPainting = false;
 };
 
+// Paints through a control's own canvas on DC's surface: the canvas keeps its pen, brush and font
+// between paints and lets go of the surface afterwards, also when Paint throws.
+void LtPaintThroughCanvas(TCanvas& Canvas, HDC DC, bool& Painting, const std::function<void()>& Paint);
+
 class TCustomControl : public TWinControl {
  public:
   explicit TCustomControl(TComponent* AOwner);

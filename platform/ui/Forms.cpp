@@ -18,13 +18,6 @@ TScreen* ScreenInstance() {
   return s;
 }
 
-void AdoptDCForm(TCanvas& c, HDC dc) {
-  c.SetTarget(dc->Target());
-  c.SetViewportOrg(dc->ViewportOrg().X, dc->ViewportOrg().Y);
-  c.SetWindowOrg(dc->WindowOrg().X, dc->WindowOrg().Y);
-  TRegion clip = dc->Clip();
-  c.SetSystemClip(&clip);
-}
 }  // namespace
 
 TApplication* TApplicationRef::operator->() const { return AppInstance(); }
@@ -114,7 +107,7 @@ TCanvas* TCustomForm::Canvas() {
   if (FPainting) return FCanvas.get();
   if (FHandle && IsWindowVisible(FHandle)) {
     HDC dc = GetDC(FHandle);
-    AdoptDCForm(*FCanvas, dc);
+    FCanvas->AdoptDC(*dc);
     ReleaseDC(FHandle, dc);
   } else if (!FCanvas->Target()) {
     static TBitmap scratch(1, 1, pf32bit);
@@ -124,17 +117,7 @@ TCanvas* TCustomForm::Canvas() {
 }
 
 void TCustomForm::PaintWindow(HDC DC) {
-  AdoptDCForm(*FCanvas, DC);
-  FPainting = true;
-  try {
-    Paint();
-  } catch (...) {
-    FPainting = false;
-    FCanvas->SetTarget(nullptr);
-    throw;
-  }
-  FPainting = false;
-  FCanvas->SetTarget(nullptr);
+  LtPaintThroughCanvas(*FCanvas, DC, FPainting, [this] { Paint(); });
 }
 
 void TCustomForm::CreateParams(TCreateParams& P) {
