@@ -557,6 +557,9 @@ bool TX11Display::DispatchPending() {
 bool TX11Display::WaitAndDispatch(int timeoutMs) {
   if (DispatchPending()) return true;
   XFlush(FDpy);
+  // Flushing can read events into Xlib's queue, where poll() cannot see them: an idle program
+  // would sleep on an event it already holds (a click left unanswered until the next event).
+  if (XEventsQueued(FDpy, QueuedAlready) > 0) return DispatchPending();
   pollfd p{ConnectionNumber(FDpy), POLLIN, 0};
   int r = poll(&p, 1, timeoutMs < 0 ? -1 : timeoutMs);
   if (r <= 0) return false;  // timeout, or a signal: the caller re-checks its timers

@@ -146,8 +146,9 @@ class TX11Display {
   bool WaitAndDispatch(int timeoutMs);
   // Dispatches what is already queued without waiting.
   bool DispatchPending();
-  // Waits (at most timeoutMs) for an event that `match` accepts, dispatching everything else in
-  // the meantime. Used for the short, bounded waits of the selection protocol.
+  // Waits (at most timeoutMs) for an event that `match` accepts and takes only that one from the
+  // queue; everything else stays queued, in order, for the event loop. Used for the short,
+  // bounded waits of the selection protocol.
   bool WaitFor(const std::function<bool(_XEvent&)>& match, _XEvent& out, int timeoutMs);
   void Flush();
   void Sync();
