@@ -390,7 +390,9 @@ void TX11Window::Show(bool activate) {
     SetSizeHints();
     XWMHints wm{};
     wm.flags = InputHint | StateHint;
-    wm.input = FOptions.TakesFocus && activate ? True : False;
+    // The input hint says whether the window ever takes the keyboard (a click or an activation
+    // request gives it the focus); whether showing it takes the focus is the user time's business.
+    wm.input = FOptions.TakesFocus ? True : False;
     wm.initial_state = NormalState;
     XSetWMHints(dpy, FWindow, &wm);
     SetUserTime(activate);
