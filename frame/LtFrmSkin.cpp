@@ -666,16 +666,7 @@ TIcon* TLtFrmSkin::FallbackIcon() {
   // Loaded once, on first use, and kept for the whole run.
   static std::unique_ptr<TIcon> icon = [] {
     auto i = std::make_unique<TIcon>();
-    const uint8_t* data = nullptr;
-    size_t size = 0;
-    if (LtFindResource("MAINICON", RT_GROUP_ICON, &data, &size) && data && size) {
-      TMemoryStream s(std::vector<uint8_t>(data, data + size));
-      try {
-        i->LoadFromStream(s);
-      } catch (...) {
-        i->Clear();  // a damaged icon leaves the title without one rather than failing the form
-      }
-    }
+    LtLoadIconResource(*i, "MAINICON");  // a damaged icon leaves the title without one
     return i;
   }();
   return icon.get();

@@ -388,6 +388,7 @@ class TIcon : public TGraphic {
   void SetSize(int AWidth, int AHeight);
   bool Empty() const override { return FImages.empty(); }
   int ImageCount() const { return static_cast<int>(FImages.size()); }
+  const TBitmap* ImageAt(int Index) const { return FImages.at(static_cast<size_t>(Index)).get(); }
   // The current image (pf32bit, B,G,R,A straight alpha); nullptr when empty. Write pixels through
   // its ScanLine (or SetArgb) to draw the icon; call Modified() afterwards.
   TBitmap* Image();

@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "platform/base/Classes.h"
 #include "platform/base/SysUtils.h"
 #include "platform/gfx/Graphics.h"
 #include "platform/os/ResourceTable.h"
@@ -32,5 +33,21 @@ bool LtLoadBitmapResource(TBitmap& bmp, std::string_view name) {
     return false;
   }
   bmp.Assign(&loaded);
+  return true;
+}
+
+bool LtLoadIconResource(TIcon& icon, std::string_view name) {
+  const uint8_t* data = nullptr;
+  size_t size = 0;
+  if (!LtFindResource(name, RT_GROUP_ICON, &data, &size) || !size) return false;
+  TIcon loaded;
+  try {
+    TMemoryStream stream(std::vector<uint8_t>(data, data + size));
+    loaded.LoadFromStream(stream);
+  } catch (const std::exception&) {
+    return false;
+  }
+  if (loaded.Empty()) return false;
+  icon.Assign(&loaded);
   return true;
 }

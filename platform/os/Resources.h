@@ -8,6 +8,7 @@
 #include <string_view>
 
 class TBitmap;
+class TIcon;
 
 // Resource types. Named types are plain words; the numbered standard types
 // are written "#<number>", which is how the embedded table spells them.
@@ -34,3 +35,8 @@ bool LtFindResource(std::string_view name, std::string_view type, const uint8_t*
 // independent bitmap starting at its info header. False, with bmp left
 // unchanged, when the resource is missing or cannot be read.
 bool LtLoadBitmapResource(TBitmap& bmp, std::string_view name);
+
+// Loads the icon resource `name` (type RT_GROUP_ICON, the bytes of an .ico
+// file) with all its sizes. False, with icon left unchanged, when the
+// resource is missing or cannot be read.
+bool LtLoadIconResource(TIcon& icon, std::string_view name);

@@ -106,6 +106,9 @@ class ILtBackendSink {
   virtual void Activation(bool Active, LtSurface Surface) = 0;
   // A pointer event on the tray icon Id, at a screen point.
   virtual void TrayEvent(int Id, LtTrayEventKind Kind, LtPointerButton Button, TPoint Screen) = 0;
+  // The user minimised or restored a shown surface through the desktop (taskbar, window list,
+  // keyboard shortcut). Not reported for the backend's own SetSurfaceMinimized calls.
+  virtual void SurfaceMinimized(LtSurface Surface, bool Minimized) = 0;
 };
 
 class ILtBackend {
@@ -140,8 +143,14 @@ class ILtBackend {
   // The surface's shape in surface coordinates (pixels outside are not shown and not hit);
   // nullptr = the full rectangle.
   virtual void SetSurfaceShape(LtSurface Surface, const TRegion* Shape) = 0;
-  // Shows or hides; Activate asks for the keyboard focus as the window appears.
+  // Shows or hides; Activate asks for the keyboard focus as the window appears. Hiding a
+  // minimised surface ends its minimised state.
   virtual void SetSurfaceVisible(LtSurface Surface, bool Visible, bool Activate) = 0;
+  // Minimises a surface the way the desktop does, so that it stays reachable (a taskbar button
+  // or window-list entry even for a surface that normally has none), or restores it. A
+  // minimised surface is not on the screen. Set on a hidden surface, it takes effect when the
+  // surface is shown.
+  virtual void SetSurfaceMinimized(LtSurface Surface, bool Minimized) = 0;
   virtual void SetSurfaceTitle(LtSurface Surface, const std::string& Title) = 0;
   virtual void SetSurfaceTopMost(LtSurface Surface, bool TopMost) = 0;
   // Stacking order of all our visible surfaces, topmost first.
@@ -169,6 +178,12 @@ class ILtBackend {
   // or 32 x 32; nullptr keeps the current image). Returns false when there is no notification area.
   virtual bool SetTrayIcon(int Id, const TBitmap* Icon, const std::string& Tip) = 0;
   virtual void RemoveTrayIcon(int Id) = 0;
+  // Whether a notification area exists right now. Tray icons set while there is none appear
+  // by themselves when one starts.
+  virtual bool TrayAvailable() = 0;
+  // The program's icon for taskbars, window lists and window switchers, on every surface present
+  // and future (pf32bit straight-alpha images of several sizes; empty: none).
+  virtual void SetProgramIcon(const std::vector<const TBitmap*>& Images) = 0;
 };
 
 // The backend in use (not owned). The portable layer installs its sink when one is set; setting

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/gfx/TextDraw.h"
+#include "platform/os/Resources.h"
 #include "platform/ui/WindowSystem.h"
 
 // --- the global objects --------------------------------------------------------------------------
@@ -407,6 +408,21 @@ void TCustomForm::Dispatch(TMessage& M) {
     case WM_CLOSE:
       Close();
       return;
+    case WM_SYSCOMMAND:
+      // The main window stands for the whole program: minimising or restoring it is the
+      // application's business (a tray icon may hide the program instead).
+      if (Application->MainForm() == this) {
+        UINT cmd = static_cast<UINT>(M.WParam & 0xFFF0);
+        if (cmd == SC_MINIMIZE) {
+          Application->Minimize();
+          return;
+        }
+        if (cmd == SC_RESTORE && HandleAllocated() && IsIconic(FHandle)) {
+          Application->Restore();
+          return;
+        }
+      }
+      break;
     case CM_RELEASE:
       Free();
       return;
@@ -476,6 +492,11 @@ TApplication::TApplication(TComponent* AOwner) : TComponent(AOwner) {
   LtSetIdleHandler([this]() { DoIdle(); });
   LtSetExceptionHandler([this](TObject* Sender) { HandleException(Sender); });
   LtSetCursorResolver([](TCursor c) { return Screen->Cursors(c); });
+  FIcon.OnChange = [this](TObject*) { LtSetProgramIcon(FIcon); };
+}
+
+void TApplication::Initialize() {
+  if (FIcon.Empty()) LtLoadIconResource(FIcon, "MAINICON");
 }
 
 TApplication::~TApplication() {

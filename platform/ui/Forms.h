@@ -75,6 +75,8 @@ class TCustomForm : public TWinControl {
   void SetKeyPreview(bool Value) { FKeyPreview = Value; }
   TWinControl* ActiveControl() const { return FActiveControl; }
   void SetActiveControl(TWinControl* Control);
+  // The program's icon on the desktop (taskbar, window list, notification area); changes to it
+  // reach the desktop at once.
   TIcon* Icon() { return &FIcon; }
   bool Active() const { return FActive; }
 
@@ -155,7 +157,8 @@ class TApplication : public TComponent {
   explicit TApplication(TComponent* AOwner);
   ~TApplication() override;
 
-  void Initialize() {}
+  // Gives the program its compiled-in icon ("MAINICON") unless one was set already.
+  void Initialize();
   // Creates a form of type T owned by the application, runs its OnCreate and makes the first
   // one created the main form.
   template <class T>
@@ -181,6 +184,8 @@ class TApplication : public TComponent {
   void SetMainForm(TCustomForm* Form) { FMainForm = Form; }
   const std::string& Title() const { return FTitle; }
   void SetTitle(std::string_view Value);
+  // The program's icon on the desktop (taskbar, window list, notification area); changes to it
+  // reach the desktop at once.
   TIcon* Icon() { return &FIcon; }
   bool Active() const { return FActive; }
 

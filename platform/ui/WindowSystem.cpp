@@ -47,7 +47,7 @@ struct TimerRec {
 };
 
 struct RawInput {
-  enum Kind { Move, Leave, Button, Wheel, Key, Char, Close, Activate, Tray, Moved };
+  enum Kind { Move, Leave, Button, Wheel, Key, Char, Close, Activate, Tray, Moved, Minimized };
   RawInput(Kind k, TPoint p) : K(k), Pt(p) {}
   Kind K;
   TPoint Pt;
@@ -109,6 +109,7 @@ struct LtWindow {
   std::unique_ptr<TBitmap> Buffer;
   TRegion PresentDirty;  // window coordinates
   bool SurfaceShown = false;
+  bool SurfaceMinimized = false;
 };
 
 namespace {
@@ -177,6 +178,7 @@ struct State {
   std::map<std::pair<HWND, UINT>, int> TrayIcons;
   std::map<int, TrayRec> TrayById;
   int NextTrayId = 1;
+  TIcon ProgramIcon;
 };
 
 State& G() {
@@ -408,6 +410,12 @@ class Sink : public ILtBackendSink {
     r.Btn = static_cast<int>(b);
     Push(r);
   }
+  void SurfaceMinimized(LtSurface s, bool minimized) override {
+    RawInput r(RawInput::Minimized, {});
+    r.Surface = s;
+    r.Down = minimized;
+    Push(r);
+  }
 
  private:
   static void Push(const RawInput& r) { G().Input.push_back(r); }
@@ -420,14 +428,34 @@ Sink& TheSink() {
 
 }  // namespace
 
+namespace {
+
+void ApplyProgramIcon() {
+  State& g = G();
+  if (!g.Backend || g.ProgramIcon.Empty()) return;
+  std::vector<const TBitmap*> images;
+  for (int i = 0; i < g.ProgramIcon.ImageCount(); ++i) images.push_back(g.ProgramIcon.ImageAt(i));
+  g.Backend->SetProgramIcon(images);
+}
+
+}  // namespace
+
 void LtSetBackend(ILtBackend* Backend) {
   State& g = G();
   g.Backend = Backend;
   if (Backend) {
     Backend->SetSink(&TheSink());
     g.Cursor = Backend->PointerPos();
+    ApplyProgramIcon();
   }
 }
+
+void LtSetProgramIcon(const TIcon& Icon) {
+  G().ProgramIcon.Assign(const_cast<TIcon*>(&Icon));
+  ApplyProgramIcon();
+}
+
+bool LtTrayAvailable() { return BE() && BE()->TrayAvailable(); }
 ILtBackend* LtGetBackend() { return G().Backend; }
 ILtBackend& LtBackend() {
   if (!G().Backend) throw EInvalidOperation("No window backend is installed");
@@ -842,18 +870,29 @@ BOOL EnableWindow(HWND Wnd, BOOL Enable) {
 
 namespace {
 
+// A minimised window keeps its surface, minimised at the backend: the desktop then still offers
+// a way back to it (a taskbar button), where a hidden surface would be lost to the user.
 void SyncSurface(HWND w) {
   if (!IsTop(w) || w->MessageOnly || !BE()) return;
-  bool shouldShow = (w->Style & WS_VISIBLE) && !w->Iconic;
+  bool shouldShow = (w->Style & WS_VISIBLE) != 0;
+  bool minimized = shouldShow && w->Iconic;
   if (shouldShow) EnsureSurface(w);
   if (!w->Surface) return;
   BE()->SetSurfaceBounds(w->Surface, w->Rc);
   if (shouldShow != w->SurfaceShown) {
     w->SurfaceShown = shouldShow;
     if (shouldShow) {
+      if (minimized) BE()->SetSurfaceMinimized(w->Surface, true);
+      w->SurfaceMinimized = minimized;
       LtPresentAll();
+    } else {
+      w->SurfaceMinimized = false;  // hiding ends the minimised state at the backend
     }
     BE()->SetSurfaceVisible(w->Surface, shouldShow, false);
+  }
+  if (minimized != w->SurfaceMinimized) {
+    w->SurfaceMinimized = minimized;
+    BE()->SetSurfaceMinimized(w->Surface, minimized);
   }
 }
 
@@ -1401,6 +1440,14 @@ bool ConvertInput(const RawInput& in, MSG& out) {
       out = MakeMsg(w, WM_SYSCOMMAND, SC_CLOSE, 0);
       return true;
     }
+    case RawInput::Minimized: {
+      // The desktop minimised or restored the window: the program hears it as the system command
+      // a click on its taskbar button sends, so that forms and the application react as usual.
+      HWND w = LtWindowOfSurface(in.Surface);
+      if (!w || w->Iconic == in.Down || !(w->Style & WS_VISIBLE)) return false;
+      out = MakeMsg(w, WM_SYSCOMMAND, in.Down ? SC_MINIMIZE : SC_RESTORE, 0);
+      return true;
+    }
     case RawInput::Moved: {
       HWND w = LtWindowOfSurface(in.Surface);
       if (!w) return false;
@@ -1440,6 +1487,9 @@ bool ConvertInput(const RawInput& in, MSG& out) {
     }
     case RawInput::Tray: {
       g.Cursor = in.Pt;
+      // A press on the tray icon is a click elsewhere: the next click on a window starts afresh.
+      if (in.TrayKind == LtTrayEventKind::Down || in.TrayKind == LtTrayEventKind::DoubleClick)
+        g.ClickWnd = nullptr;
       auto it = g.TrayById.find(in.TrayId);
       if (it == g.TrayById.end() || !Alive(it->second.Wnd)) return false;
       UINT mm = WM_MOUSEMOVE;
@@ -1559,6 +1609,7 @@ HWND SetParent(HWND Wnd, HWND NewParent) {
     if (Wnd->Surface && BE()) BE()->DestroySurface(Wnd->Surface);
     Wnd->Surface = 0;
     Wnd->SurfaceShown = false;
+    Wnd->SurfaceMinimized = false;
     Wnd->Buffer.reset();
   }
   if (Alive(NewParent)) {

@@ -50,6 +50,11 @@ bool LtInMoveSizeLoop();
 using LtIdleHandler = std::function<void()>;
 void LtSetIdleHandler(LtIdleHandler Handler);
 void LtRunIdle();
+// Whether the desktop has a notification area right now (tray icons can be seen and clicked).
+bool LtTrayAvailable();
+// The program's icon for taskbars, window lists and window switchers (all its sizes); kept and
+// given to every backend installed later.
+void LtSetProgramIcon(const TIcon& Icon);
 // Forgets all windows, classes and state (tests switch backends through this); every window
 // must have been destroyed.
 void LtResetWindowSystem();

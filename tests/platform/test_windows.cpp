@@ -127,12 +127,14 @@ TEST_F(WindowsTest, DoubleClicksNeedTheClassStyleAndRespectTimeAndDistance) {
     int dx;
     uint64_t gap;
     bool expectDbl;
+    bool trayPressBetween = false;
   } cases[] = {
       {dbl.get(), 50, 0, 100, true},    // quick, same place
       {dbl.get(), 50, 2, 100, true},    // within the 4-pixel box
       {dbl.get(), 50, 3, 100, false},   // too far
       {dbl.get(), 50, 0, 501, false},   // too slow
       {plain.get(), 250, 0, 100, false},  // no CS_DBLCLKS
+      {dbl.get(), 50, 0, 100, false, true},  // a click on the tray icon came between
   };
   for (const Case& c : cases) {
     drv.Advance(2000);  // forget earlier clicks
@@ -140,6 +142,7 @@ TEST_F(WindowsTest, DoubleClicksNeedTheClassStyleAndRespectTimeAndDistance) {
     drv.MoveTo(c.x, 50);
     drv.Click();
     drv.Advance(c.gap);
+    if (c.trayPressBetween) drv.TrayEvent(1, LtTrayEventKind::Down, LtPointerButton::Left, Point(1200, 1010));
     drv.MoveTo(c.x + c.dx, 50);
     drv.Click();
     auto got = Only(c.w->log, {WM_LBUTTONDOWN, WM_LBUTTONDBLCLK});
@@ -448,12 +451,37 @@ TEST_F(WindowsTest, MaximiseUsesTheWorkAreaAndRestoreGoesBack) {
   SendMessage(w->h, WM_SYSCOMMAND, SC_RESTORE, 0);
   GetWindowRect(w->h, &r);
   EXPECT_EQ(r, Bounds(100, 100, 200, 150));
+  // Minimised, the window leaves the screen but stays with the desktop (which can bring it back).
+  LtSurface surface = LtSurfaceOfWindow(w->h);
   SendMessage(w->h, WM_SYSCOMMAND, SC_MINIMIZE, 0);
   EXPECT_TRUE(IsIconic(w->h));
-  EXPECT_FALSE(drv.Backend().SurfaceVisible(LtSurfaceOfWindow(w->h)));
+  EXPECT_TRUE(drv.Backend().SurfaceMinimized(surface));
+  EXPECT_NE(drv.DesktopPixel(150, 150), TColor(clWhite)) << "a minimised window is not drawn";
   ShowWindow(w->h, SW_RESTORE);
   EXPECT_FALSE(IsIconic(w->h));
-  EXPECT_TRUE(drv.Backend().SurfaceVisible(LtSurfaceOfWindow(w->h)));
+  EXPECT_TRUE(drv.Backend().SurfaceVisible(surface));
+  EXPECT_FALSE(drv.Backend().SurfaceMinimized(surface));
+}
+
+TEST_F(WindowsTest, TheDesktopMinimisesAndRestoresThroughSystemCommands) {
+  auto w = Make("TestPlain", WS_POPUP, Bounds(100, 100, 200, 150));
+  ShowWindow(w->h, SW_SHOW);
+  TMessageRecorder rec(w->h);
+  drv.DesktopMinimize(w->h, true);
+  EXPECT_TRUE(IsIconic(w->h));
+  drv.DesktopMinimize(w->h, true);  // already minimised: nothing more happens
+  drv.DesktopMinimize(w->h, false);
+  EXPECT_FALSE(IsIconic(w->h));
+  std::vector<WPARAM> commands;
+  for (const auto& e : rec.Entries())
+    if (e.Msg == WM_SYSCOMMAND) commands.push_back(e.WParam);
+  EXPECT_EQ(commands, (std::vector<WPARAM>{SC_MINIMIZE, SC_RESTORE}));
+  EXPECT_FALSE(drv.Backend().SurfaceMinimized(LtSurfaceOfWindow(w->h)));
+  // A window hidden meanwhile is not brought back by a late report.
+  ShowWindow(w->h, SW_HIDE);
+  drv.DesktopMinimize(w->h, true);
+  EXPECT_FALSE(IsIconic(w->h));
+  EXPECT_FALSE(IsWindowVisible(w->h));
 }
 
 TEST_F(WindowsTest, ScreenMetricsAndTaskbar) {

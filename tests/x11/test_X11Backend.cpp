@@ -70,6 +70,11 @@ class TRecordingSink : public ILtBackendSink {
     c.Text = std::to_string(static_cast<int>(k)) + "/" + std::to_string(static_cast<int>(b));
     Calls.push_back(c);
   }
+  void SurfaceMinimized(LtSurface s, bool minimized) override {
+    TCall c{"minimized", {}, minimized ? 1 : 0};
+    c.Surface = s;
+    Calls.push_back(c);
+  }
 
   std::string AllText() const {
     std::string s;

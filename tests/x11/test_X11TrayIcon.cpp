@@ -131,6 +131,8 @@ class TTraySink : public ILtBackendSink {
   void TrayEvent(int, LtTrayEventKind k, LtPointerButton, TPoint p) override {
     Tray.push_back({k, p});
   }
+  std::vector<bool> Minimized;  // what the desktop did to the window on the user's behalf
+  void SurfaceMinimized(LtSurface, bool minimized) override { Minimized.push_back(minimized); }
 };
 
 bool HasState(Display* dpy, XWin w, const char* state) {
@@ -173,10 +175,23 @@ TEST_F(X11TrayIconTest, WithoutATrayMinimisingKeepsTheWindowReachable) {
   EXPECT_TRUE(WaitUntil([&] { return !HasState(probe, s, "_NET_WM_STATE_SKIP_TASKBAR"); }, 15000,
                         pump))
       << "an iconified window needs a taskbar button to come back";
-  backend->SetSurfaceMinimized(s, false);
+  // The user brings it back through the desktop (as a click on its taskbar button does): that
+  // is reported, while our own minimising was not.
+  EXPECT_TRUE(sink.Minimized.empty());
+  ASSERT_EQ(RunTool({"xdotool", "windowactivate", std::to_string(s)}), 0);
   ASSERT_TRUE(WaitUntil([&] { return !backend->WindowOf(s)->Minimized(); }, 15000, pump));
+  EXPECT_TRUE(WaitUntil([&] { return !sink.Minimized.empty(); }, 5000, pump));
+  EXPECT_EQ(sink.Minimized, std::vector<bool>{false});
   ASSERT_TRUE(
       WaitUntil([&] { return HasState(probe, s, "_NET_WM_STATE_SKIP_TASKBAR"); }, 5000, pump));
+
+  // Minimising and restoring in quick succession is all our own doing: nothing is reported.
+  sink.Minimized.clear();
+  backend->SetSurfaceMinimized(s, true);
+  backend->SetSurfaceMinimized(s, false);
+  WaitUntil([] { return false; }, 500, pump);
+  EXPECT_FALSE(backend->WindowOf(s)->Minimized());
+  EXPECT_TRUE(sink.Minimized.empty());
 
   // The tray comes back: the icon docks by itself and a click is reported with its point.
   ASSERT_TRUE(FSession->StartTray());

@@ -92,9 +92,14 @@ void THeadlessBackend::SetSurfaceVisible(LtSurface id, bool Visible, bool Activa
   Surface* s = Find(id);
   if (!s) return;
   s->Visible = Visible;
+  if (!Visible) s->Minimized = false;
   if (Visible && std::find(FOrder.begin(), FOrder.end(), id) == FOrder.end()) FOrder.insert(FOrder.begin(), id);
   if (!Visible) FOrder.erase(std::remove(FOrder.begin(), FOrder.end(), id), FOrder.end());
   if (Visible && Activate) FFocused = id;
+}
+
+void THeadlessBackend::SetSurfaceMinimized(LtSurface id, bool Minimized) {
+  if (Surface* s = Find(id)) s->Minimized = Minimized;
 }
 
 void THeadlessBackend::SetSurfaceTitle(LtSurface id, const std::string& Title) {
@@ -133,7 +138,16 @@ bool THeadlessBackend::SetTrayIcon(int Id, const TBitmap* Icon, const std::strin
     t.Image = std::make_unique<TBitmap>();
     t.Image->Assign(const_cast<TBitmap*>(Icon));
   }
-  return true;
+  return FTrayAvailable;
+}
+
+void THeadlessBackend::SetProgramIcon(const std::vector<const TBitmap*>& Images) {
+  FProgramIcon.clear();
+  for (const TBitmap* image : Images) {
+    if (!image) continue;
+    FProgramIcon.push_back(std::make_unique<TBitmap>());
+    FProgramIcon.back()->Assign(const_cast<TBitmap*>(image));
+  }
 }
 
 namespace {
@@ -178,7 +192,7 @@ void THeadlessBackend::RenderDesktop(TBitmap& Out) const {
               FDesktopColor, FTaskbarColor);
   for (auto it = FOrder.rbegin(); it != FOrder.rend(); ++it) {
     const Surface* s = Find(*it);
-    if (!s || !s->Visible) continue;
+    if (!s || !s->Visible || s->Minimized) continue;
     BlitSurface(Out, s->Pixels, s->Bounds, s->HasShape ? &s->Shape : nullptr);
   }
 }
@@ -196,6 +210,11 @@ TRect THeadlessBackend::SurfaceBounds(LtSurface id) const {
 bool THeadlessBackend::SurfaceVisible(LtSurface id) const {
   const Surface* s = Find(id);
   return s && s->Visible;
+}
+
+bool THeadlessBackend::SurfaceMinimized(LtSurface id) const {
+  const Surface* s = Find(id);
+  return s && s->Minimized;
 }
 
 void LtRenderDesktop(TBitmap& Out) {

@@ -47,6 +47,7 @@ class THeadlessBackend : public ILtBackend {
   void SetSurfaceBounds(LtSurface Surface, const TRect& Bounds) override;
   void SetSurfaceShape(LtSurface Surface, const TRegion* Shape) override;
   void SetSurfaceVisible(LtSurface Surface, bool Visible, bool Activate) override;
+  void SetSurfaceMinimized(LtSurface Surface, bool Minimized) override;
   void SetSurfaceTitle(LtSurface Surface, const std::string& Title) override;
   void SetSurfaceTopMost(LtSurface Surface, bool TopMost) override;
   void RestackSurfaces(const std::vector<LtSurface>& TopToBottom) override;
@@ -70,6 +71,8 @@ class THeadlessBackend : public ILtBackend {
   }
   bool SetTrayIcon(int Id, const TBitmap* Icon, const std::string& Tip) override;
   void RemoveTrayIcon(int Id) override { FTray.erase(Id); }
+  bool TrayAvailable() override { return FTrayAvailable; }
+  void SetProgramIcon(const std::vector<const TBitmap*>& Images) override;
 
   // --- for the test driver ---
   // Queues an event; it reaches the window system at the next PollEvents / WaitEvents.
@@ -89,6 +92,11 @@ class THeadlessBackend : public ILtBackend {
   const TBitmap* SurfacePixels(LtSurface Surface) const;
   TRect SurfaceBounds(LtSurface Surface) const;
   bool SurfaceVisible(LtSurface Surface) const;
+  // Minimised surfaces are off the screen (RenderDesktop leaves them out) but still visible.
+  bool SurfaceMinimized(LtSurface Surface) const;
+  // A desktop without a notification area (tray icons are kept, as if waiting for one).
+  void SetTrayAvailable(bool Available) { FTrayAvailable = Available; }
+  const std::vector<std::unique_ptr<TBitmap>>& ProgramIcon() const { return FProgramIcon; }
   std::vector<LtSurface> Stacking() const { return FOrder; }
   LtCursorShape Cursor() const { return FCursor; }
   const std::vector<unsigned>& Beeps() const { return FBeeps; }
@@ -109,6 +117,7 @@ class THeadlessBackend : public ILtBackend {
     LtSurfaceInfo Info;
     TRect Bounds;
     bool Visible = false;
+    bool Minimized = false;
     bool HasShape = false;
     TRegion Shape;
     TBitmap Pixels;
@@ -132,6 +141,8 @@ class THeadlessBackend : public ILtBackend {
   std::string FClipboard;
   bool FHasClipboard = false;
   std::map<int, TrayIcon> FTray;
+  bool FTrayAvailable = true;
+  std::vector<std::unique_ptr<TBitmap>> FProgramIcon;
   int FPresents = 0;
   int FWaiting = 0;
   TColor FDesktopColor = RGB(58, 110, 165);

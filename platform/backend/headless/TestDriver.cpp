@@ -164,6 +164,12 @@ void TLtTestDriver::RequestClose(HWND Wnd) {
   AfterInput();
 }
 
+void TLtTestDriver::DesktopMinimize(HWND Wnd, bool Minimized) {
+  LtSurface surface = LtSurfaceOfWindow(Wnd);
+  FBackend->Enqueue([=](ILtBackendSink& s) { s.SurfaceMinimized(surface, Minimized); });
+  AfterInput();
+}
+
 void TLtTestDriver::TrayEvent(int Id, LtTrayEventKind Kind, LtPointerButton Button, TPoint Screen) {
   FBackend->Enqueue([=](ILtBackendSink& s) { s.TrayEvent(Id, Kind, Button, Screen); });
   AfterInput();

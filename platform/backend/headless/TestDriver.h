@@ -70,6 +70,8 @@ class TLtTestDriver {
   void DeactivateApp();
   void ActivateApp(HWND Wnd);
   void RequestClose(HWND Wnd);
+  // The user minimises or restores a top-level window through the desktop (taskbar button).
+  void DesktopMinimize(HWND Wnd, bool Minimized);
   // A pointer event on the notification-area icon Id (as the backend numbers them).
   void TrayEvent(int Id, LtTrayEventKind Kind, LtPointerButton Button, TPoint Screen);
 

@@ -307,9 +307,9 @@ void TX11Backend::OnWindowEvent(LtSurface surface, const TX11InputEvent& ev) {
     case xeExposed:
       FSink->SurfaceExposed(surface, ev.Bounds);
       break;
+    case xeMinimized:
     case xeRestored:
-      if (FTaskbarWhileMinimized.erase(surface))
-        if (auto* w = WindowOf(surface)) w->SetSkipTaskbar(true);
+      OnMinimizedChanged(surface, ev.Kind == xeMinimized);
       break;
     case xeUnmapped:
       FPointerInside.erase(surface);
@@ -318,6 +318,23 @@ void TX11Backend::OnWindowEvent(LtSurface surface, const TX11InputEvent& ev) {
     default:
       break;
   }
+}
+
+void TX11Backend::OnMinimizedChanged(LtSurface surface, bool minimized) {
+  if (!minimized) EndTaskbarWhileMinimized(surface);
+  auto requested = FMinimizeRequested.find(surface);
+  if (requested != FMinimizeRequested.end()) {
+    bool ours = NowMs() < requested->second.ExpiresMs;
+    if (!ours || requested->second.Minimized == minimized) FMinimizeRequested.erase(requested);
+    if (ours) return;
+  }
+  FSink->SurfaceMinimized(surface, minimized);
+}
+
+// The taskbar button lent to a minimised window goes away once it is back (or hidden).
+void TX11Backend::EndTaskbarWhileMinimized(LtSurface surface) {
+  if (FTaskbarWhileMinimized.erase(surface))
+    if (auto* w = WindowOf(surface)) w->SetSkipTaskbar(true);
 }
 
 TRect TX11Backend::ScreenRect() {
@@ -362,6 +379,7 @@ void TX11Backend::DestroySurface(LtSurface surface) {
   }
   FPointerInside.erase(surface);
   FTaskbarWhileMinimized.erase(surface);
+  FMinimizeRequested.erase(surface);
   FSurfaces.erase(surface);
 }
 
@@ -381,25 +399,34 @@ void TX11Backend::SetSurfaceShape(LtSurface surface, const TRegion* shape) {
 void TX11Backend::SetSurfaceVisible(LtSurface surface, bool visible, bool activate) {
   auto* w = WindowOf(surface);
   if (!w) return;
-  if (visible)
+  if (visible) {
     w->Show(activate);
-  else
-    w->Hide();
+    return;
+  }
+  w->Hide();
+  FMinimizeRequested.erase(surface);
+  EndTaskbarWhileMinimized(surface);
 }
 
 void TX11Backend::SetSurfaceMinimized(LtSurface surface, bool minimized) {
   auto* w = WindowOf(surface);
   if (!w) return;
+  constexpr uint64_t kWindowManagerDelayMs = 2000;
+  if (w->Visible() && (w->Minimized() != minimized || FMinimizeRequested.count(surface)))
+    FMinimizeRequested[surface] = {minimized, NowMs() + kWindowManagerDelayMs};
+  else
+    FMinimizeRequested.erase(surface);
   if (minimized) {
     // An iconified window without a taskbar button could never be brought back: give it one
     // while it is minimised.
-    if (w->SkipTaskbar()) {
+    if (w->SkipTaskbar() && w->Kind() != TX11WindowKind::Popup) {
       FTaskbarWhileMinimized.insert(surface);
       w->SetSkipTaskbar(false);
     }
     w->Minimize();
   } else {
     w->Restore();
+    if (!w->Visible()) EndTaskbarWhileMinimized(surface);
   }
 }
 

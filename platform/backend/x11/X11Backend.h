@@ -25,16 +25,8 @@ class TX11Backend : public ILtBackend {
 
   TX11Display& Connection() { return *FDisplay; }
   TX11Window* WindowOf(LtSurface surface);
-  // The program icon for the window manager and panels (_NET_WM_ICON) of every window, present
-  // and future. Images are pf32bit straight-alpha bitmaps (16 x 16, 32 x 32, ...).
-  void SetProgramIcon(const std::vector<const TBitmap*>& images);
-  // Whether a notification area exists right now (the application minimises normally when not).
-  bool TrayAvailable();
   // The X window of a tray icon (0: none), for tests and tools.
   XId TrayWindowOf(int id) const;
-  // Iconifies or restores a surface through the window manager (used when there is no tray to
-  // hide into). A window without a taskbar button gets one while it is iconified.
-  void SetSurfaceMinimized(LtSurface surface, bool minimized);
 
   // ILtBackend
   const char* Name() const override { return "x11"; }
@@ -50,6 +42,9 @@ class TX11Backend : public ILtBackend {
   void SetSurfaceBounds(LtSurface surface, const TRect& bounds) override;
   void SetSurfaceShape(LtSurface surface, const TRegion* shape) override;
   void SetSurfaceVisible(LtSurface surface, bool visible, bool activate) override;
+  // Iconifies or restores through the window manager. A window without a taskbar button gets one
+  // while it is iconified, so that it can be brought back.
+  void SetSurfaceMinimized(LtSurface surface, bool minimized) override;
   void SetSurfaceTitle(LtSurface surface, const std::string& title) override;
   void SetSurfaceTopMost(LtSurface surface, bool topMost) override;
   void RestackSurfaces(const std::vector<LtSurface>& topToBottom) override;
@@ -64,10 +59,15 @@ class TX11Backend : public ILtBackend {
   bool GetClipboardText(std::string& utf8) override;
   bool SetTrayIcon(int id, const TBitmap* icon, const std::string& tip) override;
   void RemoveTrayIcon(int id) override;
+  bool TrayAvailable() override;
+  // _NET_WM_ICON of every window, present and future.
+  void SetProgramIcon(const std::vector<const TBitmap*>& images) override;
 
  private:
   TX11Backend() = default;
   void OnWindowEvent(LtSurface surface, const TX11InputEvent& ev);
+  void OnMinimizedChanged(LtSurface surface, bool minimized);
+  void EndTaskbarWhileMinimized(LtSurface surface);
   void EndBatch();
 
   std::unique_ptr<TX11Display> FDisplay;
@@ -81,6 +81,15 @@ class TX11Backend : public ILtBackend {
   TX11Cursor FCursor = TX11Cursor::Arrow;
   std::set<LtSurface> FPointerInside;
   std::set<LtSurface> FTaskbarWhileMinimized;
+  // Surfaces whose minimised state we asked for and the window manager has not reached yet:
+  // the changes on the way there are our own, not the user's. A request the window manager
+  // folded away (minimised and restored before it looked) expires instead of hiding the user's
+  // next change.
+  struct TMinimizeRequest {
+    bool Minimized;
+    uint64_t ExpiresMs;
+  };
+  std::map<LtSurface, TMinimizeRequest> FMinimizeRequested;
   bool FPointerWasInside = false;
   bool FPendingDeactivate = false;
   unsigned FButtonsDown = 0;

@@ -393,7 +393,8 @@ void TX11Window::Show(bool activate) {
     // The input hint says whether the window ever takes the keyboard (a click or an activation
     // request gives it the focus); whether showing it takes the focus is the user time's business.
     wm.input = FOptions.TakesFocus ? True : False;
-    wm.initial_state = NormalState;
+    wm.initial_state = FShowMinimized ? IconicState : NormalState;
+    FShowMinimized = false;
     XSetWMHints(dpy, FWindow, &wm);
     SetUserTime(activate);
   }
@@ -410,6 +411,7 @@ void TX11Window::Hide() {
   // XWithdrawWindow also tells the window manager, so that an iconified window leaves its list.
   XWithdrawWindow(dpy, FWindow, FDisplay.ScreenNumber());
   FMinimized = false;
+  FShowMinimized = false;
   XFlush(dpy);
 }
 
@@ -418,13 +420,18 @@ void TX11Window::Minimize() {
     Hide();
     return;
   }
+  if (!FWantVisible) {
+    FShowMinimized = true;
+    return;
+  }
   XIconifyWindow(FDisplay.Dpy(), FWindow, FDisplay.ScreenNumber());
   XFlush(FDisplay.Dpy());
 }
 
 void TX11Window::Restore() {
   Display* dpy = FDisplay.Dpy();
-  FWantVisible = true;
+  FShowMinimized = false;
+  if (!FWantVisible) return;
   SetNetState();
   XMapRaised(dpy, FWindow);
   Activate();

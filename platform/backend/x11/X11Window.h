@@ -115,7 +115,9 @@ class TX11Window : public TX11EventTarget, public TX11ImClient {
   void Hide();
   bool Visible() const { return FWantVisible; }
   bool Mapped() const { return FMapped; }
+  // Iconifies through the window manager; on a hidden window, the next Show maps it iconified.
   void Minimize();
+  // De-iconifies and shows the window; on a hidden window, only forgets a pending Minimize.
   void Restore();
   bool Minimized() const { return FMinimized; }
   void Raise();
@@ -171,6 +173,7 @@ class TX11Window : public TX11EventTarget, public TX11ImClient {
   bool FWantVisible = false;
   bool FMapped = false;
   bool FMinimized = false;
+  bool FShowMinimized = false;
   bool FFocused = false;
   bool FGrabbed = false;
   // Window managers keep most of a managed window on the screen (openbox: a tenth of it must
