@@ -2,6 +2,7 @@
 
 #include "controls/LtWindowLessControl.h"
 #include "frame/LtFrmSkin.h"
+#include "platform/ui/TrayIcon.h"
 #include "skin/LtPngImage.h"
 
 namespace {
@@ -99,6 +100,22 @@ TPreviewForm::TPreviewForm(TComponent* Owner) : TForm(Owner) {
   FLink = AddLabel(8, 172, 150, 17, "访问岚途工具箱主页");
   FLink->SetLbStyle(Lt_Link);
   FLink->SetCursor(crLtHand);
+
+  FTrayIcon = new TTrayIcon(this);
+  FTrayIcon->SetMinimizeToTray(true);
+  FTrayIcon->OnDblClick = [this](TObject*) { ToggleFromTray(); };
+  FTrayIcon->SetVisible(true);
+}
+
+void TPreviewForm::ToggleFromTray() {
+  if (Visible()) {
+    Hide();
+    return;
+  }
+  Application->Restore();
+  if (WindowState() == wsMinimized) SetWindowState(wsNormal);
+  Show();
+  Application->BringToFront();
 }
 
 void TPreviewForm::CreateParams(TCreateParams& Params) {

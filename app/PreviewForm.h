@@ -11,6 +11,7 @@ class LtFormClient;
 class TLtSpeedButton;
 class TLtCheckBox;
 class TLtLabel;
+class TTrayIcon;
 
 class TPreviewForm : public TForm {
  public:
@@ -35,6 +36,10 @@ class TPreviewForm : public TForm {
   TLtCheckBox* CheckBox2() const { return FCheck2; }
   TLtLabel* LinkLabel() const { return FLink; }
   TLtLabel* SplitLabel() const { return FSplit; }
+  // The program's notification-area icon: minimising hides the form there and a double click
+  // on the icon brings it back (or hides it again).
+  TTrayIcon* TrayIcon() const { return FTrayIcon; }
+  void ToggleFromTray();
 
  protected:
   void CreateParams(TCreateParams& Params) override;
@@ -54,4 +59,5 @@ class TPreviewForm : public TForm {
   TLtCheckBox* FCheck2 = nullptr;
   TLtLabel* FLink = nullptr;
   TLtLabel* FSplit = nullptr;
+  TTrayIcon* FTrayIcon = nullptr;
 };

@@ -408,6 +408,41 @@ bool WindowViewable(Display* dpy, XWin w) {
   return XGetWindowAttributes(dpy, w, &a) && a.map_state == 2;  // IsViewable
 }
 
+XWin FocusedWindow(Display* dpy) {
+  Window focus = 0;
+  int revert = 0;
+  XGetInputFocus(dpy, &focus, &revert);
+  return focus;
+}
+
+bool WindowIconified(Display* dpy, XWin w) {
+  Atom wmState = ProbeAtom(dpy, "WM_STATE");
+  std::vector<unsigned long> st = Longs(dpy, w, "WM_STATE", wmState);
+  return !st.empty() && st[0] == IconicState;
+}
+
+XWin FindWindowByInstance(Display* dpy, const std::string& instance) {
+  std::vector<XWin> todo{DefaultRootWindow(dpy)};
+  while (!todo.empty()) {
+    XWin w = todo.back();
+    todo.pop_back();
+    XClassHint hint{};
+    if (XGetClassHint(dpy, w, &hint)) {
+      bool match = hint.res_name && instance == hint.res_name;
+      if (hint.res_name) XFree(hint.res_name);
+      if (hint.res_class) XFree(hint.res_class);
+      if (match) return w;
+    }
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned n = 0;
+    if (XQueryTree(dpy, w, &root, &parent, &children, &n)) {
+      todo.insert(todo.end(), children, children + n);
+      if (children) XFree(children);
+    }
+  }
+  return 0;
+}
+
 std::vector<uint32_t> Screenshot(Display* dpy, const TRect& r) {
   XSync(dpy, False);
   std::vector<uint32_t> out;

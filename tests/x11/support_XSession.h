@@ -92,6 +92,11 @@ TRect FrameRect(_XDisplay* dpy, XWin w);
 TRect ClientRect(_XDisplay* dpy, XWin w);                // the window itself, root coordinates
 std::vector<long> FrameExtents(_XDisplay* dpy, XWin w);  // _NET_FRAME_EXTENTS
 bool WindowViewable(_XDisplay* dpy, XWin w);
+bool WindowIconified(_XDisplay* dpy, XWin w);  // WM_STATE says IconicState
+XWin FocusedWindow(_XDisplay* dpy);           // the window with the keyboard focus
+// The first window, anywhere in the tree (tray icons sit inside the panel), whose WM_CLASS
+// instance name is `instance`; 0 when there is none.
+XWin FindWindowByInstance(_XDisplay* dpy, const std::string& instance);
 // Pixels on screen (0x00RRGGBB), rows top-down, as a screenshot of the root window shows them.
 std::vector<uint32_t> Screenshot(_XDisplay* dpy, const TRect& r);
 // The same through the xwd tool, to check we match what outside tools see (empty on failure).

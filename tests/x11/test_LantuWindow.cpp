@@ -29,15 +29,42 @@ bool InCutCorner(int x, int y, int w, int h) {
   return x < cut || x >= w - cut;
 }
 
+// The launcher's window as its headless twin draws it (row-major 0x00RRGGBB).
+struct THeadlessShot {
+  int Width = 0, Height = 0;
+  std::vector<uint32_t> Pixels;
+};
+THeadlessShot HeadlessShot() {
+  THeadlessShot s;
+  std::string path = testing::TempDir() + "lantu-headless-" + std::to_string(getpid()) + ".png";
+  if (RunTool({kLantu, "--screenshot", path}) != 0) return s;
+  s.Pixels = ReadPngRgb(path, &s.Width, &s.Height);
+  unlink(path.c_str());
+  return s;
+}
+
+// Waits until the window shows exactly the headless pixels inside its shape.
+bool ShowsTheHeadlessPixels(_XDisplay* probe, XWin win, const THeadlessShot& headless) {
+  return WaitUntil([&] {
+    TRect r = ClientRect(probe, win);
+    if (r.Width() != headless.Width || r.Height() != headless.Height) return false;
+    std::vector<uint32_t> real = Screenshot(probe, r);
+    if (real.size() != headless.Pixels.size()) return false;
+    for (int y = 0; y < r.Height(); ++y)
+      for (int x = 0; x < r.Width(); ++x) {
+        size_t i = static_cast<size_t>(y) * r.Width() + x;
+        if (!InCutCorner(x, y, r.Width(), r.Height()) && real[i] != headless.Pixels[i]) return false;
+      }
+    return true;
+  });
+}
+
 }  // namespace
 
 TEST(LantuWindow, RealWindowMatchesTheHeadlessRendering) {
   LT_REQUIRE_XSESSION(session);
-  std::string shot = testing::TempDir() + "lantu-headless-" + std::to_string(getpid()) + ".png";
-  ASSERT_EQ(RunTool({kLantu, "--screenshot", shot}), 0);
-  int hw = 0, hh = 0;
-  std::vector<uint32_t> headless = ReadPngRgb(shot, &hw, &hh);
-  ASSERT_FALSE(headless.empty());
+  THeadlessShot headless = HeadlessShot();
+  ASSERT_FALSE(headless.Pixels.empty());
 
   TChildProcess lantu({kLantu, "--backend", "x11"});
   XWin win = WaitForWindow(session->Probe(), kTitle);
@@ -50,18 +77,10 @@ TEST(LantuWindow, RealWindowMatchesTheHeadlessRendering) {
   for (long e : extents) EXPECT_EQ(e, 0) << "the window manager must not decorate it";
 
   TRect r = ClientRect(session->Probe(), win);
-  ASSERT_EQ(r.Width(), hw);
-  ASSERT_EQ(r.Height(), hh);
-  std::vector<uint32_t> real;
-  ASSERT_TRUE(WaitUntil([&] {
-    real = Screenshot(session->Probe(), r);
-    size_t diff = 0;
-    for (int y = 0; y < hh; ++y)
-      for (int x = 0; x < hw; ++x)
-        if (!InCutCorner(x, y, hw, hh) && real[y * hw + x] != headless[y * hw + x]) ++diff;
-    return diff == 0;
-  })) << "the window's pixels differ from the headless rendering";
-  unlink(shot.c_str());
+  ASSERT_EQ(r.Width(), headless.Width);
+  ASSERT_EQ(r.Height(), headless.Height);
+  EXPECT_TRUE(ShowsTheHeadlessPixels(session->Probe(), win, headless))
+      << "the window's pixels differ from the headless rendering";
 }
 
 TEST(LantuWindow, DraggingTheTitleMovesTheWindow) {
@@ -114,4 +133,53 @@ TEST(LantuWindow, RealClicksToggleTheCheckBox) {
   click();
   EXPECT_TRUE(WaitUntil([&] { return CountDifferences(Screenshot(session->Probe(), box), unticked) > 0; }))
       << "a second click must tick it again";
+}
+
+// The minimise button sends the launcher to the notification area; a double click on its icon
+// brings it back as it was. Without a notification area it minimises to the taskbar instead and
+// comes back from there.
+TEST(LantuWindow, MinimisingGoesToTheTrayOrWithoutOneToTheTaskbar) {
+  LT_REQUIRE_XSESSION(session);
+  ASSERT_TRUE(session->TrayRunning() || session->StartTray());
+  auto* probe = session->Probe();
+  TChildProcess lantu({kLantu, "--backend", "x11"});
+  XWin win = WaitForWindow(probe, kTitle);
+  ASSERT_NE(win, 0u);
+  TRect r = ClientRect(probe, win);
+  XWin icon = 0;
+  ASSERT_TRUE(WaitUntil([&] {
+    icon = FindWindowByInstance(probe, "lantu");
+    return icon && WindowViewable(probe, icon);
+  })) << "the launcher's tray icon did not dock";
+  THeadlessShot headless = HeadlessShot();
+  ASSERT_FALSE(headless.Pixels.empty());
+  // The minimise button sits left of the close button at the top right of the title.
+  const std::string minX = std::to_string(r.Right - 42 - 12), minY = std::to_string(r.Top + 9);
+  auto clickMinimise = [&] {
+    return RunTool({"xdotool", "mousemove", "--sync", minX, minY, "click", "1", "mousemove", "10", "10"});
+  };
+
+  ASSERT_EQ(clickMinimise(), 0);
+  EXPECT_TRUE(WaitUntil([&] { return !WindowViewable(probe, win) && !WindowIconified(probe, win); }))
+      << "the window must go to the tray";
+  TPoint c = ClientRect(probe, icon).CenterPoint();
+  ASSERT_EQ(RunTool({"xdotool", "mousemove", "--sync", std::to_string(c.X), std::to_string(c.Y), "click",
+                     "--repeat", "2", "--delay", "80", "1", "mousemove", "10", "10"}),
+            0);
+  ASSERT_TRUE(WaitUntil([&] { return WindowViewable(probe, win); })) << "a double click brings it back";
+  EXPECT_EQ(ClientRect(probe, win), r) << "it comes back where it was";
+  EXPECT_TRUE(ShowsTheHeadlessPixels(probe, win, headless)) << "and looks as it did";
+
+  session->StopTray();
+  ASSERT_EQ(clickMinimise(), 0);
+  EXPECT_TRUE(WaitUntil([&] { return WindowIconified(probe, win); }))
+      << "without a tray the window is iconified, not withdrawn; viewable " << WindowViewable(probe, win)
+      << " stray icon viewable " << WindowViewable(probe, icon) << " at " << ClientRect(probe, icon).Left << ","
+      << ClientRect(probe, icon).Top << " focus " << FocusedWindow(probe) << " win " << win;
+  EXPECT_FALSE(Contains(NetWmState(probe, win), "_NET_WM_STATE_SKIP_TASKBAR"));
+  ASSERT_EQ(RunTool({"xdotool", "windowactivate", std::to_string(win)}), 0);
+  EXPECT_TRUE(WaitUntil([&] { return WindowViewable(probe, win); }));
+  EXPECT_TRUE(WaitUntil([&] { return Contains(NetWmState(probe, win), "_NET_WM_STATE_SKIP_TASKBAR"); }))
+      << "back on the screen, it leaves the taskbar again";
+  EXPECT_TRUE(session->StartTray());
 }

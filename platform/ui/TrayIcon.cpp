@@ -1,0 +1,113 @@
+#include "platform/ui/TrayIcon.h"
+
+#include <cstring>
+
+#include "platform/base/SysUtils.h"
+#include "platform/ui/WindowSystem.h"
+
+namespace {
+
+// The tip field holds 127 bytes; a cut must not split a UTF-8 character.
+void CopyTip(char (&Dest)[128], const std::string& Tip) {
+  size_t n = std::min(Tip.size(), sizeof(Dest) - 1);
+  while (n > 0 && n < Tip.size() && (static_cast<unsigned char>(Tip[n]) & 0xC0) == 0x80) --n;
+  std::memcpy(Dest, Tip.data(), n);
+  Dest[n] = '\0';
+}
+
+TMouseButton ButtonOf(UINT Msg) {
+  if (Msg == WM_RBUTTONDOWN || Msg == WM_RBUTTONUP) return mbRight;
+  if (Msg == WM_MBUTTONDOWN || Msg == WM_MBUTTONUP) return mbMiddle;
+  return mbLeft;
+}
+
+}  // namespace
+
+TTrayIcon::TTrayIcon(TComponent* AOwner) : TComponent(AOwner) {
+  FWindow = AllocateHWnd([this](TMessage& M) { WndProc(M); });
+  FIcon.OnChange = [this](TObject*) { UpdateIcon(); };
+  FAppEvents = new TApplicationEvents(this);
+  FAppEvents->OnMinimize = [this](TObject*) { ApplicationMinimized(); };
+}
+
+TTrayIcon::~TTrayIcon() {
+  RemoveIcon();
+  DeallocateHWnd(FWindow);
+}
+
+void TTrayIcon::SetHint(std::string_view Value) {
+  if (FHint == Value) return;
+  FHint = Value;
+  UpdateIcon();
+}
+
+void TTrayIcon::SetVisible(bool Value) {
+  if (FVisible == Value) return;
+  FVisible = Value;
+  if (FVisible)
+    UpdateIcon();
+  else
+    RemoveIcon();
+}
+
+bool TTrayIcon::Docked() const { return FShown && LtTrayAvailable(); }
+
+void TTrayIcon::UpdateIcon() {
+  if (!FVisible) return;
+  NOTIFYICONDATA data;
+  data.hWnd = FWindow;
+  data.uID = 1;
+  data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+  data.uCallbackMessage = WM_TRAYNOTIFY;
+  data.hIcon = !FIcon.Empty()                ? &FIcon
+               : !Application->Icon()->Empty() ? Application->Icon()
+                                               : LoadIcon(nullptr, IDI_APPLICATION);
+  CopyTip(data.szTip, FHint.empty() ? Application->Title() : FHint);
+  // Without a notification area the call reports failure, but the icon is kept and appears
+  // when one starts: the icon counts as shown either way.
+  Shell_NotifyIcon(FShown ? NIM_MODIFY : NIM_ADD, &data);
+  FShown = true;
+}
+
+void TTrayIcon::RemoveIcon() {
+  if (!FShown) return;
+  NOTIFYICONDATA data;
+  data.hWnd = FWindow;
+  data.uID = 1;
+  Shell_NotifyIcon(NIM_DELETE, &data);
+  FShown = false;
+}
+
+void TTrayIcon::WndProc(TMessage& M) {
+  if (M.Msg != WM_TRAYNOTIFY) {
+    M.Result = DefWindowProc(FWindow, M.Msg, M.WParam, M.LParam);
+    return;
+  }
+  UINT mouse = static_cast<UINT>(M.LParam);
+  TPoint at;
+  GetCursorPos(&at);
+  switch (mouse) {
+    case WM_LBUTTONDBLCLK:
+      if (OnDblClick) OnDblClick(this);
+      break;
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+      if (OnMouseDown) OnMouseDown(this, ButtonOf(mouse), GetShiftState(), at.X, at.Y);
+      break;
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP:
+    case WM_MBUTTONUP:
+      if (OnMouseUp) OnMouseUp(this, ButtonOf(mouse), GetShiftState(), at.X, at.Y);
+      break;
+    default:
+      break;
+  }
+}
+
+void TTrayIcon::ApplicationMinimized() {
+  if (!FMinimizeToTray || !FVisible || !Docked()) return;
+  TCustomForm* main = Application->MainForm();
+  if (main) main->Hide();
+  if (OnMinimizeToTray) OnMinimizeToTray(this);
+}

@@ -1,0 +1,168 @@
+// Forms and controls of the portable layer on a real X desktop: typed text (Chinese included)
+// and keyboard shortcuts reach an edit, the notification-area icon reports its clicks, and
+// minimising goes to the tray where there is one and to the taskbar where there is none.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/backend/x11/X11Backend.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/StdCtrls.h"
+#include "platform/ui/TrayIcon.h"
+#include "platform/ui/WindowSystem.h"
+#include "tests/x11/support_XSession.h"
+
+namespace {
+
+const std::string kTitle = "岚途表单测试";
+
+class X11FormsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    LT_REQUIRE_XSESSION(session);
+    if (!ToolInstalled("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+    FSession = session;
+    ASSERT_TRUE(FSession->TrayRunning() || FSession->StartTray());
+    std::string error;
+    FBackend = TX11Backend::Create(session->DisplayName().c_str(), error);
+    ASSERT_TRUE(FBackend) << error;
+    LtSetBackend(FBackend.get());
+    Application->Initialize();
+    FForm = new TForm(nullptr);
+    FForm->AfterConstruction();
+    FForm->SetBorderStyle(bsNone);
+    FForm->SetCaption(kTitle);
+    FForm->SetBounds(200, 200, 260, 120);
+    Application->SetMainForm(FForm);
+  }
+  void TearDown() override {
+    if (FForm) {
+      Application->SetMainForm(nullptr);
+      FForm->Free();
+    }
+    if (FBackend) {
+      LtResetWindowSystem();
+      LtSetBackend(nullptr);
+    }
+    if (FSession && !FSession->TrayRunning()) FSession->StartTray();
+  }
+  void Pump() {
+    FBackend->WaitEvents(FBackend->NowMs() + 5);
+    LtProcessAllMessages();
+  }
+  bool Wait(const std::function<bool()>& cond, int timeoutMs = 15000) {
+    return WaitUntil(cond, timeoutMs, [this] { Pump(); });
+  }
+  XWin Window() { return static_cast<XWin>(LtSurfaceOfWindow(FForm->Handle())); }
+  // Shows the form and waits until it has the keyboard focus.
+  void ShowFocused() {
+    FForm->Show();
+    ASSERT_TRUE(Wait([&] { return WindowViewable(FSession->Probe(), Window()); }));
+    RunTool({"xdotool", "windowactivate", "--sync", std::to_string(Window())});
+    ASSERT_TRUE(Wait([&] { return FocusedWindow(FSession->Probe()) == Window(); }));
+  }
+  int Xdotool(std::vector<std::string> args) {
+    args.insert(args.begin(), "xdotool");
+    return RunToolPumping(args, [this] { Pump(); });
+  }
+
+  TXSession* FSession = nullptr;
+  std::unique_ptr<TX11Backend> FBackend;
+  TForm* FForm = nullptr;
+};
+
+TEST_F(X11FormsTest, TypedTextAndShortcutsReachTheEdit) {
+  auto* edit = new TEdit(FForm);
+  edit->SetParent(FForm);
+  edit->SetBounds(10, 10, 240, 24);
+  ShowFocused();
+  edit->SetFocus();
+
+  const std::string typed = "Hello, 岚途工具箱!";
+  ASSERT_EQ(Xdotool({"type", "--delay", "40", typed}), 0);
+  EXPECT_TRUE(Wait([&] { return edit->Text() == typed; }, 5000)) << "got \"" << edit->Text() << "\"";
+
+  // Ctrl+A, Ctrl+C: another program pastes what the edit holds.
+  ASSERT_EQ(Xdotool({"key", "ctrl+a", "ctrl+c"}), 0);
+  Wait([] { return false; }, 300);
+  std::string pasted;
+  ASSERT_EQ(RunToolPumping({"xclip", "-o", "-selection", "clipboard"}, [this] { Pump(); }, &pasted), 0);
+  EXPECT_EQ(pasted, typed);
+
+  // Shift+Left selects the last character, Backspace removes it; Ctrl+V pastes another
+  // program's text at the caret.
+  ASSERT_EQ(Xdotool({"key", "End", "shift+Left", "BackSpace"}), 0);
+  EXPECT_TRUE(Wait([&] { return edit->Text() == "Hello, 岚途工具箱"; }, 5000)) << edit->Text();
+  const std::string other = "：粘贴";
+  ASSERT_EQ(RunTool({"xclip", "-i", "-selection", "clipboard"}, nullptr, 5000, &other), 0);
+  Wait([] { return false; }, 200);
+  ASSERT_EQ(Xdotool({"key", "ctrl+v"}), 0);
+  EXPECT_TRUE(Wait([&] { return edit->Text() == "Hello, 岚途工具箱：粘贴"; }, 5000)) << edit->Text();
+}
+
+TEST_F(X11FormsTest, TheTrayIconReportsPressesAndDoubleClicksWithTheScreenPoint) {
+  auto* tray = new TTrayIcon(FForm);
+  std::vector<std::pair<TMouseButton, TPoint>> presses;
+  int doubles = 0;
+  tray->OnMouseDown = [&](TObject*, TMouseButton b, TShiftState, int x, int y) {
+    presses.push_back({b, TPoint(x, y)});
+  };
+  tray->OnDblClick = [&](TObject*) { ++doubles; };
+  tray->SetVisible(true);
+  XWin icon = 0;
+  ASSERT_TRUE(Wait([&] {
+    icon = FindWindowByInstance(FSession->Probe(), "lantu");
+    return icon && WindowViewable(FSession->Probe(), icon);
+  })) << "the icon did not dock";
+  EXPECT_TRUE(tray->Docked());
+  TPoint c = ClientRect(FSession->Probe(), icon).CenterPoint();
+  ASSERT_EQ(Xdotool({"mousemove", "--sync", std::to_string(c.X), std::to_string(c.Y), "click", "3"}), 0);
+  ASSERT_TRUE(Wait([&] { return !presses.empty(); }, 5000));
+  EXPECT_EQ(presses[0].first, mbRight);
+  EXPECT_EQ(presses[0].second, c);
+  Wait([] { return false; }, 700);  // past the double-click time
+  ASSERT_EQ(Xdotool({"click", "--repeat", "2", "--delay", "80", "1"}), 0);
+  EXPECT_TRUE(Wait([&] { return doubles == 1; }, 5000));
+}
+
+TEST_F(X11FormsTest, MinimisingGoesToTheTrayOrWithoutOneToTheTaskbar) {
+  auto* tray = new TTrayIcon(FForm);
+  tray->SetMinimizeToTray(true);
+  tray->SetVisible(true);
+  // Off the taskbar, as the launcher is.
+  SetWindowLong(Application->Handle(), GWL_EXSTYLE, static_cast<LONG_PTR>(WS_EX_TOOLWINDOW));
+  ShowFocused();
+  auto* probe = FSession->Probe();
+  XWin w = Window();
+  ASSERT_TRUE(Wait([&] { return tray->Docked(); }));
+
+  SendMessage(FForm->Handle(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  EXPECT_FALSE(FForm->Visible());
+  EXPECT_TRUE(Wait([&] { return !WindowViewable(probe, w) && !WindowIconified(probe, w); }))
+      << "with a tray the window leaves the screen and the window list";
+
+  FForm->SetWindowState(wsNormal);
+  FForm->Show();
+  ASSERT_TRUE(Wait([&] { return WindowViewable(probe, w); }));
+
+  // Without a tray the window must stay reachable: iconified, with a taskbar button.
+  FSession->StopTray();
+  ASSERT_TRUE(Wait([&] { return !tray->Docked(); }));
+  SendMessage(FForm->Handle(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  EXPECT_TRUE(FForm->Visible());
+  EXPECT_EQ(FForm->WindowState(), wsMinimized);
+  ASSERT_TRUE(Wait([&] { return WindowIconified(probe, w); }));
+  auto onTaskbar = [&] {
+    auto st = NetWmState(probe, w);
+    return std::find(st.begin(), st.end(), "_NET_WM_STATE_SKIP_TASKBAR") == st.end();
+  };
+  EXPECT_TRUE(Wait(onTaskbar)) << "an iconified window needs a taskbar button";
+
+  // The user brings it back from the desktop: the form hears it and is normal again.
+  ASSERT_EQ(Xdotool({"windowactivate", std::to_string(w)}), 0);
+  EXPECT_TRUE(Wait([&] { return FForm->WindowState() == wsNormal; }));
+  EXPECT_TRUE(Wait([&] { return WindowViewable(probe, w) && !onTaskbar(); }));
+}
+
+}  // namespace
