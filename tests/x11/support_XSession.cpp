@@ -408,6 +408,24 @@ bool WindowViewable(Display* dpy, XWin w) {
   return XGetWindowAttributes(dpy, w, &a) && a.map_state == 2;  // IsViewable
 }
 
+std::vector<TSize> NetWmIconSizes(Display* dpy, XWin w) {
+  std::vector<TSize> sizes;
+  std::vector<unsigned long> v = Longs(dpy, w, "_NET_WM_ICON", XA_CARDINAL);
+  for (size_t i = 0; i + 2 <= v.size();) {
+    TSize s{static_cast<int>(v[i]), static_cast<int>(v[i + 1])};
+    size_t pixels = static_cast<size_t>(s.cx) * static_cast<size_t>(s.cy);
+    if (s.cx <= 0 || s.cy <= 0 || pixels > v.size() - i - 2) break;  // malformed
+    sizes.push_back(s);
+    i += 2 + pixels;
+  }
+  return sizes;
+}
+
+void DropKeyboardFocus(Display* dpy) {
+  XSetInputFocus(dpy, None, RevertToNone, CurrentTime);
+  XSync(dpy, False);
+}
+
 XWin FocusedWindow(Display* dpy) {
   Window focus = 0;
   int revert = 0;

@@ -93,7 +93,9 @@ TRect ClientRect(_XDisplay* dpy, XWin w);                // the window itself, r
 std::vector<long> FrameExtents(_XDisplay* dpy, XWin w);  // _NET_FRAME_EXTENTS
 bool WindowViewable(_XDisplay* dpy, XWin w);
 bool WindowIconified(_XDisplay* dpy, XWin w);  // WM_STATE says IconicState
-XWin FocusedWindow(_XDisplay* dpy);           // the window with the keyboard focus
+XWin FocusedWindow(_XDisplay* dpy);
+void DropKeyboardFocus(_XDisplay* dpy);  // no window has the keyboard afterwards
+std::vector<TSize> NetWmIconSizes(_XDisplay* dpy, XWin w);  // the images of _NET_WM_ICON           // the window with the keyboard focus
 // The first window, anywhere in the tree (tray icons sit inside the panel), whose WM_CLASS
 // instance name is `instance`; 0 when there is none.
 XWin FindWindowByInstance(_XDisplay* dpy, const std::string& instance);

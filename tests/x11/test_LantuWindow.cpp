@@ -75,6 +75,9 @@ TEST(LantuWindow, RealWindowMatchesTheHeadlessRendering) {
   EXPECT_TRUE(Contains(state, "_NET_WM_STATE_SKIP_TASKBAR"));
   std::vector<long> extents = FrameExtents(session->Probe(), win);
   for (long e : extents) EXPECT_EQ(e, 0) << "the window manager must not decorate it";
+  std::vector<TSize> icons = NetWmIconSizes(session->Probe(), win);
+  EXPECT_NE(std::find(icons.begin(), icons.end(), TSize{16, 16}), icons.end()) << "the program icon";
+  EXPECT_NE(std::find(icons.begin(), icons.end(), TSize{32, 32}), icons.end());
 
   TRect r = ClientRect(session->Probe(), win);
   ASSERT_EQ(r.Width(), headless.Width);
@@ -123,7 +126,10 @@ TEST(LantuWindow, RealClicksToggleTheCheckBox) {
   auto click = [&] {
     RunTool({"xdotool", "mousemove", std::to_string(box.Left + 7), std::to_string(box.Top + 8), "click", "1"});
   };
+  DropKeyboardFocus(session->Probe());
   click();
+  EXPECT_TRUE(WaitUntil([&] { return FocusedWindow(session->Probe()) == win; }))
+      << "a click gives the launcher the keyboard";
   std::vector<uint32_t> unticked;
   EXPECT_TRUE(WaitUntil([&] {
     unticked = Screenshot(session->Probe(), box);
