@@ -288,6 +288,24 @@ bool TXSession::Start(std::string& why) {
   return true;
 }
 
+TBareXServer::TBareXServer(const char* screen) {
+  int fds[2];
+  if (pipe(fds) != 0) return;
+  // The server picks a free display number and writes it to the pipe once it accepts clients.
+  FServer = TChildProcess({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen,
+                           "-nolisten", "tcp"});
+  close(fds[1]);
+  std::string number;
+  char buf[16];
+  ssize_t n = 0;
+  while ((n = read(fds[0], buf, sizeof buf)) > 0) {
+    number.append(buf, static_cast<size_t>(n));
+    if (number.find('\n') != std::string::npos) break;
+  }
+  close(fds[0]);
+  if (number.find('\n') != std::string::npos) FName = ":" + number.substr(0, number.find('\n'));
+}
+
 bool TXSession::TrayRunning() {
   return SelectionOwner(FProbe, "_NET_SYSTEM_TRAY_S0") != 0;
 }

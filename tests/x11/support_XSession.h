@@ -48,6 +48,19 @@ int RunToolPumping(const std::vector<std::string>& argv, const std::function<voi
 bool WaitUntil(const std::function<bool()>& cond, int timeoutMs = 15000,
                const std::function<void()>& pump = nullptr);
 
+// An X server of a test's own, without window manager or panel (and so without a tray), that
+// the test may also take away. Name() is empty when it could not start.
+class TBareXServer {
+ public:
+  explicit TBareXServer(const char* screen = "320x240x24");
+  const std::string& Name() const { return FName; }
+  TChildProcess& Process() { return FServer; }
+
+ private:
+  TChildProcess FServer;
+  std::string FName;
+};
+
 class TXSession {
  public:
   // The session shared by all tests of one test program, started on first use. Returns nullptr

@@ -69,22 +69,10 @@ TEST(X11DisplayLoop, IdleWaitSleepsInsteadOfSpinning) {
 TEST(X11DisplayLoop, LosingTheDisplayEndsTheProgramWithAMessage) {
   if (!ToolInstalled("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
   // A display of its own that the test can take away.
-  int fds[2];
-  ASSERT_EQ(pipe(fds), 0);
-  TChildProcess server({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "320x240x24",
-                        "-nolisten", "tcp"});
-  close(fds[1]);
-  std::string number;
-  char buf[16];
-  ssize_t n = 0;
-  while ((n = read(fds[0], buf, sizeof buf)) > 0) {
-    number.append(buf, static_cast<size_t>(n));
-    if (number.find('\n') != std::string::npos) break;
-  }
-  close(fds[0]);
-  ASSERT_FALSE(number.empty());
-  std::string name = ":" + number.substr(0, number.find('\n'));
-  pid_t serverPid = server.Pid();
+  TBareXServer server;
+  ASSERT_FALSE(server.Name().empty());
+  std::string name = server.Name();
+  pid_t serverPid = server.Process().Pid();
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {

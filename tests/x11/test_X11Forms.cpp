@@ -166,3 +166,47 @@ TEST_F(X11FormsTest, MinimisingGoesToTheTrayOrWithoutOneToTheTaskbar) {
 }
 
 }  // namespace
+
+namespace {
+
+// Without a window manager nothing could give an iconified window back (there is no taskbar and
+// here no tray either): minimising leaves the window where it is, working.
+TEST(X11FormsWithoutAWindowManager, MinimisingLeavesTheWindowOnTheScreen) {
+  if (!ToolInstalled("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+  TBareXServer server("640x480x24");
+  ASSERT_FALSE(server.Name().empty());
+  std::string error;
+  auto backend = TX11Backend::Create(server.Name().c_str(), error);
+  ASSERT_TRUE(backend) << error;
+  LtSetBackend(backend.get());
+  auto pump = [&] {
+    backend->WaitEvents(backend->NowMs() + 5);
+    LtProcessAllMessages();
+  };
+  auto* form = new TForm(nullptr);
+  form->AfterConstruction();
+  form->SetBorderStyle(bsNone);
+  form->SetBounds(40, 40, 200, 100);
+  Application->SetMainForm(form);
+  auto* tray = new TTrayIcon(form);
+  tray->SetMinimizeToTray(true);
+  tray->SetVisible(true);
+  form->Show();
+  auto* dpy = backend->Connection().Dpy();
+  XWin w = static_cast<XWin>(LtSurfaceOfWindow(form->Handle()));
+  ASSERT_TRUE(WaitUntil([&] { return WindowViewable(dpy, w); }, 15000, pump));
+  EXPECT_FALSE(tray->Docked());
+
+  SendMessage(form->Handle(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  EXPECT_TRUE(WaitUntil([&] { return form->WindowState() == wsNormal; }, 5000, pump));
+  EXPECT_TRUE(form->Visible());
+  EXPECT_TRUE(WindowViewable(dpy, w));
+  EXPECT_FALSE(IsIconic(form->Handle())) << "the window must keep taking clicks";
+
+  Application->SetMainForm(nullptr);
+  form->Free();
+  LtResetWindowSystem();
+  LtSetBackend(nullptr);
+}
+
+}  // namespace

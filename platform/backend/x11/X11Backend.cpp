@@ -195,7 +195,7 @@ void TX11Backend::PollEvents() {
 }
 
 void TX11Backend::WaitEvents(uint64_t deadlineMs) {
-  if (FDisplay->DispatchPending()) {
+  if (FDisplay->DispatchPending() || !FMinimizeRefused.empty()) {
     EndBatch();
     return;
   }
@@ -213,6 +213,10 @@ void TX11Backend::WaitEvents(uint64_t deadlineMs) {
 // arrives as a pair of events; only what is left after the whole batch counts.
 void TX11Backend::EndBatch() {
   if (!FSink) return;
+  std::set<LtSurface> refused;
+  refused.swap(FMinimizeRefused);
+  for (LtSurface s : refused)
+    if (FSurfaces.count(s)) FSink->SurfaceMinimized(s, false);
   bool inside = !FPointerInside.empty();
   if (FPointerWasInside && !inside && !FGrab && !FButtonsDown) {
     FPointerWasInside = false;
@@ -380,6 +384,7 @@ void TX11Backend::DestroySurface(LtSurface surface) {
   FPointerInside.erase(surface);
   FTaskbarWhileMinimized.erase(surface);
   FMinimizeRequested.erase(surface);
+  FMinimizeRefused.erase(surface);
   FSurfaces.erase(surface);
 }
 
@@ -405,12 +410,19 @@ void TX11Backend::SetSurfaceVisible(LtSurface surface, bool visible, bool activa
   }
   w->Hide();
   FMinimizeRequested.erase(surface);
+  FMinimizeRefused.erase(surface);
   EndTaskbarWhileMinimized(surface);
 }
 
 void TX11Backend::SetSurfaceMinimized(LtSurface surface, bool minimized) {
   auto* w = WindowOf(surface);
   if (!w) return;
+  FMinimizeRefused.erase(surface);
+  if (minimized && w->Kind() != TX11WindowKind::Popup && !FDisplay->WindowManagerRunning()) {
+    // Without a window manager nothing could bring an iconified window back.
+    FMinimizeRefused.insert(surface);
+    return;
+  }
   constexpr uint64_t kWindowManagerDelayMs = 2000;
   if (w->Visible() && (w->Minimized() != minimized || FMinimizeRequested.count(surface)))
     FMinimizeRequested[surface] = {minimized, NowMs() + kWindowManagerDelayMs};

@@ -90,6 +90,9 @@ class TX11Backend : public ILtBackend {
     uint64_t ExpiresMs;
   };
   std::map<LtSurface, TMinimizeRequest> FMinimizeRequested;
+  // Minimise requests turned down because no window manager could give the window back; the
+  // program hears at the end of the next batch that the window stayed as it was.
+  std::set<LtSurface> FMinimizeRefused;
   bool FPointerWasInside = false;
   bool FPendingDeactivate = false;
   unsigned FButtonsDown = 0;
