@@ -57,7 +57,7 @@ enum class LtCursorShape {
   HSplit,
   VSplit,
   Drag,
-  None,  // hidden pointer
+  Hidden,  // no pointer drawn
 };
 
 enum class LtPointerButton { Left = 0, Right = 1, Middle = 2 };

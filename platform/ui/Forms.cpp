@@ -770,7 +770,7 @@ HCURSOR TScreen::Cursors(TCursor Index) {
   using S = LtCursorShape;
   S s = S::Arrow;
   switch (Index) {
-    case crNone: s = S::None; break;
+    case crNone: s = S::Hidden; break;
     case crCross: s = S::Cross; break;
     case crIBeam: s = S::IBeam; break;
     case crSizeNESW: s = S::SizeNESW; break;

@@ -2369,17 +2369,17 @@ SHORT GetKeyState(int vk) { return GetAsyncKeyState(vk); }
 UINT GetDoubleClickTime() { return 500; }
 
 HCURSOR LtCursorOfShape(int Shape) {
-  static LtCursor cursors[static_cast<int>(LtCursorShape::None) + 1];
+  static LtCursor cursors[static_cast<int>(LtCursorShape::Hidden) + 1];
   static bool init = false;
   if (!init) {
-    for (int i = 0; i <= static_cast<int>(LtCursorShape::None); ++i) cursors[i].Shape = i;
+    for (int i = 0; i <= static_cast<int>(LtCursorShape::Hidden); ++i) cursors[i].Shape = i;
     init = true;
   }
-  if (Shape < 0 || Shape > static_cast<int>(LtCursorShape::None)) Shape = 0;
+  if (Shape < 0 || Shape > static_cast<int>(LtCursorShape::Hidden)) Shape = 0;
   return &cursors[Shape];
 }
 
-int LtCursorShapeOf(HCURSOR C) { return C ? C->Shape : static_cast<int>(LtCursorShape::None); }
+int LtCursorShapeOf(HCURSOR C) { return C ? C->Shape : static_cast<int>(LtCursorShape::Hidden); }
 
 HCURSOR LoadCursor(HINSTANCE, uintptr_t Name) {
   using S = LtCursorShape;

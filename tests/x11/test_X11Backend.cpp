@@ -11,6 +11,7 @@
 #include "tests/x11/support_XSession.h"
 
 #include <X11/Xlib.h>
+#include <X11/extensions/Xfixes.h>
 #include <X11/keysym.h>
 
 namespace {
@@ -310,6 +311,49 @@ TEST_F(X11BackendTest, PointerPositionIsTheRealPointer) {
   EXPECT_NE(out.find("x:321 y:123"), std::string::npos) << out;
   Xdotool({"mousemove", "--sync", "400", "410"});
   EXPECT_EQ(FBackend->PointerPos(), Point(400, 410));
+}
+
+// What the pointer looks like right now, as the server draws it.
+std::string CursorImage(Display* dpy) {
+  XFixesCursorImage* c = XFixesGetCursorImage(dpy);
+  if (!c) return {};
+  std::string s = std::to_string(c->width) + "x" + std::to_string(c->height) + "@" +
+                  std::to_string(c->xhot) + "," + std::to_string(c->yhot) + ":";
+  for (int i = 0; i < c->width * c->height; ++i) s += std::to_string(c->pixels[i] & 0xFFFFFFFFu) + " ";
+  XFree(c);
+  return s;
+}
+
+TEST_F(X11BackendTest, EachCursorShapeLooksDifferentAndTheHiddenOneIsEmpty) {
+  int event = 0, error = 0;
+  if (!XFixesQueryExtension(Probe(), &event, &error)) GTEST_SKIP() << "no XFIXES to read the cursor";
+  Show(Bounds(100, 100, 200, 150));
+  Xdotool({"mousemove", "--sync", "150", "160"});
+  const LtCursorShape shapes[] = {LtCursorShape::Arrow,    LtCursorShape::SizeWE,   LtCursorShape::SizeNS,
+                                  LtCursorShape::SizeNWSE, LtCursorShape::SizeNESW, LtCursorShape::Hand,
+                                  LtCursorShape::IBeam,    LtCursorShape::SizeAll};
+  std::vector<std::string> seen;
+  for (LtCursorShape shape : shapes) {
+    SCOPED_TRACE(static_cast<int>(shape));
+    FBackend->SetCursorShape(shape);
+    std::string image;
+    // The server shows the new cursor once it has processed the change.
+    ASSERT_TRUE(Wait([&] {
+      image = CursorImage(Probe());
+      return !image.empty() && (seen.empty() || image != seen.back());
+    }, 3000));
+    EXPECT_EQ(std::find(seen.begin(), seen.end(), image), seen.end()) << "two shapes look the same";
+    seen.push_back(image);
+  }
+  FBackend->SetCursorShape(LtCursorShape::Hidden);
+  std::string hidden;
+  ASSERT_TRUE(Wait([&] {
+    hidden = CursorImage(Probe());
+    return hidden != seen.back();
+  }, 3000));
+  EXPECT_EQ(hidden.find_first_not_of("0 ", hidden.find(':') + 1), std::string::npos)
+      << "the hidden pointer draws nothing";
+  FBackend->SetCursorShape(LtCursorShape::Arrow);
 }
 
 TEST_F(X11BackendTest, ScreenWorkAreaAndTaskbarComeFromTheDesktop) {

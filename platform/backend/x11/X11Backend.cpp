@@ -558,7 +558,7 @@ void TX11Backend::SetCursorShape(LtCursorShape shape) {
     case LtCursorShape::VSplit:
       c = TX11Cursor::VSplit;
       break;
-    case LtCursorShape::None:
+    case LtCursorShape::Hidden:
       c = TX11Cursor::Hidden;
       break;
   }
