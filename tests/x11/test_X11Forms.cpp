@@ -99,6 +99,10 @@ TEST_F(X11FormsTest, TypedTextAndShortcutsReachTheEdit) {
   Wait([] { return false; }, 200);
   ASSERT_EQ(Xdotool({"key", "ctrl+v"}), 0);
   EXPECT_TRUE(Wait([&] { return edit->Text() == "Hello, 岚途工具箱：粘贴"; }, 5000)) << edit->Text();
+
+  // A compose sequence and a dead key give one accented letter each.
+  ASSERT_EQ(Xdotool({"key", "End", "Multi_key", "e", "apostrophe", "dead_grave", "a"}), 0);
+  EXPECT_TRUE(Wait([&] { return edit->Text() == "Hello, 岚途工具箱：粘贴éà"; }, 5000)) << edit->Text();
 }
 
 TEST_F(X11FormsTest, TheTrayIconReportsPressesAndDoubleClicksWithTheScreenPoint) {
