@@ -165,6 +165,9 @@ class ILtBackend {
   // even outside our surfaces. 0 releases it. Used for mouse capture and the move/size loops.
   virtual void SetPointerGrab(LtSurface Surface) = 0;
   virtual TPoint PointerPos() = 0;
+  // The pointer buttons held down right now, wherever the pointer is (bit 1 << LtPointerButton):
+  // also presses and releases outside our surfaces that were never reported.
+  virtual unsigned PointerButtons() = 0;
   virtual void SetPointerPos(TPoint Screen) = 0;
   virtual void SetCursorShape(LtCursorShape Shape) = 0;
 

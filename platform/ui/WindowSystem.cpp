@@ -2361,11 +2361,19 @@ BOOL SetCursorPos(int X, int Y) {
   return TRUE;
 }
 
+// The buttons as they are this instant: a press or release outside our windows was never
+// reported, so only the backend knows. Keys as of the input processed so far.
 SHORT GetAsyncKeyState(int vk) {
+  if (vk < 0 || vk > 255) return 0;
+  int button = vk == VK_LBUTTON ? 0 : vk == VK_RBUTTON ? 1 : vk == VK_MBUTTON ? 2 : -1;
+  if (button >= 0 && BE()) return (BE()->PointerButtons() >> button) & 1u ? static_cast<SHORT>(0x8000) : 0;
+  return G().Keys[vk] ? static_cast<SHORT>(0x8000) : 0;
+}
+// The state as of the message being processed.
+SHORT GetKeyState(int vk) {
   if (vk < 0 || vk > 255) return 0;
   return G().Keys[vk] ? static_cast<SHORT>(0x8000) : 0;
 }
-SHORT GetKeyState(int vk) { return GetAsyncKeyState(vk); }
 UINT GetDoubleClickTime() { return 500; }
 
 HCURSOR LtCursorOfShape(int Shape) {

@@ -484,6 +484,24 @@ TEST_F(WindowsTest, TheDesktopMinimisesAndRestoresThroughSystemCommands) {
   EXPECT_FALSE(IsWindowVisible(w->h));
 }
 
+TEST_F(WindowsTest, AsyncButtonStateIsThePointersNowKeyStateFollowsTheMessages) {
+  auto w = Make("TestPlain", WS_POPUP, Bounds(100, 100, 200, 150));
+  ShowWindow(w->h, SW_SHOW);
+  // A press elsewhere on the desktop: the window system never hears of it.
+  drv.Backend().SetPointerButton(LtPointerButton::Left, true);
+  EXPECT_LT(GetAsyncKeyState(VK_LBUTTON), 0);
+  EXPECT_GE(GetKeyState(VK_LBUTTON), 0);
+  drv.Backend().SetPointerButton(LtPointerButton::Left, false);
+  EXPECT_GE(GetAsyncKeyState(VK_LBUTTON), 0);
+  // A press on the window: both agree while the button is held.
+  drv.MoveTo(150, 150);
+  drv.Press(LtPointerButton::Right);
+  EXPECT_LT(GetAsyncKeyState(VK_RBUTTON), 0);
+  EXPECT_LT(GetKeyState(VK_RBUTTON), 0);
+  drv.Release(LtPointerButton::Right);
+  EXPECT_GE(GetAsyncKeyState(VK_RBUTTON), 0);
+}
+
 TEST_F(WindowsTest, ScreenMetricsAndTaskbar) {
   EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1280);
   EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 1024);

@@ -356,6 +356,18 @@ TEST_F(X11BackendTest, EachCursorShapeLooksDifferentAndTheHiddenOneIsEmpty) {
   FBackend->SetCursorShape(LtCursorShape::Arrow);
 }
 
+TEST_F(X11BackendTest, ButtonStateIsThePointersEvenOutsideOurWindows) {
+  Show(Bounds(100, 100, 200, 150));
+  // Pressed and released over the bare desktop: no event reaches us, the state still shows.
+  Xdotool({"mousemove", "--sync", "700", "700", "mousedown", "1"});
+  EXPECT_TRUE(Wait([&] { return FBackend->PointerButtons() == 1u << static_cast<int>(LtPointerButton::Left); }, 3000));
+  Xdotool({"mousedown", "3"});
+  EXPECT_TRUE(Wait([&] { return FBackend->PointerButtons() == 3u; }, 3000));
+  Xdotool({"mouseup", "1", "mouseup", "3"});
+  EXPECT_TRUE(Wait([&] { return FBackend->PointerButtons() == 0u; }, 3000));
+  EXPECT_EQ(FSink.Count("button"), 0);
+}
+
 TEST_F(X11BackendTest, ScreenWorkAreaAndTaskbarComeFromTheDesktop) {
   EXPECT_EQ(FBackend->ScreenRect(), Rect(0, 0, 1280, 1024));
   // tint2 sits at the bottom and reserves its height; the window manager leaves it out of the

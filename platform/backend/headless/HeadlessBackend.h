@@ -56,6 +56,12 @@ class THeadlessBackend : public ILtBackend {
 
   void SetPointerGrab(LtSurface Surface) override { FGrab = Surface; }
   TPoint PointerPos() override { return FPointer; }
+  unsigned PointerButtons() override { return FButtons; }
+  // The test driver keeps the physical button state as its presses and releases go by.
+  void SetPointerButton(LtPointerButton Button, bool Down) {
+    unsigned bit = 1u << static_cast<int>(Button);
+    FButtons = Down ? (FButtons | bit) : (FButtons & ~bit);
+  }
   void SetPointerPos(TPoint Screen) override { FPointer = Screen; }
   void SetCursorShape(LtCursorShape Shape) override { FCursor = Shape; }
 
@@ -136,6 +142,7 @@ class THeadlessBackend : public ILtBackend {
   LtSurface FGrab = 0;
   LtSurface FFocused = 0;
   TPoint FPointer{640, 512};
+  unsigned FButtons = 0;
   LtCursorShape FCursor = LtCursorShape::Arrow;
   std::vector<unsigned> FBeeps;
   std::string FClipboard;

@@ -56,12 +56,14 @@ void TLtTestDriver::MoveTo(TControl* Control, int X, int Y) { MoveTo(ScreenPoint
 
 void TLtTestDriver::Press(LtPointerButton B) {
   TPoint p = FPointer;
+  FBackend->SetPointerButton(B, true);
   FBackend->Enqueue([p, B](ILtBackendSink& s) { s.PointerButton(B, true, p); });
   AfterInput();
 }
 
 void TLtTestDriver::Release(LtPointerButton B) {
   TPoint p = FPointer;
+  FBackend->SetPointerButton(B, false);
   FBackend->Enqueue([p, B](ILtBackendSink& s) { s.PointerButton(B, false, p); });
   AfterInput();
 }

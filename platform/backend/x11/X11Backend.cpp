@@ -503,6 +503,16 @@ TPoint TX11Backend::PointerPos() {
   return FDisplay->PointerPos();
 }
 
+unsigned TX11Backend::PointerButtons() {
+  unsigned mask = 0;
+  FDisplay->PointerPos(&mask);
+  unsigned buttons = 0;
+  if (mask & Button1Mask) buttons |= 1u << static_cast<int>(LtPointerButton::Left);
+  if (mask & Button2Mask) buttons |= 1u << static_cast<int>(LtPointerButton::Middle);
+  if (mask & Button3Mask) buttons |= 1u << static_cast<int>(LtPointerButton::Right);
+  return buttons;
+}
+
 void TX11Backend::SetPointerPos(TPoint screen) {
   XWarpPointer(FDisplay->Dpy(), 0, FDisplay->Root(), 0, 0, 0, 0, screen.X, screen.Y);
   XFlush(FDisplay->Dpy());

@@ -52,6 +52,7 @@ class TX11Backend : public ILtBackend {
   void Present(LtSurface surface, const TBitmap& pixels, const TRegion& dirty) override;
   void SetPointerGrab(LtSurface surface) override;
   TPoint PointerPos() override;
+  unsigned PointerButtons() override;
   void SetPointerPos(TPoint screen) override;
   void SetCursorShape(LtCursorShape shape) override;
   void Beep(unsigned type) override;
