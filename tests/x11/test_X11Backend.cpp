@@ -10,6 +10,7 @@
 #include "platform/ui/Windows.h"
 #include "tests/x11/support_XSession.h"
 
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/Xfixes.h>
 #include <X11/keysym.h>
@@ -366,6 +367,30 @@ TEST_F(X11BackendTest, ButtonStateIsThePointersEvenOutsideOurWindows) {
   Xdotool({"mouseup", "1", "mouseup", "3"});
   EXPECT_TRUE(Wait([&] { return FBackend->PointerButtons() == 0u; }, 3000));
   EXPECT_EQ(FSink.Count("button"), 0);
+}
+
+TEST_F(X11BackendTest, TheMessageBeepRingsTheServersBell) {
+  // A listener of its own: the server tells every client that asks when the bell rings.
+  Display* listener = XOpenDisplay(FSession->DisplayName().c_str());
+  ASSERT_NE(listener, nullptr);
+  int opcode = 0, xkbEvent = 0, xkbError = 0, major = XkbMajorVersion, minor = XkbMinorVersion;
+  if (!XkbQueryExtension(listener, &opcode, &xkbEvent, &xkbError, &major, &minor)) {
+    XCloseDisplay(listener);
+    GTEST_SKIP() << "no XKB to hear the bell";
+  }
+  XkbSelectEvents(listener, XkbUseCoreKbd, XkbBellNotifyMask, XkbBellNotifyMask);
+  XSync(listener, False);
+  FBackend->Beep(MB_ICONEXCLAMATION);
+  bool rang = WaitUntil([&] {
+    while (XPending(listener)) {
+      XEvent ev;
+      XNextEvent(listener, &ev);
+      if (ev.type == xkbEvent && reinterpret_cast<XkbAnyEvent&>(ev).xkb_type == XkbBellNotify) return true;
+    }
+    return false;
+  }, 5000);
+  XCloseDisplay(listener);
+  EXPECT_TRUE(rang);
 }
 
 TEST_F(X11BackendTest, ScreenWorkAreaAndTaskbarComeFromTheDesktop) {
