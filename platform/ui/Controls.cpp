@@ -318,8 +318,28 @@ void TControl::DoMouseUp(TMessage& M, TMouseButton Button) {
     MouseUp(Button, KeysToShiftState(static_cast<WORD>(M.WParam)), M.XPos(), M.YPos());
 }
 
+namespace {
+
+// A changed cursor shows at once while the pointer rests on the control, not at the next move.
+void ShowCursorIfUnderPointer(TControl* Control) {
+  auto* host = dynamic_cast<TWinControl*>(Control);
+  if (!host) host = Control->Parent();
+  if (!host || !host->HandleAllocated() || !Control->Visible()) return;
+  TPoint p;
+  GetCursorPos(&p);
+  HWND w = host->Handle();
+  if (WindowFromPoint(p) != w) return;
+  if (host != Control && !Control->BoundsRect().Contains(host->ScreenToClient(p))) return;
+  SendMessage(w, WM_SETCURSOR, reinterpret_cast<WPARAM>(w), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+}
+
+}  // namespace
+
 void TControl::Dispatch(TMessage& M) {
   switch (M.Msg) {
+    case CM_CURSORCHANGED:
+      ShowCursorIfUnderPointer(this);
+      return;
     case WM_LBUTTONDOWN:
       DefaultHandler(M);
       if (FControlStyle.Contains(csCaptureMouse)) SetMouseCapture(true);

@@ -454,6 +454,12 @@ TEST_F(FormsTest, ScreenCursorsAndControlCursors) {
   EXPECT_EQ(drv.Cursor(), LtCursorShape::Hand);
   drv.MoveTo(170, 110);
   EXPECT_EQ(drv.Cursor(), LtCursorShape::SizeWE);
+  // A cursor changed while the pointer rests on the control shows at once; one changed elsewhere
+  // leaves the pointer alone.
+  b->SetCursor(crSizeNS);
+  EXPECT_EQ(drv.Cursor(), LtCursorShape::SizeNS);
+  a->SetCursor(crSizeAll);
+  EXPECT_EQ(drv.Cursor(), LtCursorShape::SizeNS);
   drv.MoveTo(250, 250);
   EXPECT_EQ(drv.Cursor(), LtCursorShape::Arrow);
   EXPECT_EQ(LtCursorShapeOf(Screen->Cursors(1)), static_cast<int>(LtCursorShape::Hand));
