@@ -5,6 +5,7 @@
 
 #include "platform/gfx/TextDraw.h"
 #include "platform/os/Resources.h"
+#include "platform/ui/HintWindow.h"
 #include "platform/ui/WindowSystem.h"
 
 // --- the global objects --------------------------------------------------------------------------
@@ -500,6 +501,8 @@ void TApplication::Initialize() {
 }
 
 TApplication::~TApplication() {
+  delete FHintWindow;
+  FHintWindow = nullptr;
   LtSetMessageFilter(nullptr);
   LtSetIdleHandler(nullptr);
   LtSetExceptionHandler(nullptr);
@@ -535,6 +538,9 @@ void TApplication::WndProc(TMessage& M) {
     case WM_CLOSE:
       if (FMainForm) FMainForm->Close();
       return;
+    case WM_TIMER:
+      HintTimerExpired(M.WParam);
+      return;
     case WM_SYSCOMMAND:
       if ((M.WParam & 0xFFF0) == SC_MINIMIZE) {
         Minimize();
@@ -558,6 +564,7 @@ void TApplication::DoActivate(bool Active) {
     for (auto* e : evs)
       if (e->OnActivate) e->OnActivate(this);
   } else {
+    CancelHint();
     if (OnDeactivate) OnDeactivate(this);
     for (auto* e : evs)
       if (e->OnDeactivate) e->OnDeactivate(this);
@@ -581,6 +588,8 @@ void TApplication::RemoveEvents(TApplicationEvents* E) {
 
 void TApplication::ControlDestroyed(TControl* C) {
   if (FMouseControl == C) FMouseControl = nullptr;
+  if (FHintControl == C) CancelHint();
+  if (FHintWindow == C) FHintWindow = nullptr;
 }
 
 void TApplication::TrackMouse(const MSG& Msg) {
@@ -596,6 +605,89 @@ void TApplication::TrackMouse(const MSG& Msg) {
   FMouseControl = c;
   if (old) old->Perform(CM_MOUSELEAVE);
   if (c && FMouseControl == c) c->Perform(CM_MOUSEENTER);
+  HintMouseChanged(FMouseControl);
+}
+
+// --- hints ------------------------------------------------------------------------------------
+
+namespace {
+constexpr UINT_PTR kHintShowTimer = 0x4C01;
+constexpr UINT_PTR kHintHideTimer = 0x4C02;
+constexpr int kHintMaxWidth = 300;
+// Below the pointer's arrow, as hints always appear.
+constexpr int kHintBelowPointer = 20;
+
+bool EndsHint(UINT Msg) {
+  switch (Msg) {
+    case WM_LBUTTONDOWN: case WM_RBUTTONDOWN: case WM_MBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: case WM_RBUTTONDBLCLK: case WM_MBUTTONDBLCLK:
+    case WM_NCLBUTTONDOWN: case WM_NCRBUTTONDOWN: case WM_NCMBUTTONDOWN:
+    case WM_KEYDOWN: case WM_SYSKEYDOWN:
+      return true;
+    default:
+      return false;
+  }
+}
+}  // namespace
+
+void TApplication::SetShowHint(bool Value) {
+  FShowHint = Value;
+  if (!Value) CancelHint();
+}
+
+void TApplication::CancelHint() {
+  if (FHandle) {
+    KillTimer(FHandle, kHintShowTimer);
+    KillTimer(FHandle, kHintHideTimer);
+  }
+  FHintControl = nullptr;
+  FPendingHint.clear();
+  if (FHintWindow) FHintWindow->ReleaseHint();
+}
+
+void TApplication::HintMouseChanged(TControl* Control) {
+  if (FHintWindow && Control == FHintWindow) return;
+  CancelHint();
+  if (!FShowHint || !Control || !Control->ShowHint() || GetShortHint(Control->Hint()).empty()) return;
+  FHintControl = Control;
+  SetTimer(Handle(), kHintShowTimer, static_cast<UINT>(FHintPause), nullptr);
+}
+
+void TApplication::ShowHintAt(TPoint Screen, const std::string& Text) {
+  if (!FShowHint || Text.empty()) return;
+  if (FHintWindow && FHintWindow->Active() && FHintWindow->Text() == Text) return;
+  CancelHint();
+  FPendingHint = Text;
+  FPendingHintPos = Screen;
+  SetTimer(Handle(), kHintShowTimer, static_cast<UINT>(FHintPause), nullptr);
+}
+
+void TApplication::HintTimerExpired(UINT_PTR Id) {
+  KillTimer(FHandle, Id);
+  if (Id == kHintHideTimer) {
+    CancelHint();
+    return;
+  }
+  if (Id == kHintShowTimer) ShowPendingHint();
+}
+
+void TApplication::ShowPendingHint() {
+  std::string text;
+  TPoint at;
+  if (FHintControl) {
+    if (FHintControl != FMouseControl) return;
+    text = GetShortHint(FHintControl->Hint());
+    GetCursorPos(&at);
+  } else {
+    text = FPendingHint;
+    at = FPendingHintPos;
+  }
+  if (text.empty()) return;
+  if (!FHintWindow) FHintWindow = new THintWindow(this);
+  TRect r = FHintWindow->CalcHintRect(kHintMaxWidth, text);
+  r.Offset(at.X, at.Y + kHintBelowPointer);
+  FHintWindow->ActivateHint(r, text);
+  SetTimer(Handle(), kHintHideTimer, static_cast<UINT>(FHintHidePause), nullptr);
 }
 
 bool TApplication::IsKeyMsg(MSG& Msg) {
@@ -607,6 +699,8 @@ bool TApplication::IsKeyMsg(MSG& Msg) {
 
 bool TApplication::ProcessMessage(MSG& Msg) {
   TrackMouse(Msg);
+  // A press or a key ends the hint; it shows again only on another control.
+  if (EndsHint(Msg.message) && (FHintControl || (FHintWindow && FHintWindow->Active()))) CancelHint();
   bool handled = false;
   if (OnMessage) OnMessage(Msg, handled);
   if (!handled) {
@@ -753,6 +847,8 @@ TScreen::TScreen(TComponent* AOwner) : TComponent(AOwner) {
   SystemParametersInfo(SPI_GETNONCLIENTMETRICS, sizeof ncm, &ncm, 0);
   FMessageFont.SetName(ncm.lfMessageFont.lfFaceName);
   FMessageFont.SetHeight(ncm.lfMessageFont.lfHeight);
+  FHintFont.SetName(ncm.lfStatusFont.lfFaceName);
+  FHintFont.SetHeight(ncm.lfStatusFont.lfHeight);
 }
 
 int TScreen::Width() { return GetSystemMetrics(SM_CXSCREEN); }

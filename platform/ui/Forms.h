@@ -151,6 +151,7 @@ using TMessageEvent = std::function<void(MSG& Msg, bool& Handled)>;
 using TExceptionEvent = std::function<void(TObject* Sender, const std::exception& E)>;
 
 class TApplicationEvents;
+class THintWindow;
 
 class TApplication : public TComponent {
  public:
@@ -193,6 +194,23 @@ class TApplication : public TComponent {
   void Restore();
   void BringToFront();
 
+  // Hints: resting the pointer on a control with ShowHint and a hint shows its short hint below
+  // the pointer after HintPause ms, for HintHidePause ms at most; a press, a key or leaving the
+  // control hides it.
+  bool ShowHint() const { return FShowHint; }
+  void SetShowHint(bool Value);
+  int HintPause() const { return FHintPause; }
+  void SetHintPause(int Ms) { FHintPause = Ms; }
+  int HintHidePause() const { return FHintHidePause; }
+  void SetHintHidePause(int Ms) { FHintHidePause = Ms; }
+  // Hides the hint shown and forgets the one waiting.
+  void CancelHint();
+  // Shows Text as a hint at a screen point once the hint pause has passed (for things that are
+  // no control, such as the notification-area icon); hidden like any other hint.
+  void ShowHintAt(TPoint Screen, const std::string& Text);
+  // The window showing hints (nullptr until the first one).
+  THintWindow* HintWindow() const { return FHintWindow; }
+
   // The standard error box for an exception that escaped an event handler (after OnException).
   void HandleException(TObject* Sender);
   void ShowException(const std::exception& E);
@@ -221,6 +239,9 @@ class TApplication : public TComponent {
   bool IsKeyMsg(MSG& Msg);
   void WndProc(TMessage& M);
   void DoActivate(bool Active);
+  void HintMouseChanged(TControl* Control);
+  void HintTimerExpired(UINT_PTR Id);
+  void ShowPendingHint();
 
   HWND FHandle = nullptr;
   WNDPROC FObjectInstance = nullptr;
@@ -233,6 +254,13 @@ class TApplication : public TComponent {
   std::vector<TCustomForm*> FForms;
   std::vector<TApplicationEvents*> FEvents;
   TControl* FMouseControl = nullptr;
+  THintWindow* FHintWindow = nullptr;
+  TControl* FHintControl = nullptr;  // the control whose hint waits or shows
+  std::string FPendingHint;          // a hint not tied to a control (ShowHintAt)
+  TPoint FPendingHintPos;
+  bool FShowHint = true;
+  int FHintPause = 500;
+  int FHintHidePause = 2500;
 };
 
 class TApplicationEvents : public TComponent {
@@ -274,6 +302,7 @@ class TScreen : public TComponent {
   int FormCount() const;
   TCustomForm* Forms(int Index) const;
   TFont* MessageFont() { return &FMessageFont; }
+  TFont* HintFont() { return &FHintFont; }
 
   // Internal bookkeeping by the forms.
   void SetActiveForm(TCustomForm* F) { FActiveForm = F; }
@@ -285,6 +314,7 @@ class TScreen : public TComponent {
   TCustomForm* FActiveForm = nullptr;
   TWinControl* FActiveControl = nullptr;
   TFont FMessageFont;
+  TFont FHintFont;
 };
 
 // The global application and screen objects (created on first use; safe in static initialisers).

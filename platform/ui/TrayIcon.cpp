@@ -62,12 +62,14 @@ void TTrayIcon::UpdateIcon() {
   data.hIcon = !FIcon.Empty()                ? &FIcon
                : !Application->Icon()->Empty() ? Application->Icon()
                                                : LoadIcon(nullptr, IDI_APPLICATION);
-  CopyTip(data.szTip, FHint.empty() ? Application->Title() : FHint);
+  CopyTip(data.szTip, TipText());
   // Without a notification area the call reports failure, but the icon is kept and appears
   // when one starts: the icon counts as shown either way.
   Shell_NotifyIcon(FShown ? NIM_MODIFY : NIM_ADD, &data);
   FShown = true;
 }
+
+std::string TTrayIcon::TipText() const { return FHint.empty() ? Application->Title() : FHint; }
 
 void TTrayIcon::RemoveIcon() {
   if (!FShown) return;
@@ -87,12 +89,18 @@ void TTrayIcon::WndProc(TMessage& M) {
   TPoint at;
   GetCursorPos(&at);
   switch (mouse) {
+    case WM_MOUSEMOVE:
+      // Notification areas here leave the tip to the icon's program.
+      Application->ShowHintAt(at, TipText());
+      break;
     case WM_LBUTTONDBLCLK:
+      Application->CancelHint();
       if (OnDblClick) OnDblClick(this);
       break;
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
     case WM_MBUTTONDOWN:
+      Application->CancelHint();
       if (OnMouseDown) OnMouseDown(this, ButtonOf(mouse), GetShiftState(), at.X, at.Y);
       break;
     case WM_LBUTTONUP:

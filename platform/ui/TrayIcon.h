@@ -46,6 +46,7 @@ class TTrayIcon : public TComponent {
   void RemoveIcon();
   void WndProc(TMessage& M);
   void ApplicationMinimized();
+  std::string TipText() const;
 
   HWND FWindow = nullptr;
   TIcon FIcon;
