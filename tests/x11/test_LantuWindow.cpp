@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -27,6 +29,22 @@ bool InCutCorner(int x, int y, int w, int h) {
   if (row < 0) return false;
   int cut = 3 - row;
   return x < cut || x >= w - cut;
+}
+
+// CPU time (user + system, clock ticks) a process has used so far; -1 when unknown.
+long CpuTicks(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return -1;
+  // The command name may hold spaces: the fields counted here start after its closing ')'.
+  std::istringstream rest(line.substr(line.rfind(')') + 2));
+  std::string field;
+  long utime = 0, stime = 0;
+  for (int i = 3; i <= 15 && rest >> field; ++i) {
+    if (i == 14) utime = std::stol(field);
+    if (i == 15) stime = std::stol(field);
+  }
+  return utime + stime;
 }
 
 // The launcher's window as its headless twin draws it (row-major 0x00RRGGBB).
@@ -188,4 +206,17 @@ TEST(LantuWindow, MinimisingGoesToTheTrayOrWithoutOneToTheTaskbar) {
   EXPECT_TRUE(WaitUntil([&] { return Contains(NetWmState(probe, win), "_NET_WM_STATE_SKIP_TASKBAR"); }))
       << "back on the screen, it leaves the taskbar again";
   EXPECT_TRUE(session->StartTray());
+}
+
+TEST(LantuWindow, AnIdleLauncherUsesNoProcessorTime) {
+  LT_REQUIRE_XSESSION(session);
+  TChildProcess lantu({kLantu, "--backend", "x11"});
+  XWin win = WaitForWindow(session->Probe(), kTitle);
+  ASSERT_NE(win, 0u);
+  usleep(700 * 1000);  // settle: mapping, exposure, the window manager's and the tray's chatter
+  long before = CpuTicks(lantu.Pid());
+  ASSERT_GE(before, 0);
+  usleep(1500 * 1000);
+  long used = CpuTicks(lantu.Pid()) - before;
+  EXPECT_LE(used, 5) << "an idle launcher must sleep, not poll (" << used << " ticks in 1.5 s)";
 }
