@@ -874,10 +874,12 @@ void TX11Window::HandleXEvent(XEvent& xe) {
         actual = ::Bounds(rx, ry, c.width, c.height);
       }
       // Echoes of our own requests describe a state already replaced by later requests; acting
-      // on them would make the window jump back during quick moves.
+      // on them would make the window jump back during quick moves. The position of a reparented
+      // window is read when its event is handled, so under load two events may both report the
+      // same, later position: the matched request stays listed until a later one is seen.
       auto echo = std::find(FPendingBounds.begin(), FPendingBounds.end(), actual);
       if (echo != FPendingBounds.end()) {
-        FPendingBounds.erase(FPendingBounds.begin(), echo + 1);
+        FPendingBounds.erase(FPendingBounds.begin(), echo);
         return;
       }
       if (actual == FBounds) return;
