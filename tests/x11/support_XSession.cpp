@@ -444,6 +444,27 @@ void DropKeyboardFocus(Display* dpy) {
   XSync(dpy, False);
 }
 
+TRect SettledClientRect(Display* dpy, XWin w, const std::function<void()>& pump, int timeoutMs) {
+  constexpr auto kStill = std::chrono::milliseconds(300);
+  TRect last = ClientRect(dpy, w);
+  auto since = std::chrono::steady_clock::now();
+  TRect settled;
+  WaitUntil(
+      [&] {
+        TRect now = ClientRect(dpy, w);
+        if (now != last || !WindowViewable(dpy, w)) {
+          last = now;
+          since = std::chrono::steady_clock::now();
+          return false;
+        }
+        if (std::chrono::steady_clock::now() - since < kStill) return false;
+        settled = now;
+        return true;
+      },
+      timeoutMs, pump);
+  return settled;
+}
+
 XWin FocusedWindow(Display* dpy) {
   Window focus = 0;
   int revert = 0;

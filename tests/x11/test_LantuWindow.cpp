@@ -186,7 +186,9 @@ TEST(LantuWindow, MinimisingGoesToTheTrayOrWithoutOneToTheTaskbar) {
   ASSERT_EQ(clickMinimise(), 0);
   EXPECT_TRUE(WaitUntil([&] { return !WindowViewable(probe, win) && !WindowIconified(probe, win); }))
       << "the window must go to the tray";
-  TPoint c = ClientRect(probe, icon).CenterPoint();
+  TRect iconRect = SettledClientRect(probe, icon);
+  ASSERT_FALSE(iconRect.IsEmpty()) << "the tray icon kept moving";
+  TPoint c = iconRect.CenterPoint();
   ASSERT_EQ(RunTool({"xdotool", "mousemove", "--sync", std::to_string(c.X), std::to_string(c.Y), "click",
                      "--repeat", "2", "--delay", "80", "1", "mousemove", "10", "10"}),
             0);

@@ -227,7 +227,9 @@ TEST_F(X11BackendTest, TypedTextArrivesAsUtf8IncludingChinese) {
   LtSurface s = Show(Bounds(100, 100, 200, 150));
   Activate(s);
   FSink.Calls.clear();
-  ASSERT_EQ(RunToolPumping({"xdotool", "type", "--delay", "30", "Hello, 岚途工具箱!"},
+  // xdotool types a character missing from the keymap by remapping a spare key just for it; a
+  // slow reader could look the key up after the next remapping, so leave time between keys.
+  ASSERT_EQ(RunToolPumping({"xdotool", "type", "--delay", "80", "Hello, 岚途工具箱!"},
                            [this] { Pump(); }),
             0);
   ASSERT_TRUE(Wait([&] { return FSink.AllText() == "Hello, 岚途工具箱!"; }))

@@ -80,7 +80,8 @@ TEST_F(X11FormsTest, TypedTextAndShortcutsReachTheEdit) {
   edit->SetFocus();
 
   const std::string typed = "Hello, 岚途工具箱!";
-  ASSERT_EQ(Xdotool({"type", "--delay", "40", typed}), 0);
+  // Unhurried: xdotool remaps a spare key for each Chinese character (see the backend's test).
+  ASSERT_EQ(Xdotool({"type", "--delay", "80", typed}), 0);
   EXPECT_TRUE(Wait([&] { return edit->Text() == typed; }, 5000)) << "got \"" << edit->Text() << "\"";
 
   // Ctrl+A, Ctrl+C: another program pastes what the edit holds.
@@ -120,14 +121,16 @@ TEST_F(X11FormsTest, TheTrayIconReportsPressesAndDoubleClicksWithTheScreenPoint)
     return icon && WindowViewable(FSession->Probe(), icon);
   })) << "the icon did not dock";
   EXPECT_TRUE(tray->Docked());
-  TPoint c = ClientRect(FSession->Probe(), icon).CenterPoint();
+  TRect at = SettledClientRect(FSession->Probe(), icon, [this] { Pump(); });
+  ASSERT_FALSE(at.IsEmpty()) << "the icon kept moving";
+  TPoint c = at.CenterPoint();
   ASSERT_EQ(Xdotool({"mousemove", "--sync", std::to_string(c.X), std::to_string(c.Y), "click", "3"}), 0);
-  ASSERT_TRUE(Wait([&] { return !presses.empty(); }, 5000));
+  ASSERT_TRUE(Wait([&] { return !presses.empty(); }));
   EXPECT_EQ(presses[0].first, mbRight);
   EXPECT_EQ(presses[0].second, c);
   Wait([] { return false; }, 700);  // past the double-click time
   ASSERT_EQ(Xdotool({"click", "--repeat", "2", "--delay", "80", "1"}), 0);
-  EXPECT_TRUE(Wait([&] { return doubles == 1; }, 5000));
+  EXPECT_TRUE(Wait([&] { return doubles == 1; }));
 }
 
 TEST_F(X11FormsTest, MinimisingGoesToTheTrayOrWithoutOneToTheTaskbar) {

@@ -41,7 +41,8 @@ class X11TrayIconTest : public ::testing::Test {
   bool DockedAndShown() {
     return FIcon->Docked() && WindowViewable(FSession->Probe(), FIcon->WindowId());
   }
-  TRect IconRect() { return ClientRect(FSession->Probe(), FIcon->WindowId()); }
+  // Where the icon stays once the tray has laid it out.
+  TRect IconRect() { return SettledClientRect(FSession->Probe(), FIcon->WindowId(), [this] { Pump(); }); }
 
   TXSession* FSession = nullptr;
   std::unique_ptr<TX11Display> FDisplay;
@@ -53,7 +54,6 @@ class X11TrayIconTest : public ::testing::Test {
 TEST_F(X11TrayIconTest, DocksShowsTheIconAndReportsClicksWithTheScreenPoint) {
   ASSERT_TRUE(FIcon->Show()) << "a tray exists";
   ASSERT_TRUE(Wait([&] { return DockedAndShown(); }));
-  Wait([] { return false; }, 300);
   TRect r = IconRect();
   ASSERT_FALSE(r.IsEmpty());
   // The centre shows the icon's colour.
@@ -198,8 +198,9 @@ TEST_F(X11TrayIconTest, WithoutATrayMinimisingKeepsTheWindowReachable) {
   XWin iconWindow = backend->TrayWindowOf(1);
   ASSERT_NE(iconWindow, 0u);
   ASSERT_TRUE(WaitUntil([&] { return WindowViewable(probe, iconWindow); }, 15000, pump));
-  WaitUntil([] { return false; }, 300, pump);
-  TPoint c = ClientRect(probe, iconWindow).CenterPoint();
+  TRect iconRect = SettledClientRect(probe, iconWindow, pump);
+  ASSERT_FALSE(iconRect.IsEmpty()) << "the icon kept moving";
+  TPoint c = iconRect.CenterPoint();
   ASSERT_EQ(RunTool({"xdotool", "mousemove", "--sync", std::to_string(c.X), std::to_string(c.Y),
                      "click", "1"}),
             0);
