@@ -149,6 +149,7 @@ class Engine {
   FaceFile* OpenFace(const std::string& path, int index);
   static double StemWidth(FT_Face f);
   FaceFile* FaceFromPattern(FcPattern* font);
+  FaceFile* MatchScalableFace(const std::string& family, bool bold, bool italic);
   std::vector<std::string> CandidatesFor(const std::string& name);
   bool IsInstalled(const std::string& family);
   FaceFile* CjkFace(bool bold, bool italic);
@@ -329,20 +330,10 @@ Family* Engine::FamilyFor(const std::string& name, bool bold, bool italic) {
   fam->WantItalic = italic;
   for (const std::string& cand : CandidatesFor(name)) {
     if (cand != "sans-serif" && !IsInstalled(cand)) continue;
-    FcPattern* pat = StylePattern(cand, bold, italic);
-    FcConfigSubstitute(FConfig, pat, FcMatchPattern);
-    FcDefaultSubstitute(pat);
-    FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(FConfig, pat, &result);
-    FcPatternDestroy(pat);
-    if (match) {
-      FaceFile* face = FaceFromPattern(match);
-      FcPatternDestroy(match);
-      if (face && face->Scalable) {
-        fam->Primary = face;
-        fam->MatchedFamily = cand;
-        break;
-      }
+    if (FaceFile* face = MatchScalableFace(cand, bold, italic)) {
+      fam->Primary = face;
+      fam->MatchedFamily = cand;
+      break;
     }
   }
   if (!fam->Primary) {
@@ -357,22 +348,28 @@ Family* Engine::FamilyFor(const std::string& name, bool bold, bool italic) {
   return raw;
 }
 
+// The best outline face fontconfig offers for a family in a style; nullptr when it only has
+// bitmap faces or nothing.
+FaceFile* Engine::MatchScalableFace(const std::string& family, bool bold, bool italic) {
+  FcPattern* pat = StylePattern(family, bold, italic);
+  FcConfigSubstitute(FConfig, pat, FcMatchPattern);
+  FcDefaultSubstitute(pat);
+  FcResult result = FcResultNoMatch;
+  FcPattern* match = FcFontMatch(FConfig, pat, &result);
+  FcPatternDestroy(pat);
+  if (!match) return nullptr;
+  FaceFile* face = FaceFromPattern(match);
+  FcPatternDestroy(match);
+  return face && face->Scalable ? face : nullptr;
+}
+
 FaceFile* Engine::CjkFace(bool bold, bool italic) {
   int slot = (bold ? 1 : 0) + (italic ? 2 : 0);
   if (FCjkLooked[slot]) return FCjk[slot];
   FCjkLooked[slot] = true;
   for (const char* cand : kCjkFamilies) {
     if (!IsInstalled(cand)) continue;
-    FcPattern* pat = StylePattern(cand, bold, italic);
-    FcConfigSubstitute(FConfig, pat, FcMatchPattern);
-    FcDefaultSubstitute(pat);
-    FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(FConfig, pat, &result);
-    FcPatternDestroy(pat);
-    if (!match) continue;
-    FaceFile* face = FaceFromPattern(match);
-    FcPatternDestroy(match);
-    if (face && face->Scalable) {
+    if (FaceFile* face = MatchScalableFace(cand, bold, italic)) {
       FCjk[slot] = face;
       break;
     }

@@ -3,21 +3,9 @@
 
 #include "platform/gfx/Gdi.h"
 #include "platform/gfx/Graphics.h"
+#include "platform/gfx/LittleEndian.h"
 
 namespace {
-
-uint16_t Rd16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t Rd32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-         (static_cast<uint32_t>(p[3]) << 24);
-}
-void Wr16(std::vector<uint8_t>& v, uint16_t x) {
-  v.push_back(x & 0xFF);
-  v.push_back(x >> 8);
-}
-void Wr32(std::vector<uint8_t>& v, uint32_t x) {
-  for (int i = 0; i < 4; ++i) v.push_back((x >> (8 * i)) & 0xFF);
-}
 
 std::unique_ptr<TBitmap> NewArgb(int w, int h) {
   auto b = std::make_unique<TBitmap>(w, h, pf32bit);

@@ -1,5 +1,6 @@
 #include "platform/gfx/ImgList.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/gfx/Gdi.h"
@@ -26,6 +27,27 @@ void TImageList::SetSize(int AWidth, int AHeight) {
 
 std::unique_ptr<TBitmap> TImageList::MakeCell() const { return std::make_unique<TBitmap>(FWidth, FHeight, pf32bit); }
 
+int TImageList::AddCells(const TBitmap& Argb, const std::function<bool(int X, int Y)>& Transparent) {
+  int n = std::max(1, Argb.Width() / FWidth);
+  int first = Count();
+  for (int i = 0; i < n; ++i) {
+    auto cell = MakeCell();
+    for (int y = 0; y < FHeight && y < Argb.Height(); ++y) {
+      const uint8_t* s = Argb.ScanLine(y);
+      uint8_t* d = cell->ScanLine(y);
+      for (int x = 0; x < FWidth; ++x) {
+        int sx = i * FWidth + x;
+        if (sx >= Argb.Width()) break;
+        std::memcpy(d + x * 4, s + sx * 4, 4);
+        if (Transparent && Transparent(sx, y)) d[x * 4 + 3] = 0;
+      }
+    }
+    FImages.push_back(std::move(cell));
+  }
+  Changed();
+  return first;
+}
+
 int TImageList::Add(TBitmap* Image, TBitmap* Mask) {
   if (!Image || Image->Empty()) return -1;
   // Pixels with an alpha channel keep it; otherwise opaque, with the mask's non-black pixels cut out.
@@ -39,24 +61,8 @@ int TImageList::Add(TBitmap* Image, TBitmap* Mask) {
     }
     return false;
   }());
-  int n = std::max(1, Image->Width() / FWidth);
-  int first = Count();
-  for (int i = 0; i < n; ++i) {
-    auto cell = MakeCell();
-    for (int y = 0; y < FHeight && y < argb.Height(); ++y) {
-      const uint8_t* s = argb.ScanLine(y);
-      uint8_t* d = cell->ScanLine(y);
-      for (int x = 0; x < FWidth; ++x) {
-        int sx = i * FWidth + x;
-        if (sx >= argb.Width()) break;
-        std::memcpy(d + x * 4, s + sx * 4, 4);
-        if (useMask && Mask->GetPixel(sx, y) != clBlack) d[x * 4 + 3] = 0;
-      }
-    }
-    FImages.push_back(std::move(cell));
-  }
-  Changed();
-  return first;
+  if (!useMask) return AddCells(argb, nullptr);
+  return AddCells(argb, [Mask](int x, int y) { return Mask->GetPixel(x, y) != clBlack; });
 }
 
 int TImageList::AddMasked(TBitmap* Image, TColor MaskColor) {
@@ -64,25 +70,10 @@ int TImageList::AddMasked(TBitmap* Image, TColor MaskColor) {
   TColor key = MaskColor == clDefault ? Image->GetPixel(0, Image->Height() - 1) : ColorToRGB(MaskColor);
   TBitmap argb;
   Image->GetArgb(argb);
-  int n = std::max(1, Image->Width() / FWidth);
-  int first = Count();
-  for (int i = 0; i < n; ++i) {
-    auto cell = MakeCell();
-    for (int y = 0; y < FHeight && y < argb.Height(); ++y) {
-      const uint8_t* s = argb.ScanLine(y);
-      uint8_t* d = cell->ScanLine(y);
-      for (int x = 0; x < FWidth; ++x) {
-        int sx = i * FWidth + x;
-        if (sx >= argb.Width()) break;
-        const uint8_t* p = s + sx * 4;
-        std::memcpy(d + x * 4, p, 4);
-        if (RGB(p[2], p[1], p[0]) == key) d[x * 4 + 3] = 0;
-      }
-    }
-    FImages.push_back(std::move(cell));
-  }
-  Changed();
-  return first;
+  return AddCells(argb, [&argb, key](int x, int y) {
+    const uint8_t* p = argb.ScanLine(y) + x * 4;
+    return RGB(p[2], p[1], p[0]) == key;
+  });
 }
 
 int TImageList::AddIcon(TIcon* Icon) {

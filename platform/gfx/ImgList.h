@@ -1,6 +1,7 @@
 #pragma once
 // A list of same-sized images, each kept as a straight-alpha pf32bit cell.
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -52,6 +53,9 @@ class TImageList : public TComponent {
 
  private:
   std::unique_ptr<TBitmap> MakeCell() const;
+  // Cuts an ARGB strip into cells of the list's size; Transparent (strip coordinates) clears
+  // the alpha of the pixels it names. Returns the index of the first cell added.
+  int AddCells(const TBitmap& Argb, const std::function<bool(int X, int Y)>& Transparent);
   void Changed();
 
   int FWidth = 16;

@@ -46,6 +46,9 @@ struct TimerRec {
   TIMERPROC Proc;
 };
 
+// The virtual key of each pointer button, indexed by LtPointerButton.
+constexpr int kButtonKeys[3] = {VK_LBUTTON, VK_RBUTTON, VK_MBUTTON};
+
 struct RawInput {
   enum Kind { Move, Leave, Button, Wheel, Key, Char, Close, Activate, Tray, Moved, Minimized };
   RawInput(Kind k, TPoint p) : K(k), Pt(p) {}
@@ -1350,8 +1353,7 @@ bool ConvertInput(const RawInput& in, MSG& out) {
       return true;
     case RawInput::Button: {
       g.Cursor = in.Pt;
-      static const int vks[3] = {VK_LBUTTON, VK_RBUTTON, VK_MBUTTON};
-      g.Keys[vks[in.Btn]] = in.Down;
+      g.Keys[kButtonKeys[in.Btn]] = in.Down;
       LRESULT hit = HTNOWHERE;
       HWND t = HitTest(in.Pt, hit);
       if (!t) return false;
@@ -2364,10 +2366,9 @@ BOOL SetCursorPos(int X, int Y) {
 // The buttons as they are this instant: a press or release outside our windows was never
 // reported, so only the backend knows. Keys as of the input processed so far.
 SHORT GetAsyncKeyState(int vk) {
-  if (vk < 0 || vk > 255) return 0;
-  int button = vk == VK_LBUTTON ? 0 : vk == VK_RBUTTON ? 1 : vk == VK_MBUTTON ? 2 : -1;
-  if (button >= 0 && BE()) return (BE()->PointerButtons() >> button) & 1u ? static_cast<SHORT>(0x8000) : 0;
-  return G().Keys[vk] ? static_cast<SHORT>(0x8000) : 0;
+  for (int b = 0; b < 3; ++b)
+    if (vk == kButtonKeys[b] && BE()) return (BE()->PointerButtons() >> b) & 1u ? static_cast<SHORT>(0x8000) : 0;
+  return GetKeyState(vk);
 }
 // The state as of the message being processed.
 SHORT GetKeyState(int vk) {

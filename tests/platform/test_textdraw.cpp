@@ -8,6 +8,7 @@
 #include "platform/gfx/FontEngine.h"
 #include "platform/gfx/Graphics.h"
 #include "platform/gfx/TextDraw.h"
+#include "tests/platform/support_Ink.h"
 
 namespace {
 
@@ -27,33 +28,12 @@ class DrawTextTest : public ::testing::Test {
     LineH = LtFontHeight(*C->Font());
   }
 
-  int Ink(int x, int y) const {
-    const uint8_t* p = Bmp.ScanLine(y) + x * Bmp.BytesPerPixel();
-    return 255 - (p[0] + p[1] + p[2]) / 3;
-  }
-  TRect InkBox(const TRect& area, int threshold = 40) const {
-    TRect box(INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN);
-    bool any = false;
-    for (int y = std::max(0, area.Top); y < std::min(Bmp.Height(), area.Bottom); ++y)
-      for (int x = std::max(0, area.Left); x < std::min(Bmp.Width(), area.Right); ++x)
-        if (Ink(x, y) > threshold) {
-          any = true;
-          box.Left = std::min(box.Left, x);
-          box.Top = std::min(box.Top, y);
-          box.Right = std::max(box.Right, x + 1);
-          box.Bottom = std::max(box.Bottom, y + 1);
-        }
-    return any ? box : TRect();
-  }
+  int Ink(int x, int y) const { return InkAt(Bmp, x, y); }
+  TRect InkBox(const TRect& area, int threshold = 40) const { return ::InkBox(Bmp, area, threshold); }
   TRect InkBox(int threshold = 40) const {
     return InkBox(TRect(0, 0, Bmp.Width(), Bmp.Height()), threshold);
   }
-  long TotalInk(const TRect& r) const {
-    long sum = 0;
-    for (int y = std::max(0, r.Top); y < std::min(Bmp.Height(), r.Bottom); ++y)
-      for (int x = std::max(0, r.Left); x < std::min(Bmp.Width(), r.Right); ++x) sum += Ink(x, y);
-    return sum;
-  }
+  long TotalInk(const TRect& r) const { return ::TotalInk(Bmp, r); }
   // Rows of ink separated by blank rows: one band per drawn line.
   int InkBands(const TRect& area) const {
     int bands = 0;

@@ -183,6 +183,15 @@ TX11Window* TX11Backend::WindowOf(LtSurface surface) {
   return it == FSurfaces.end() ? nullptr : it->second.get();
 }
 
+bool X11ButtonToPointer(int xButton, LtPointerButton& out) {
+  switch (xButton) {
+    case 1: out = LtPointerButton::Left; return true;
+    case 2: out = LtPointerButton::Middle; return true;
+    case 3: out = LtPointerButton::Right; return true;
+    default: return false;  // wheel and extra buttons
+  }
+}
+
 uint64_t TX11Backend::NowMs() {
   using namespace std::chrono;
   return static_cast<uint64_t>(
@@ -238,17 +247,6 @@ void TX11Backend::EndBatch() {
 
 void TX11Backend::OnWindowEvent(LtSurface surface, const TX11InputEvent& ev) {
   if (!FSink) return;
-  auto button = [](int b, LtPointerButton& out) {
-    if (b == 1)
-      out = LtPointerButton::Left;
-    else if (b == 2)
-      out = LtPointerButton::Middle;
-    else if (b == 3)
-      out = LtPointerButton::Right;
-    else
-      return false;
-    return true;
-  };
   switch (ev.Kind) {
     case xeMouseMove:
       FSink->PointerMoved(ev.ScreenPos);
@@ -256,7 +254,7 @@ void TX11Backend::OnWindowEvent(LtSurface surface, const TX11InputEvent& ev) {
     case xeButtonDown:
     case xeButtonUp: {
       LtPointerButton b;
-      if (!button(ev.Button, b)) break;
+      if (!X11ButtonToPointer(ev.Button, b)) break;
       unsigned bit = 1u << ev.Button;
       if (ev.Kind == xeButtonDown)
         FButtonsDown |= bit;
@@ -507,9 +505,10 @@ unsigned TX11Backend::PointerButtons() {
   unsigned mask = 0;
   FDisplay->PointerPos(&mask);
   unsigned buttons = 0;
-  if (mask & Button1Mask) buttons |= 1u << static_cast<int>(LtPointerButton::Left);
-  if (mask & Button2Mask) buttons |= 1u << static_cast<int>(LtPointerButton::Middle);
-  if (mask & Button3Mask) buttons |= 1u << static_cast<int>(LtPointerButton::Right);
+  for (int x = 1; x <= 3; ++x) {
+    LtPointerButton b;
+    if ((mask & (Button1Mask << (x - 1))) && X11ButtonToPointer(x, b)) buttons |= 1u << static_cast<int>(b);
+  }
   return buttons;
 }
 
@@ -604,7 +603,7 @@ void TX11Backend::SetProgramIcon(const std::vector<const TBitmap*>& images) {
 }
 
 bool TX11Backend::TrayAvailable() {
-  return XGetSelectionOwner(FDisplay->Dpy(), FDisplay->Atoms()._NET_SYSTEM_TRAY_S) != 0;
+  return TX11TrayIcon::TrayExists(*FDisplay);
 }
 
 XId TX11Backend::TrayWindowOf(int id) const {
@@ -622,9 +621,8 @@ bool TX11Backend::SetTrayIcon(int id, const TBitmap* icon, const std::string& ti
                              : e.Kind == teDown ? LtTrayEventKind::Down
                              : e.Kind == teUp   ? LtTrayEventKind::Up
                                                 : LtTrayEventKind::DoubleClick;
-      LtPointerButton b = e.Button == 3   ? LtPointerButton::Right
-                          : e.Button == 2 ? LtPointerButton::Middle
-                                          : LtPointerButton::Left;
+      LtPointerButton b = LtPointerButton::Left;
+      X11ButtonToPointer(e.Button, b);
       FSink->TrayEvent(id, kind, b, e.ScreenPos);
     };
   }

@@ -99,6 +99,8 @@ class TX11Backend : public ILtBackend {
   unsigned FButtonsDown = 0;
 };
 
+// The pointer button of an X button number (1 left, 2 middle, 3 right); false for the others.
+bool X11ButtonToPointer(int xButton, LtPointerButton& out);
 // The virtual-key code of a keysym (VK_* of platform/ui/Windows.h), 0 for keys without one.
 int X11KeySymToVirtualKey(unsigned long keysym);
 // Straight-alpha pf32bit bitmap -> icon image for X properties.

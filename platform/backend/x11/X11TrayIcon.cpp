@@ -128,8 +128,8 @@ void TX11TrayIcon::SetTip(const std::string& utf8) {
                   static_cast<int>(utf8.size()));
 }
 
-bool TX11TrayIcon::TrayExists() {
-  return XGetSelectionOwner(FDisplay.Dpy(), FDisplay.Atoms()._NET_SYSTEM_TRAY_S) != None;
+bool TX11TrayIcon::TrayExists(TX11Display& display) {
+  return XGetSelectionOwner(display.Dpy(), display.Atoms()._NET_SYSTEM_TRAY_S) != None;
 }
 
 bool TX11TrayIcon::Show() {

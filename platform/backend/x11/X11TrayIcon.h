@@ -31,7 +31,9 @@ class TX11TrayIcon : public TX11EventTarget {
   // exists right now.
   bool Show();
   void Hide();
-  bool TrayExists();
+  bool TrayExists() { return TrayExists(FDisplay); }
+  // Whether a notification area runs on the display's screen right now.
+  static bool TrayExists(TX11Display& display);
   bool Docked() const { return FDocked; }  // embedded in a tray right now
   XId WindowId() const { return FWindow; }
 
