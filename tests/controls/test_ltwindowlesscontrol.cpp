@@ -73,11 +73,7 @@ class WindowLessTest : public testing::Test {
     Driver.Pump();
     TShot s;
     s.Bitmap = Driver.CaptureWindow(Form->Handle());
-    TPoint p{0, 0};
-    ClientToScreen(Form->Handle(), &p);
-    TRect wr;
-    GetWindowRect(Form->Handle(), &wr);
-    s.Origin = Point(p.X - wr.Left, p.Y - wr.Top);
+    s.Origin = Driver.ClientOriginInWindow(Form->Handle());
     return s;
   }
 

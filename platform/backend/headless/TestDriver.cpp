@@ -177,6 +177,14 @@ void TLtTestDriver::TrayEvent(int Id, LtTrayEventKind Kind, LtPointerButton Butt
   AfterInput();
 }
 
+TPoint TLtTestDriver::ClientOriginInWindow(HWND Wnd) const {
+  TPoint p{0, 0};
+  ClientToScreen(Wnd, &p);
+  TRect wr;
+  GetWindowRect(Wnd, &wr);
+  return Point(p.X - wr.Left, p.Y - wr.Top);
+}
+
 std::unique_ptr<TBitmap> TLtTestDriver::CaptureWindow(HWND Wnd) {
   Pump();
   auto outp = std::make_unique<TBitmap>();

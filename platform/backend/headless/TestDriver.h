@@ -78,6 +78,8 @@ class TLtTestDriver {
   // --- pixels ---
   // The whole window (its non-client area included), as painted (pf32bit).
   std::unique_ptr<TBitmap> CaptureWindow(HWND Wnd);
+  // Where the client area starts in such a capture (window coordinates).
+  TPoint ClientOriginInWindow(HWND Wnd) const;
   TColor WindowPixel(HWND Wnd, int X, int Y);  // window coordinates
   TColor ClientPixel(HWND Wnd, int X, int Y);  // client coordinates
   std::unique_ptr<TBitmap> CaptureDesktop();
