@@ -2,6 +2,7 @@
 // runs the launcher.
 #include <cstdio>
 #include <cstdlib>
+#include <unistd.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,12 +10,15 @@
 #include "app/CommandLine.h"
 #include "app/DemoSheet.h"
 #include "app/PreviewForm.h"
+#include "app/SingleInstance.h"
+#include "app/ToolsConfig.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/backend/x11/X11Backend.h"
 #include "platform/gfx/Gdi.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/WindowSystem.h"
 #include "skin/LtPngImage.h"
+#include "skin/LtSkinManager.h"
 
 namespace {
 
@@ -70,13 +74,45 @@ int RunHeadless(const std::string& screenshot) {
   return rc;
 }
 
-int RunOnX11() {
+// The catalogue must exist before the window shows it: a first start writes the default file
+// (in the per-user folder for an installed program). Errors name the file.
+void EnsureCatalogue(const std::string& path) {
+  int h = 0, s = 0, v = 0;
+  SkinManagers.GetCurrentHSV(h, s, v);
+  LoadOrCreateConfig(path, {h, s, v});
+}
+
+// A later start for the same catalogue asked for the launcher: out of the tray or the taskbar,
+// in front, with the keyboard.
+void ShowRunningLauncher() {
+  TCustomForm* form = Application->MainForm();
+  if (!form) return;
+  Application->Restore();
+  if (form->WindowState() == wsMinimized) form->SetWindowState(wsNormal);
+  form->Show();
+  Application->BringToFront();
+}
+
+int RunOnX11(const std::string& catalogue) {
+  const char* display = std::getenv("DISPLAY");
+  TSingleInstance instance;
+  std::string why;
+  TSingleInstance::TRole role =
+      instance.Claim(SingleInstanceName(getuid(), display ? display : "", CatalogueIdentity(catalogue)),
+                     1000, why);
+  if (role == TSingleInstance::TRole::Handed) return 0;
+  if (!why.empty()) std::fprintf(stderr, "lantu: %s\n", why.c_str());
+
   std::string error;
   std::unique_ptr<TX11Backend> backend = TX11Backend::Create(nullptr, error);
   if (!backend) return Fail(error);
+  EnsureCatalogue(catalogue);
   LtSetBackend(backend.get());
   CreateMainWindow();
+  if (instance.ListenFd() >= 0)
+    backend->WatchFd(instance.ListenFd(), [&instance] { instance.Serve(ShowRunningLauncher); });
   Application->Run();
+  if (instance.ListenFd() >= 0) backend->UnwatchFd(instance.ListenFd());
   delete Application->MainForm();
   return 0;
 }
@@ -121,7 +157,7 @@ int main(int argc, char** argv) {
       // Without a display there is nothing to show: render to a picture.
       return RunHeadless(cl->ScreenshotFile.empty() ? "lantu-screenshot.png" : cl->ScreenshotFile);
     }
-    return RunOnX11();
+    return RunOnX11(LocateConfigFile(CurrentConfigPlaces(cl->ConfigFile)));
   } catch (const std::exception& e) {
     return Fail(e.what());
   }

@@ -28,6 +28,7 @@
 //   - Wheel deltas are in the classic unit: +120 per notch turned away from the user.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -127,6 +128,10 @@ class ILtBackend {
   // Reports pending events; when there were none, blocks until an event arrives (and reports it)
   // or until NowMs() >= DeadlineMs. DeadlineMs == UINT64_MAX means no deadline (no timer runs).
   virtual void WaitEvents(uint64_t DeadlineMs) = 0;
+  // Other event sources: while waiting, the backend also wakes when Fd becomes readable (or hangs
+  // up) and calls Readable from inside PollEvents / WaitEvents. Unwatch before closing Fd.
+  virtual void WatchFd(int Fd, std::function<void()> Readable) = 0;
+  virtual void UnwatchFd(int Fd) = 0;
 
   // --- screen ---
   virtual TRect ScreenRect() = 0;  // the primary screen, (0, 0, width, height)

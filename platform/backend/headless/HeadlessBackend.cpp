@@ -23,6 +23,7 @@ const THeadlessBackend::Surface* THeadlessBackend::Find(LtSurface id) const {
 void THeadlessBackend::Enqueue(std::function<void(ILtBackendSink&)> Event) { FEvents.push_back(std::move(Event)); }
 
 void THeadlessBackend::PollEvents() {
+  FFdWatches.PollNow();
   while (!FEvents.empty() && FSink) {
     auto e = std::move(FEvents.front());
     FEvents.pop_front();
@@ -36,7 +37,7 @@ void THeadlessBackend::WaitEvents(uint64_t DeadlineMs) {
     int& n;
     ~Leave() { --n; }
   } leave{FWaiting};
-  if (!FEvents.empty()) {
+  if (!FEvents.empty() || FFdWatches.PollNow()) {
     PollEvents();
     return;
   }

@@ -199,12 +199,14 @@ uint64_t TX11Backend::NowMs() {
 }
 
 void TX11Backend::PollEvents() {
+  FFdWatches.PollNow();
   FDisplay->DispatchPending();
   EndBatch();
 }
 
 void TX11Backend::WaitEvents(uint64_t deadlineMs) {
-  if (FDisplay->DispatchPending() || !FMinimizeRefused.empty()) {
+  bool others = FFdWatches.PollNow();
+  if (FDisplay->DispatchPending() || others || !FMinimizeRefused.empty()) {
     EndBatch();
     return;
   }
@@ -214,7 +216,7 @@ void TX11Backend::WaitEvents(uint64_t deadlineMs) {
     timeout =
         deadlineMs <= now ? 0 : static_cast<int>(std::min<uint64_t>(deadlineMs - now, INT_MAX));
   }
-  FDisplay->WaitAndDispatch(timeout);
+  FDisplay->WaitAndDispatch(timeout, &FFdWatches);
   EndBatch();
 }
 

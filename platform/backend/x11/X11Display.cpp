@@ -1,5 +1,7 @@
 #include "platform/backend/x11/X11Display.h"
 
+#include "platform/os/FdWatch.h"
+
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -554,17 +556,20 @@ bool TX11Display::DispatchPending() {
   return any;
 }
 
-bool TX11Display::WaitAndDispatch(int timeoutMs) {
+bool TX11Display::WaitAndDispatch(int timeoutMs, TLtFdWatches* others) {
   if (DispatchPending()) return true;
   XFlush(FDpy);
   // Flushing can read events into Xlib's queue, where poll() cannot see them: an idle program
   // would sleep on an event it already holds (a click left unanswered until the next event).
   if (XEventsQueued(FDpy, QueuedAlready) > 0) return DispatchPending();
-  pollfd p{ConnectionNumber(FDpy), POLLIN, 0};
-  int r = poll(&p, 1, timeoutMs < 0 ? -1 : timeoutMs);
+  std::vector<pollfd> fds{{ConnectionNumber(FDpy), POLLIN, 0}};
+  if (others) others->AppendPollFds(fds);
+  int r = poll(fds.data(), fds.size(), timeoutMs < 0 ? -1 : timeoutMs);
   if (r <= 0) return false;  // timeout, or a signal: the caller re-checks its timers
+  bool any = others && others->Dispatch(fds.data() + 1, fds.size() - 1);
   // A hang-up shows up as a read error inside Xlib, which calls the I/O error handler.
-  return DispatchPending();
+  if (fds[0].revents != 0) any = DispatchPending() || any;
+  return any;
 }
 
 namespace {

@@ -74,6 +74,8 @@ struct TX11Atoms {
   XId _NET_SYSTEM_TRAY_S;  // for this display's screen
 };
 
+class TLtFdWatches;
+
 class TX11Display {
  public:
   // Opens the display named by `name` (nullptr: $DISPLAY). Returns nullptr and a message a user
@@ -143,7 +145,8 @@ class TX11Display {
   // Waits until an X event arrives or `timeoutMs` passes (negative: no limit), then dispatches
   // every queued event. Returns true when at least one event was dispatched. Never spins: an idle
   // program sleeps in poll().
-  bool WaitAndDispatch(int timeoutMs);
+  // Descriptors in `others` are waited on too, and their handlers run when they are ready.
+  bool WaitAndDispatch(int timeoutMs, TLtFdWatches* others = nullptr);
   // Dispatches what is already queued without waiting.
   bool DispatchPending();
   // Waits (at most timeoutMs) for an event that `match` accepts and takes only that one from the
