@@ -168,7 +168,10 @@ std::string LocateConfigFile(const TConfigPlaces& Places) {
     if (IsAbsolute(Places.ConfigOverride)) return Places.ConfigOverride;
     return IncludeTrailingPathDelimiter(GetCurrentDir()) + Places.ConfigOverride;
   }
-  if (!Places.ExeDir.empty() && Places.DirWritable && Places.DirWritable(Places.ExeDir))
+  // A copy of the program in a folder of its own carries its catalogue along; an installed one
+  // (under /usr, which root can write too) keeps one catalogue per user.
+  bool Installed = Places.ExeDir.rfind("/usr/", 0) == 0;
+  if (!Installed && !Places.ExeDir.empty() && Places.DirWritable && Places.DirWritable(Places.ExeDir))
     return IncludeTrailingPathDelimiter(Places.ExeDir) + ConfigFileName;
   // Relative values of XDG_CONFIG_HOME are to be ignored, as the base
   // directory rules say.

@@ -170,6 +170,7 @@ TEST(ToolsConfig, Location) {
     std::string Override, Xdg, Home;
     bool ExeDirWritable;
     std::string Expected;
+    std::string ExeDir = "/opt/lantu/";
   } Cases[] = {
       {"beside the executable", "", "/xdg", "/home/u", true, "/opt/lantu/ToolsConfig.dat"},
       {"exe dir read-only: XDG", "", "/xdg", "/home/u", false, "/xdg/lantu/ToolsConfig.dat"},
@@ -180,10 +181,16 @@ TEST(ToolsConfig, Location) {
       {"override wins", "/etc/my.dat", "/xdg", "/home/u", true, "/etc/my.dat"},
       {"override wins over XDG", "/etc/my.dat", "/xdg", "/home/u", false, "/etc/my.dat"},
       {"relative override", "sub/my.dat", "", "/home/u", true, GetCurrentDir() + "/sub/my.dat"},
+      // Root can write /usr/bin, but an installed program must not keep its catalogue there.
+      {"installed, writable", "", "/xdg", "/home/u", true, "/xdg/lantu/ToolsConfig.dat", "/usr/bin/"},
+      {"installed in /usr/local", "", "", "/root", true, "/root/.config/lantu/ToolsConfig.dat",
+       "/usr/local/bin/"},
+      {"a folder merely named usr", "", "/xdg", "/home/u", true, "/home/u/usr/ToolsConfig.dat",
+       "/home/u/usr/"},
   };
   for (const Case& C : Cases) {
     TConfigPlaces P;
-    P.ExeDir = "/opt/lantu/";
+    P.ExeDir = C.ExeDir;
     P.ConfigOverride = C.Override;
     P.XdgConfigHome = C.Xdg;
     P.Home = C.Home;
@@ -193,8 +200,8 @@ TEST(ToolsConfig, Location) {
       return C.ExeDirWritable;
     };
     EXPECT_EQ(LocateConfigFile(P), C.Expected) << C.Name;
-    if (C.Override.empty()) {
-      EXPECT_EQ(Asked, "/opt/lantu/") << C.Name;
+    if (C.Override.empty() && C.ExeDir.rfind("/usr/", 0) != 0) {
+      EXPECT_EQ(Asked, C.ExeDir) << C.Name;
     }
   }
 }
