@@ -17,5 +17,7 @@ ninja -C "$ROOT/build-sanitize" -j "$jobs" $sanitized_tests
 
 cmake -S "$ROOT" -B "$ROOT/build" -G Ninja -DLT_SANITIZE=OFF -DLT_BUILD_TESTS=ON -DLT_BUILD_BENCH=ON >/dev/null
 ninja -C "$ROOT/build" -j "$jobs"
+# The Debian package: built, checked, installed, started and removed again.
+"$ROOT/scripts/test-package.sh" "$ROOT/build"
 cd "$ROOT/build"
 ctest -j "$jobs" --output-on-failure

@@ -108,8 +108,16 @@ void SaveBytes(const std::vector<uint8_t>& bytes, const std::string& path) {
 }
 
 int Usage() {
-  std::fprintf(stderr, "usage: skinart DIR [--sheet FILE.png]\n");
+  std::fprintf(stderr, "usage: skinart DIR [--sheet FILE.png] [--desktop-icons DIR]\n");
   return 2;
+}
+
+// The program icon for menus and launchers of the desktop, one PNG a size, drawn by the same
+// painter as the icon inside the program.
+void SaveDesktopIcons(std::string dir) {
+  if (!dir.empty() && dir.back() != '/') dir += '/';
+  for (int n : art::kDesktopIconSizes)
+    SavePng(art::DrawAppIcon(n), dir + "lantu-" + std::to_string(n) + ".png", true, false);
 }
 
 }  // namespace
@@ -117,10 +125,12 @@ int Usage() {
 int main(int argc, char** argv) {
   if (argc < 2 || argv[1][0] == '-') return Usage();
   std::string dir = argv[1];
-  std::string sheet;
+  std::string sheet, desktopIcons;
   for (int i = 2; i < argc; ++i) {
     if (std::strcmp(argv[i], "--sheet") == 0 && i + 1 < argc)
       sheet = argv[++i];
+    else if (std::strcmp(argv[i], "--desktop-icons") == 0 && i + 1 < argc)
+      desktopIcons = argv[++i];
     else
       return Usage();
   }
@@ -151,6 +161,7 @@ int main(int argc, char** argv) {
     all.insert(all.end(), icons.begin(), icons.end());
     SaveBytes(art::MakeFloaderWav(), dir + art::kSoundName + ".wav");
     if (!sheet.empty()) SavePng(art::ContactSheet(all, 4), sheet, false, false);
+    if (!desktopIcons.empty()) SaveDesktopIcons(desktopIcons);
     std::printf("skinart: wrote %zu pictures, the icon and the sound into %s\n",
                 all.size() - icons.size(), dir.c_str());
   } catch (const std::exception& ex) {

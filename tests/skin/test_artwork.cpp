@@ -377,3 +377,41 @@ TEST(Artwork, ProgramIconHasBothSizes) {
 }
 
 }  // namespace
+
+namespace {
+
+// The icon the desktop's menus show is the one the window carries: the PNGs installed into the
+// icon theme hold, pixel for pixel, the images of the program's own icon at the sizes both have.
+TEST(Artwork, DesktopIconsAreTheProgramIcon) {
+  std::vector<uint8_t> ico = ResourceBytes("MAINICON", RT_GROUP_ICON);
+  TMemoryStream stream(ico);
+  TIcon icon;
+  icon.LoadFromStream(stream);
+  for (int n : {16, 32, 48, 256}) {
+    TLtPngImage png;
+    png.LoadFromFile(std::string(LT_SOURCE_DIR) + "/data/icons/lantu-" + std::to_string(n) + ".png");
+    ASSERT_EQ(png.Width(), n);
+    ASSERT_EQ(png.Height(), n);
+    EXPECT_EQ(png.PixelAlpha(0, 0), 0) << n << ": a rounded tile";
+    EXPECT_EQ(png.PixelAlpha(n / 2, n / 2), 255) << n;
+    TBitmap* image = icon.ImageOfSize(n, n);
+    if (!image) continue;
+    icon.SetSize(n, n);
+    int differences = 0;
+    for (int y = 0; y < n; ++y)
+      for (int x = 0; x < n; ++x) {
+        uint32_t argb = icon.GetArgbPixel(x, y);
+        int alpha = png.PixelAlpha(x, y);
+        if (static_cast<int>(argb >> 24) != alpha) ++differences;
+        // Colour only counts where the pixel shows.
+        else if (alpha != 0 && static_cast<uint32_t>(ColorToRGB(png.Pixels(x, y))) !=
+                                   (((argb & 0xFF) << 16) | (argb & 0xFF00) | ((argb >> 16) & 0xFF)))
+          ++differences;
+      }
+    EXPECT_EQ(differences, 0) << n << " x " << n;
+  }
+  EXPECT_NE(icon.ImageOfSize(16, 16), nullptr);
+  EXPECT_NE(icon.ImageOfSize(32, 32), nullptr);
+}
+
+}  // namespace

@@ -546,18 +546,21 @@ std::vector<uint32_t> ScreenshotXwd(const std::string& display, const TRect& r) 
   return out;
 }
 
+std::string WindowTitle(Display* dpy, XWin w) {
+  Atom actual = 0;
+  int format = 0;
+  unsigned long n = 0, after = 0;
+  unsigned char* data = nullptr;
+  XGetWindowProperty(dpy, w, ProbeAtom(dpy, "_NET_WM_NAME"), 0, 1024, False, ProbeAtom(dpy, "UTF8_STRING"),
+                     &actual, &format, &n, &after, &data);
+  std::string s = data ? std::string(reinterpret_cast<char*>(data), n) : "";
+  if (data) XFree(data);
+  return s;
+}
+
 XWin FindWindowByName(Display* dpy, const std::string& name) {
-  for (XWin w : ClientList(dpy, false)) {
-    Atom actual = 0;
-    int format = 0;
-    unsigned long n = 0, after = 0;
-    unsigned char* data = nullptr;
-    XGetWindowProperty(dpy, w, ProbeAtom(dpy, "_NET_WM_NAME"), 0, 1024, False,
-                       ProbeAtom(dpy, "UTF8_STRING"), &actual, &format, &n, &after, &data);
-    std::string s = data ? std::string(reinterpret_cast<char*>(data), n) : "";
-    if (data) XFree(data);
-    if (s == name) return w;
-  }
+  for (XWin w : ClientList(dpy, false))
+    if (WindowTitle(dpy, w) == name) return w;
   return 0;
 }
 

@@ -121,6 +121,7 @@ std::vector<uint32_t> Screenshot(_XDisplay* dpy, const TRect& r);
 // The same through the xwd tool, to check we match what outside tools see (empty on failure).
 std::vector<uint32_t> ScreenshotXwd(const std::string& display, const TRect& r);
 XWin FindWindowByName(_XDisplay* dpy, const std::string& name);
+std::string WindowTitle(_XDisplay* dpy, XWin w);  // _NET_WM_NAME, UTF-8
 XWin SelectionOwner(_XDisplay* dpy, const char* selection);
 
 // --- pictures

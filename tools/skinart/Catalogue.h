@@ -54,6 +54,8 @@ inline std::vector<Entry> Catalogue() {
 
 // The program icon's sizes (written together as one .ico file).
 inline const int kIconSizes[] = {16, 32};
+// The sizes installed into the desktop's icon theme (the first two equal the ones above).
+inline const int kDesktopIconSizes[] = {16, 32, 48, 256};
 inline const char* const kIconName = "MAINICON";
 inline const char* const kSoundName = "floader";
 
