@@ -15,6 +15,7 @@
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/backend/x11/X11Backend.h"
 #include "platform/gfx/Gdi.h"
+#include "platform/os/FdWatch.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/WindowSystem.h"
 #include "skin/LtPngImage.h"
@@ -110,9 +111,9 @@ int RunOnX11(const std::string& catalogue) {
   LtSetBackend(backend.get());
   CreateMainWindow();
   if (instance.ListenFd() >= 0)
-    backend->WatchFd(instance.ListenFd(), [&instance] { instance.Serve(ShowRunningLauncher); });
+    LtFdWatches().Watch(instance.ListenFd(), [&instance] { instance.Serve(ShowRunningLauncher); });
   Application->Run();
-  if (instance.ListenFd() >= 0) backend->UnwatchFd(instance.ListenFd());
+  if (instance.ListenFd() >= 0) LtFdWatches().Unwatch(instance.ListenFd());
   delete Application->MainForm();
   return 0;
 }

@@ -27,6 +27,7 @@
 #include "app/LtXmlDoc.h"
 #include "app/ToolLauncher.h"
 #include "app/ToolsConfig.h"
+#include "platform/os/FdWatch.h"
 
 extern char** environ;
 
@@ -130,10 +131,23 @@ void Catalogue_PlainParse(benchmark::State& State) {
   }
 }
 
+// Both sides are timed from the request until the child runs (spawning returns once the child
+// has exec'd), leave the child running meanwhile, and have it reaped outside the timing once it
+// ended: the launcher's child the way its message loop does it, the bare one with waitpid.
+void AwaitEnd(pid_t Pid) {
+  siginfo_t Info{};
+  while (waitid(P_PID, static_cast<id_t>(Pid), &Info, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
+  }
+}
+
 void Launch_RunTool(benchmark::State& State) {
   for (auto _ : State) {
     pid_t Pid = StartTool("/bin/true", "", "");
+    State.PauseTiming();
     if (Pid < 0) State.SkipWithError("start failed");
+    AwaitEnd(Pid);
+    LtFdWatches().PollNow();
+    State.ResumeTiming();
   }
 }
 
@@ -142,9 +156,10 @@ void Launch_BarePosixSpawn(benchmark::State& State) {
   char* Argv[] = {Prog, nullptr};
   for (auto _ : State) {
     pid_t Pid;
-    if (posix_spawn(&Pid, Prog, nullptr, nullptr, Argv, environ) != 0)
-      State.SkipWithError("spawn failed");
+    int Rc = posix_spawn(&Pid, Prog, nullptr, nullptr, Argv, environ);
     State.PauseTiming();
+    if (Rc != 0) State.SkipWithError("spawn failed");
+    AwaitEnd(Pid);
     waitpid(Pid, nullptr, 0);
     State.ResumeTiming();
   }

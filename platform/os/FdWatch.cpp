@@ -45,3 +45,8 @@ bool TLtFdWatches::PollNow() {
   if (poll(fds.data(), fds.size(), 0) <= 0) return false;
   return Dispatch(fds.data(), fds.size());
 }
+
+TLtFdWatches& LtFdWatches() {
+  static TLtFdWatches watches;
+  return watches;
+}

@@ -1,8 +1,9 @@
 #pragma once
 // Descriptors the message loop waits on beside the display connection: a started child's
-// pidfd, the socket through which a second start reaches the running launcher. The backend
-// puts them into its poll() and calls the handler from inside its event dispatch, on the
-// user-interface thread, so a handler may do anything a message handler may do.
+// pidfd, the socket through which a second start reaches the running launcher. Every backend
+// puts the program's list, LtFdWatches(), into its poll() and calls the handlers from inside its
+// event dispatch, on the user-interface thread, so a handler may do anything a message handler
+// may do.
 #include <functional>
 #include <vector>
 
@@ -31,3 +32,6 @@ class TLtFdWatches {
   };
   std::vector<TWatch> FWatches;
 };
+
+// The program's list, waited on by whichever backend runs the message loop.
+TLtFdWatches& LtFdWatches();

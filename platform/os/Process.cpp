@@ -1,8 +1,10 @@
 #include "platform/os/Process.h"
 
-#include <pthread.h>
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,55 +13,86 @@
 #include <cstdint>
 #include <mutex>
 
+#include "platform/os/FdWatch.h"
+
 extern char** environ;
 
 namespace {
 
-// Children whose watcher thread could not be created (the system ran out of
-// threads); they are collected, without blocking, on every later start.
-std::mutex PendingLock;
-std::vector<pid_t> Pending;
+// Children still running, each with its pidfd. The descriptor becomes readable when the child
+// ends; the message loop watches it (LtFdWatches) and reaps that one child by its id.
+std::mutex ChildrenLock;
+std::vector<std::pair<int, pid_t>> Children;  // pidfd, pid
+// Children without a pidfd (a kernel without pidfd_open, or no descriptor left): collected
+// without blocking at every later start.
+std::vector<pid_t> Unwatched;
 
-void CollectPending() {
-  std::lock_guard<std::mutex> Guard(PendingLock);
-  std::erase_if(Pending, [](pid_t Pid) {
-    int Rc = waitpid(Pid, nullptr, WNOHANG);
-    return Rc == Pid || (Rc < 0 && errno != EINTR);
-  });
+int PidfdOpen(pid_t Pid) {
+#ifdef SYS_pidfd_open
+  return static_cast<int>(syscall(SYS_pidfd_open, Pid, 0));
+#else
+  (void)Pid;
+  errno = ENOSYS;
+  return -1;
+#endif
 }
 
-void* WatchOne(void* Arg) {
-  const pid_t Pid = static_cast<pid_t>(reinterpret_cast<intptr_t>(Arg));
-  while (waitpid(Pid, nullptr, 0) < 0 && errno == EINTR) {
+bool Collect(pid_t Pid) {
+  int Rc;
+  while ((Rc = waitpid(Pid, nullptr, WNOHANG)) < 0 && errno == EINTR) {
   }
-  return nullptr;
+  return Rc == Pid || Rc < 0;  // reaped, or not ours to wait for any more
+}
+
+void Reap(int Fd) {
+  pid_t Pid = -1;
+  {
+    std::lock_guard<std::mutex> Guard(ChildrenLock);
+    auto It = std::find_if(Children.begin(), Children.end(), [Fd](const auto& C) { return C.first == Fd; });
+    if (It == Children.end()) return;
+    Pid = It->second;
+    if (!Collect(Pid)) return;  // woken too early: keep watching
+    Children.erase(It);
+  }
+  LtFdWatches().Unwatch(Fd);
+  close(Fd);
+}
+
+// Without a message loop nobody hears the pidfds: every start first collects what has ended.
+void CollectFinished() {
+  std::vector<int> Ended;
+  {
+    std::lock_guard<std::mutex> Guard(ChildrenLock);
+    std::erase_if(Unwatched, Collect);
+    for (const auto& [Fd, Pid] : Children) {
+      pollfd P{Fd, POLLIN, 0};
+      if (poll(&P, 1, 0) > 0) Ended.push_back(Fd);
+    }
+  }
+  for (int Fd : Ended) Reap(Fd);
 }
 
 void Watch(pid_t Pid) {
-  pthread_attr_t Attr;
-  pthread_attr_init(&Attr);
-  pthread_attr_setdetachstate(&Attr, PTHREAD_CREATE_DETACHED);
-  // The watcher does nothing but wait: a small stack is plenty.
-  pthread_attr_setstacksize(&Attr, std::max<size_t>(PTHREAD_STACK_MIN, 64 * 1024));
-  // Signals meant for the program keep going to its other threads.
-  sigset_t All, Old;
-  sigfillset(&All);
-  pthread_sigmask(SIG_SETMASK, &All, &Old);
-  pthread_t Thread;
-  int Rc =
-      pthread_create(&Thread, &Attr, WatchOne, reinterpret_cast<void*>(static_cast<intptr_t>(Pid)));
-  pthread_sigmask(SIG_SETMASK, &Old, nullptr);
-  pthread_attr_destroy(&Attr);
-  if (Rc != 0) {
-    std::lock_guard<std::mutex> Guard(PendingLock);
-    Pending.push_back(Pid);
+  int Fd = PidfdOpen(Pid);
+  std::lock_guard<std::mutex> Guard(ChildrenLock);
+  if (Fd < 0) {
+    Unwatched.push_back(Pid);
+    return;
   }
+  fcntl(Fd, F_SETFD, FD_CLOEXEC);
+  Children.emplace_back(Fd, Pid);
+  LtFdWatches().Watch(Fd, [Fd] { Reap(Fd); });
 }
 
 }  // namespace
 
+size_t RunningChildCount() {
+  std::lock_guard<std::mutex> Guard(ChildrenLock);
+  return Children.size() + Unwatched.size();
+}
+
 pid_t StartProcess(const TProcessStart& Start, int* Error) {
-  CollectPending();
+  CollectFinished();
   auto Fail = [&](int Code) {
     if (Error) *Error = Code;
     return static_cast<pid_t>(-1);

@@ -7,12 +7,14 @@
 // uses, and with none of the launcher's files open except standard input,
 // output and error.
 //
-// Reaping. Every child that StartProcess creates is waited for by a small
-// background thread that calls waitpid on that one process id, so a child
-// that ends never lingers as a zombie, and no child started by anything
-// else in the program (or a library) is ever reaped behind its back, as a
-// SIGCHLD handler calling waitpid(-1) would do. No signal disposition is
-// changed. The calling thread never waits for a child.
+// Reaping. Every child that StartProcess creates is followed through a
+// pidfd that the message loop waits on with everything else (LtFdWatches):
+// when the child ends, the loop reaps that one process id. No thread, no
+// signal handler and no change of signal disposition is involved, and no
+// child started by anything else in the program (or a library) is ever
+// reaped behind its back, as a SIGCHLD handler calling waitpid(-1) would do.
+// Without a running message loop, each start first collects the children
+// that have ended. The calling thread never waits for a child.
 #include <sys/types.h>
 
 #include <string>
@@ -39,3 +41,7 @@ struct TProcessStart {
 // the cause in *Error when Error is given. A failed start leaves no process
 // behind.
 pid_t StartProcess(const TProcessStart& Start, int* Error = nullptr);
+
+// Children started here that have not been reaped yet (still running, or ended and waiting for
+// the message loop).
+size_t RunningChildCount();

@@ -28,7 +28,6 @@
 //   - Wheel deltas are in the classic unit: +120 per notch turned away from the user.
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -126,12 +125,9 @@ class ILtBackend {
   // Reports every event that is already pending through the sink; never blocks.
   virtual void PollEvents() = 0;
   // Reports pending events; when there were none, blocks until an event arrives (and reports it)
-  // or until NowMs() >= DeadlineMs. DeadlineMs == UINT64_MAX means no deadline (no timer runs).
+  // or until NowMs() >= DeadlineMs. Both also serve the program's other descriptors
+  // (LtFdWatches() of platform/os/FdWatch.h): waiting wakes for them too. DeadlineMs == UINT64_MAX means no deadline (no timer runs).
   virtual void WaitEvents(uint64_t DeadlineMs) = 0;
-  // Other event sources: while waiting, the backend also wakes when Fd becomes readable (or hangs
-  // up) and calls Readable from inside PollEvents / WaitEvents. Unwatch before closing Fd.
-  virtual void WatchFd(int Fd, std::function<void()> Readable) = 0;
-  virtual void UnwatchFd(int Fd) = 0;
 
   // --- screen ---
   virtual TRect ScreenRect() = 0;  // the primary screen, (0, 0, width, height)

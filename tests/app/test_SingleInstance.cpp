@@ -16,6 +16,7 @@
 
 #include "app/SingleInstance.h"
 #include "platform/backend/headless/HeadlessBackend.h"
+#include "platform/os/FdWatch.h"
 #include "tests/app/CatalogueTestUtil.h"
 
 namespace {
@@ -224,7 +225,7 @@ TEST(SingleInstance, TheMessageLoopServesTheSocket) {
   std::string why;
   ASSERT_EQ(first.Claim(name, 1000, why), TRole::First);
   int activations = 0;
-  backend.WatchFd(first.ListenFd(), [&] { first.Serve([&] { ++activations; }); });
+  LtFdWatches().Watch(first.ListenFd(), [&] { first.Serve([&] { ++activations; }); });
 
   std::atomic<bool> done{false};
   TRole role = TRole::Alone;
@@ -241,6 +242,6 @@ TEST(SingleInstance, TheMessageLoopServesTheSocket) {
   later.join();
   EXPECT_EQ(role, TRole::Handed);
   EXPECT_EQ(activations, 1);
-  backend.UnwatchFd(first.ListenFd());
+  LtFdWatches().Unwatch(first.ListenFd());
   LtSetBackend(nullptr);
 }

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/base/SysUtils.h"
+#include "platform/os/FdWatch.h"
 #include "tests/app/CatalogueTestUtil.h"
 
 namespace {
@@ -55,13 +56,21 @@ TRecord ParseRecord(const std::string& Bytes) {
 
 // Polls for something that happens in another process; generous, because a
 // loaded machine may be slow, and it returns as soon as the thing happened.
+// Meanwhile it serves the descriptors the launcher's message loop would (the
+// started children's pidfds), as that loop would.
 template <class F>
 bool Eventually(F Done) {
   for (int I = 0; I < 1000; ++I) {
+    LtFdWatches().PollNow();
     if (Done()) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   return Done();
+}
+
+int ThreadCount() {
+  return static_cast<int>(std::distance(std::filesystem::directory_iterator("/proc/self/task"),
+                                        std::filesystem::directory_iterator()));
 }
 
 // True when the process is gone for good: ended and reaped, no zombie.
@@ -266,6 +275,24 @@ TEST(ToolLauncher, NeverWaitsAndReapsWhenTheChildEnds) {
   EXPECT_EQ(getsid(Pid), Pid);
   kill(Pid, SIGKILL);
   EXPECT_TRUE(Eventually([&] { return Reaped(Pid); }));
+}
+
+// An ended child is reaped by the message loop, when it hears the child's
+// pidfd: no thread waits for it.
+TEST(ToolLauncher, TheMessageLoopReapsWithoutAThreadPerChild) {
+  const int Threads = ThreadCount();
+  const size_t Before = RunningChildCount();
+  pid_t Pid = StartTool("sleep", "", "sleep 30");
+  ASSERT_GT(Pid, 0);
+  EXPECT_EQ(ThreadCount(), Threads);
+  EXPECT_EQ(RunningChildCount(), Before + 1);
+  kill(Pid, SIGKILL);
+  // Ended, but nobody has served the loop yet: still a zombie, still counted.
+  siginfo_t Info{};
+  ASSERT_EQ(waitid(P_PID, static_cast<id_t>(Pid), &Info, WEXITED | WNOWAIT), 0);
+  EXPECT_EQ(RunningChildCount(), Before + 1);
+  EXPECT_TRUE(Eventually([&] { return Reaped(Pid); }));
+  EXPECT_EQ(RunningChildCount(), Before);
 }
 
 TEST(ToolLauncher, ChildrenStartedElsewhereAreLeftAlone) {

@@ -1,5 +1,7 @@
 #include "platform/backend/headless/HeadlessBackend.h"
 
+#include "platform/os/FdWatch.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -22,8 +24,10 @@ const THeadlessBackend::Surface* THeadlessBackend::Find(LtSurface id) const {
 
 void THeadlessBackend::Enqueue(std::function<void(ILtBackendSink&)> Event) { FEvents.push_back(std::move(Event)); }
 
+// The program's other descriptors are polled, never waited on: the virtual clock must stay in the
+// test's hands.
 void THeadlessBackend::PollEvents() {
-  FFdWatches.PollNow();
+  LtFdWatches().PollNow();
   while (!FEvents.empty() && FSink) {
     auto e = std::move(FEvents.front());
     FEvents.pop_front();
@@ -37,7 +41,7 @@ void THeadlessBackend::WaitEvents(uint64_t DeadlineMs) {
     int& n;
     ~Leave() { --n; }
   } leave{FWaiting};
-  if (!FEvents.empty() || FFdWatches.PollNow()) {
+  if (!FEvents.empty() || LtFdWatches().PollNow()) {
     PollEvents();
     return;
   }

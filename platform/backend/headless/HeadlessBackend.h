@@ -14,7 +14,6 @@
 
 #include "platform/base/SysUtils.h"
 #include "platform/gfx/Graphics.h"
-#include "platform/os/FdWatch.h"
 #include "platform/ui/Backend.h"
 #include "platform/ui/WindowSystem.h"
 
@@ -38,10 +37,6 @@ class THeadlessBackend : public ILtBackend {
   uint64_t NowMs() override { return FNow; }
   void PollEvents() override;
   void WaitEvents(uint64_t DeadlineMs) override;
-  // Watched descriptors are polled (never waited on: the virtual clock must stay in the test's
-  // hands) whenever events are polled or waited for.
-  void WatchFd(int Fd, std::function<void()> Readable) override { FFdWatches.Watch(Fd, std::move(Readable)); }
-  void UnwatchFd(int Fd) override { FFdWatches.Unwatch(Fd); }
 
   TRect ScreenRect() override { return TRect(0, 0, FWidth, FHeight); }
   TRect WorkArea() override { return TRect(0, 0, FWidth, FHeight - FTaskbar); }
@@ -124,7 +119,6 @@ class THeadlessBackend : public ILtBackend {
   TColor TaskbarColor() const { return FTaskbarColor; }
 
  private:
-  TLtFdWatches FFdWatches;
   struct Surface {
     LtSurfaceInfo Info;
     TRect Bounds;

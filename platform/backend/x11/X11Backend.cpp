@@ -1,5 +1,7 @@
 #include "platform/backend/x11/X11Backend.h"
 
+#include "platform/os/FdWatch.h"
+
 #include <chrono>
 #include <climits>
 
@@ -199,13 +201,13 @@ uint64_t TX11Backend::NowMs() {
 }
 
 void TX11Backend::PollEvents() {
-  FFdWatches.PollNow();
+  LtFdWatches().PollNow();
   FDisplay->DispatchPending();
   EndBatch();
 }
 
 void TX11Backend::WaitEvents(uint64_t deadlineMs) {
-  bool others = FFdWatches.PollNow();
+  bool others = LtFdWatches().PollNow();
   if (FDisplay->DispatchPending() || others || !FMinimizeRefused.empty()) {
     EndBatch();
     return;
@@ -216,7 +218,7 @@ void TX11Backend::WaitEvents(uint64_t deadlineMs) {
     timeout =
         deadlineMs <= now ? 0 : static_cast<int>(std::min<uint64_t>(deadlineMs - now, INT_MAX));
   }
-  FDisplay->WaitAndDispatch(timeout, &FFdWatches);
+  FDisplay->WaitAndDispatch(timeout, &LtFdWatches());
   EndBatch();
 }
 

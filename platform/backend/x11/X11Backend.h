@@ -14,7 +14,6 @@
 #include "platform/backend/x11/X11Display.h"
 #include "platform/backend/x11/X11TrayIcon.h"
 #include "platform/backend/x11/X11Window.h"
-#include "platform/os/FdWatch.h"
 #include "platform/ui/Backend.h"
 
 class TX11Backend : public ILtBackend {
@@ -35,8 +34,6 @@ class TX11Backend : public ILtBackend {
   uint64_t NowMs() override;
   void PollEvents() override;
   void WaitEvents(uint64_t deadlineMs) override;
-  void WatchFd(int fd, std::function<void()> readable) override { FFdWatches.Watch(fd, std::move(readable)); }
-  void UnwatchFd(int fd) override { FFdWatches.Unwatch(fd); }
   TRect ScreenRect() override;
   TRect WorkArea() override;
   TRect TaskbarRect() override;
@@ -75,7 +72,6 @@ class TX11Backend : public ILtBackend {
   void EndBatch();
 
   std::unique_ptr<TX11Display> FDisplay;
-  TLtFdWatches FFdWatches;
   std::unique_ptr<TX11Clipboard> FClipboard;
   std::unordered_map<LtSurface, std::unique_ptr<TX11Window>> FSurfaces;
   std::map<int, std::unique_ptr<TX11TrayIcon>> FTrays;
