@@ -1,0 +1,365 @@
+#include "platform/os/FileIcons.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+std::string Env(const char* Name) {
+  const char* v = std::getenv(Name);
+  return v ? v : "";
+}
+
+std::string Trimmed(const std::string& s) {
+  size_t b = s.find_first_not_of(" \t\r\n"), e = s.find_last_not_of(" \t\r\n");
+  return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
+}
+
+std::string ReadText(const std::string& Path) {
+  std::ifstream in(Path, std::ios::binary);
+  std::stringstream all;
+  all << in.rdbuf();
+  return all.str();
+}
+
+std::string RealPath(const std::string& Path) {
+  if (char* real = realpath(Path.c_str(), nullptr)) {
+    std::string s = real;
+    std::free(real);
+    return s;
+  }
+  return Path;
+}
+
+// The program a desktop entry's Exec value starts: its first word, with the entry's quoting
+// undone. Empty for values that do not start a program directly.
+std::string ExecProgram(const std::string& Exec) {
+  std::string word;
+  size_t i = 0;
+  while (i < Exec.size() && Exec[i] == ' ') ++i;
+  if (i < Exec.size() && Exec[i] == '"') {
+    for (++i; i < Exec.size() && Exec[i] != '"'; ++i) {
+      if (Exec[i] == '\\' && i + 1 < Exec.size()) ++i;
+      word += Exec[i];
+    }
+  } else {
+    while (i < Exec.size() && Exec[i] != ' ') word += Exec[i++];
+  }
+  // "env NAME=value program" and field codes are not a program of their own.
+  if (word == "env" || word.empty() || word[0] == '%') return {};
+  return word;
+}
+
+// The string escapes of desktop entry values (\s \n \t \r \\).
+std::string Unescape(const std::string& v) {
+  std::string out;
+  for (size_t i = 0; i < v.size(); ++i) {
+    if (v[i] != '\\' || i + 1 == v.size()) {
+      out += v[i];
+      continue;
+    }
+    char c = v[++i];
+    out += c == 's' ? ' ' : c == 'n' ? '\n' : c == 't' ? '\t' : c == 'r' ? '\r' : c;
+  }
+  return out;
+}
+
+void ListDesktopFiles(const std::string& Dir, int Depth, std::vector<std::string>& Out) {
+  if (Depth > 4) return;
+  DIR* d = opendir(Dir.c_str());
+  if (!d) return;
+  while (dirent* e = readdir(d)) {
+    std::string name = e->d_name;
+    if (name == "." || name == "..") continue;
+    std::string path = Dir + "/" + name;
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) continue;
+    if (S_ISDIR(st.st_mode))
+      ListDesktopFiles(path, Depth + 1, Out);
+    else if (name.size() > 8 && name.compare(name.size() - 8, 8, ".desktop") == 0)
+      Out.push_back(path);
+  }
+  closedir(d);
+}
+
+// Shrinks or grows straight-alpha ARGB to Size x Size, averaging the covered source pixels
+// weighted by their alpha, so edges do not darken.
+void ScaleArgb(const TBitmap& Src, int Size, TBitmap& Dst) {
+  Dst.SetPixelFormat(pf32bit);
+  Dst.SetSize(Size, Size);
+  const int sw = Src.Width(), sh = Src.Height();
+  for (int y = 0; y < Size; ++y) {
+    int y0 = y * sh / Size, y1 = std::max(y0 + 1, (y + 1) * sh / Size);
+    uint8_t* out = Dst.ScanLine(y);
+    for (int x = 0; x < Size; ++x) {
+      int x0 = x * sw / Size, x1 = std::max(x0 + 1, (x + 1) * sw / Size);
+      uint64_t b = 0, g = 0, r = 0, a = 0, n = 0;
+      for (int sy = y0; sy < y1; ++sy) {
+        const uint8_t* in = Src.ScanLine(sy);
+        for (int sx = x0; sx < x1; ++sx) {
+          const uint8_t* p = in + 4 * sx;
+          b += uint64_t(p[0]) * p[3], g += uint64_t(p[1]) * p[3], r += uint64_t(p[2]) * p[3], a += p[3];
+          ++n;
+        }
+      }
+      uint8_t* q = out + 4 * x;
+      q[0] = a ? uint8_t(b / a) : 0, q[1] = a ? uint8_t(g / a) : 0, q[2] = a ? uint8_t(r / a) : 0;
+      q[3] = uint8_t(a / n);
+    }
+  }
+}
+
+}  // namespace
+
+TFileIcons::TPlaces TFileIcons::CurrentPlaces() {
+  TPlaces p;
+  p.DataDirs = LtXdgDataDirs();
+  std::string home = Env("HOME");
+  if (!home.empty() && home[0] == '/') p.IconDirs.push_back(home + "/.icons");
+  for (const std::string& d : p.DataDirs) p.IconDirs.push_back(d + "/icons");
+  p.PixmapDirs = {"/usr/share/pixmaps"};
+  p.SearchPath = Env("PATH");
+  return p;
+}
+
+TFileIcons::TFileIcons(TPlaces Places) : FPlaces(std::move(Places)) {}
+
+void TFileIcons::SetThemeName(const std::string& Name) {
+  if (Name == FThemeName) return;
+  FThemeName = Name;
+}
+
+void TFileIcons::Forget() {
+  FKeyOfPath.clear();
+  FCache.clear();
+  FDesktopIcons.clear();
+  FDesktopLoaded = false;
+}
+
+void TFileIcons::LoadDatabases() {
+  if (FLoaded) return;
+  FLoaded = true;
+  FGlobs.Load(FPlaces.DataDirs);
+  FThemes = std::make_unique<TIconThemes>(FPlaces.IconDirs, FPlaces.PixmapDirs);
+}
+
+std::string TFileIcons::Resolve(const std::string& Path) const {
+  if (Path.empty() || Path.find('/') != std::string::npos) return Path;
+  size_t start = 0;
+  const std::string& list = FPlaces.SearchPath;
+  while (start <= list.size()) {
+    size_t colon = list.find(':', start);
+    std::string dir = list.substr(start, colon == std::string::npos ? colon : colon - start);
+    if (!dir.empty()) {
+      std::string candidate = dir + "/" + Path;
+      if (access(candidate.c_str(), X_OK) == 0) return candidate;
+    }
+    if (colon == std::string::npos) break;
+    start = colon + 1;
+  }
+  return Path;
+}
+
+std::string TFileIcons::DesktopEntryIcon(const std::string& Resolved) {
+  if (!FDesktopLoaded) {
+    FDesktopLoaded = true;
+    std::vector<std::string> files;
+    for (const std::string& d : FPlaces.DataDirs) ListDesktopFiles(d + "/applications", 0, files);
+    for (const std::string& file : files) {
+      std::istringstream in(ReadText(file));
+      std::string line, exec, icon;
+      bool inEntry = false, hidden = false, application = true;
+      while (std::getline(in, line)) {
+        line = Trimmed(line);
+        if (!line.empty() && line[0] == '[') {
+          inEntry = line == "[Desktop Entry]";
+          continue;
+        }
+        if (!inEntry) continue;
+        size_t eq = line.find('=');
+        if (eq == std::string::npos) continue;
+        std::string key = Trimmed(line.substr(0, eq)), value = Trimmed(line.substr(eq + 1));
+        if (key == "Exec" && exec.empty()) exec = Unescape(value);
+        if (key == "Icon" && icon.empty()) icon = Unescape(value);
+        if (key == "Hidden" && value == "true") hidden = true;
+        if (key == "Type" && value != "Application") application = false;
+      }
+      std::string program = ExecProgram(exec);
+      if (hidden || !application || program.empty() || icon.empty()) continue;
+      // The user's entries come first and win.
+      FDesktopIcons.emplace(RealPath(Resolve(program)), icon);
+    }
+  }
+  auto it = FDesktopIcons.find(RealPath(Resolved));
+  return it == FDesktopIcons.end() ? std::string() : it->second;
+}
+
+std::string TFileIcons::TypeOf(const std::string& RawPath) {
+  LoadDatabases();
+  std::string path = Resolve(Trimmed(RawPath));
+  struct stat st {};
+  bool exists = !path.empty() && stat(path.c_str(), &st) == 0;
+  if (exists && S_ISDIR(st.st_mode)) return "inode/directory";
+  std::string name = path.substr(path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1);
+  std::string type = FGlobs.TypeOfName(name);
+  if (!type.empty()) return type;
+  if (exists && S_ISREG(st.st_mode) && (st.st_mode & 0111)) return "application/x-executable";
+  return "application/octet-stream";
+}
+
+std::vector<std::string> TFileIcons::IconNamesFor(const std::string& RawPath) {
+  LoadDatabases();
+  std::vector<std::string> names;
+  std::string resolved = Resolve(Trimmed(RawPath));
+  if (!resolved.empty()) {
+    std::string own = DesktopEntryIcon(resolved);
+    if (!own.empty()) names.push_back(own);
+  }
+  std::string type = TypeOf(RawPath);
+  for (std::string& n : FGlobs.IconNames(type)) names.push_back(std::move(n));
+  if (type == "inode/directory") names.push_back("folder");
+  if (type == "application/x-executable") names.push_back("application-x-executable");
+  names.push_back("text-x-generic");  // the plain file icon of every theme
+  // Each name once, in first place.
+  std::vector<std::string> unique;
+  for (std::string& n : names)
+    if (std::find(unique.begin(), unique.end(), n) == unique.end()) unique.push_back(std::move(n));
+  return unique;
+}
+
+std::unique_ptr<TIcon> TFileIcons::LoadIcon(const std::string& PngPath, int Size) {
+  std::unique_ptr<TGraphic> png = TPicture::CreateGraphicForExtension("png");
+  if (!png) return nullptr;
+  ++FFilesRead;
+  try {
+    png->LoadFromFile(PngPath);
+  } catch (const std::exception&) {
+    return nullptr;  // a broken picture in a theme is passed over
+  }
+  if (png->Empty() || png->Width() <= 0 || png->Height() <= 0) return nullptr;
+  TBitmap argb;
+  png->GetArgb(argb);
+  auto icon = std::make_unique<TIcon>();
+  if (argb.Width() == Size && argb.Height() == Size) {
+    icon->AddImage(argb);
+  } else {
+    TBitmap scaled;
+    ScaleArgb(argb, Size, scaled);
+    icon->AddImage(scaled);
+  }
+  icon->SetSize(Size, Size);
+  return icon;
+}
+
+const TIcon& TFileIcons::IconFor(const std::string& Path, int Size) {
+  Size = std::clamp(Size, 1, 512);
+  // Painting asks for the same paths again and again: what a path stands for is worked out
+  // once (a few stat calls), and each set of names is one picture per size.
+  auto known = FKeyOfPath.find(Path);
+  if (known == FKeyOfPath.end()) {
+    std::string key;
+    for (const std::string& n : IconNamesFor(Path)) key += n + "\n";
+    if (TypeOf(Path) == "inode/directory") key += "\n";  // built-in folder, not file
+    known = FKeyOfPath.emplace(Path, key).first;
+  }
+  const std::string& key = known->second;
+  const std::string cacheKey = FThemeName + "\t" + key;
+  auto cached = FCache.find({cacheKey, Size});
+  if (cached != FCache.end()) return *cached->second;
+
+  std::unique_ptr<TIcon> icon;
+  std::vector<std::string> names;
+  for (size_t start = 0, end; (end = key.find('\n', start)) != std::string::npos; start = end + 1)
+    if (end > start) names.push_back(key.substr(start, end - start));
+  for (const std::string& name : names) {
+    // A desktop entry may name a picture file instead of an icon.
+    std::string file = name[0] == '/' ? (name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0 ? name : "")
+                                      : FThemes->Lookup(name, Size, FThemeName);
+    if (!file.empty() && (icon = LoadIcon(file, Size))) break;
+  }
+  if (!icon) {
+    TBitmap drawn;
+    LtDrawBuiltInIcon(key.size() >= 2 && key.compare(key.size() - 2, 2, "\n\n") == 0 ? "folder" : "file", Size,
+                      drawn);
+    icon = std::make_unique<TIcon>();
+    icon->AddImage(drawn);
+    icon->SetSize(Size, Size);
+  }
+  const TIcon& result = *icon;
+  FCache[{cacheKey, Size}] = std::move(icon);
+  return result;
+}
+
+TFileIcons& LtFileIcons() {
+  static TFileIcons icons(TFileIcons::CurrentPlaces());
+  return icons;
+}
+
+std::string LtUserIconThemeName(const std::string& XSettingsValue) {
+  if (!Trimmed(XSettingsValue).empty()) return Trimmed(XSettingsValue);
+  std::string home = Env("HOME");
+  std::string config = Env("XDG_CONFIG_HOME");
+  if (config.empty() || config[0] != '/') config = home.empty() ? std::string() : home + "/.config";
+  auto value = [](const std::string& text, bool quoted) {
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+      size_t eq = line.find('=');
+      if (eq == std::string::npos || Trimmed(line.substr(0, eq)) != "gtk-icon-theme-name") continue;
+      std::string v = Trimmed(line.substr(eq + 1));
+      if (quoted && v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
+      return v;
+    }
+    return std::string();
+  };
+  if (!config.empty())
+    for (const char* gtk : {"/gtk-3.0/settings.ini", "/gtk-4.0/settings.ini"}) {
+      std::string v = value(ReadText(config + gtk), false);
+      if (!v.empty()) return v;
+    }
+  return home.empty() ? std::string() : value(ReadText(home + "/.gtkrc-2.0"), true);
+}
+
+void LtDrawBuiltInIcon(const std::string& Kind, int Size, TBitmap& Out) {
+  Out.SetPixelFormat(pf32bit);
+  Out.SetSize(Size, Size);
+  auto put = [&](int x, int y, uint32_t rgb, uint8_t alpha) {
+    if (x < 0 || y < 0 || x >= Size || y >= Size) return;
+    uint8_t* p = Out.ScanLine(y) + 4 * x;
+    p[0] = rgb & 0xFF, p[1] = (rgb >> 8) & 0xFF, p[2] = (rgb >> 16) & 0xFF, p[3] = alpha;
+  };
+  for (int y = 0; y < Size; ++y)
+    for (int x = 0; x < Size; ++x) put(x, y, 0, 0);
+  const int u = std::max(1, Size / 16);  // one sixteenth: the grid both pictures are drawn on
+  if (Kind == "folder") {
+    const uint32_t edge = 0x9C7A2E, body = 0xF2C55C, tab = 0xE0AE45;
+    int top = 3 * u, tabTop = 2 * u, left = u, right = Size - u, bottom = Size - 2 * u;
+    for (int y = tabTop; y < bottom; ++y)
+      for (int x = left; x < right; ++x) {
+        bool inTab = y < top + u && x < left + 6 * u;
+        if (y < top + u && !inTab) continue;
+        bool border = y == tabTop || y == bottom - 1 || x == left || x == right - 1 ||
+                      (y == top + u && x >= left + 6 * u);
+        put(x, y, border ? edge : (inTab ? tab : body), 255);
+      }
+    return;
+  }
+  // A sheet of paper with its top right corner folded over.
+  const uint32_t edge = 0x7F8A96, paper = 0xFFFFFF, fold = 0xD5DBE2, lines = 0xB8C2CC;
+  int left = 3 * u, right = Size - 3 * u, top = u, bottom = Size - u, corner = 4 * u;
+  for (int y = top; y < bottom; ++y)
+    for (int x = left; x < right; ++x) {
+      int fromCorner = (x - (right - corner)) - (y - top);
+      if (fromCorner > 0) continue;  // cut away by the fold
+      bool border = y == top || y == bottom - 1 || x == left || x == right - 1 || fromCorner == 0;
+      bool inFold = x >= right - corner && y < top + corner;
+      bool line = !inFold && y > top + corner && (y - top) % (2 * u) == 0 && x > left + u && x < right - 2 * u;
+      put(x, y, border ? edge : inFold ? fold : line ? lines : paper, 255);
+    }
+}
