@@ -185,6 +185,9 @@ class ILtBackend {
   // Whether a notification area exists right now. Tray icons set while there is none appear
   // by themselves when one starts.
   virtual bool TrayAvailable() = 0;
+  // A string setting the desktop publishes for all programs (X11: XSETTINGS, such as
+  // "Net/IconThemeName"); empty when the desktop has none.
+  virtual std::string DesktopSetting(const std::string& Name) = 0;
   // The program's icon for taskbars, window lists and window switchers, on every surface present
   // and future (pf32bit straight-alpha images of several sizes; empty: none).
   virtual void SetProgramIcon(const std::vector<const TBitmap*>& Images) = 0;

@@ -78,6 +78,12 @@ class THeadlessBackend : public ILtBackend {
   bool SetTrayIcon(int Id, const TBitmap* Icon, const std::string& Tip) override;
   void RemoveTrayIcon(int Id) override { FTray.erase(Id); }
   bool TrayAvailable() override { return FTrayAvailable; }
+  std::string DesktopSetting(const std::string& Name) override {
+    auto it = FDesktopSettings.find(Name);
+    return it == FDesktopSettings.end() ? std::string() : it->second;
+  }
+  // What the virtual desktop publishes (DesktopSetting).
+  void SetDesktopSetting(const std::string& Name, const std::string& Value) { FDesktopSettings[Name] = Value; }
   void SetProgramIcon(const std::vector<const TBitmap*>& Images) override;
 
   // --- for the test driver ---
@@ -119,6 +125,7 @@ class THeadlessBackend : public ILtBackend {
   TColor TaskbarColor() const { return FTaskbarColor; }
 
  private:
+  std::map<std::string, std::string> FDesktopSettings;
   struct Surface {
     LtSurfaceInfo Info;
     TRect Bounds;

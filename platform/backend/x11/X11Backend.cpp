@@ -1,4 +1,5 @@
 #include "platform/backend/x11/X11Backend.h"
+#include "platform/backend/x11/XSettings.h"
 
 #include "platform/os/FdWatch.h"
 
@@ -651,4 +652,8 @@ void TX11Backend::RemoveTrayIcon(int id) {
   if (it == FTrays.end()) return;
   it->second->Hide();
   FTrays.erase(it);
+}
+
+std::string TX11Backend::DesktopSetting(const std::string& name) {
+  return ReadXSetting(FDisplay->Dpy(), FDisplay->ScreenNumber(), name);
 }

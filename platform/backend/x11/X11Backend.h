@@ -61,6 +61,7 @@ class TX11Backend : public ILtBackend {
   bool SetTrayIcon(int id, const TBitmap* icon, const std::string& tip) override;
   void RemoveTrayIcon(int id) override;
   bool TrayAvailable() override;
+  std::string DesktopSetting(const std::string& name) override;
   // _NET_WM_ICON of every window, present and future.
   void SetProgramIcon(const std::vector<const TBitmap*>& images) override;
 
