@@ -426,3 +426,16 @@ TEST_F(MenuTest, MenuDestroyedWhileOpen) {
   EXPECT_EQ(Driver.Backend().PopupGrab(), 0u);
   Driver.Advance(500);
 }
+
+TEST_F(MenuTest, PressDragIntoTheSubmenuAndReleaseChooses) {
+  Menu->Popup(200, 300);
+  Driver.MoveTo(At(Help));
+  Driver.Advance(200);
+  ASSERT_NE(Help->SubWindow(), nullptr);
+  Driver.Press();
+  Driver.MoveTo(At(Usage));  // the button still down
+  EXPECT_TRUE(Usage->Selected());
+  EXPECT_TRUE(Help->Selected());
+  Driver.Release();
+  EXPECT_EQ(Events, (std::vector<std::string>{"hide", "click 使用帮助"}));
+}
