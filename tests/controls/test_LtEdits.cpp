@@ -86,6 +86,13 @@ TEST_F(EditTest, WindowStylesFontAndCentredTextRectangle) {
   Driver.Pump();
   SendMessage(Edit->Handle(), EM_GETRECT, 0, reinterpret_cast<LPARAM>(&r));
   EXPECT_EQ(r.Top, (30 - LtFontHeight(*Edit->Font()) - 4) / 2);
+  // A new font keeps the margin and centres its own line height.
+  Edit->Font()->SetSize(12);
+  Driver.Pump();
+  SendMessage(Edit->Handle(), EM_GETRECT, 0, reinterpret_cast<LPARAM>(&r));
+  EXPECT_GT(LtFontHeight(*Edit->Font()), 14);
+  EXPECT_EQ(r.Top, (30 - LtFontHeight(*Edit->Font()) - 4) / 2);
+  EXPECT_EQ(r.Left, 2);
 
   struct Case {
     TAlignment alignment;
