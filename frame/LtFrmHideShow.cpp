@@ -18,6 +18,16 @@ int BottomPanelHeight() {
   return std::max(0, r.Height());
 }
 
+// Where the pointer is now. The window system hears of the pointer only while it is over one of
+// our windows, and a docked window polls exactly when the pointer has gone elsewhere: ask the
+// display itself.
+TPoint PointerNow() {
+  if (ILtBackend* be = LtGetBackend()) return be->PointerPos();
+  TPoint p;
+  GetCursorPos(&p);
+  return p;
+}
+
 }  // namespace
 
 TLtFrmHideShow::TLtFrmHideShow(TComponent* AOwner) : TComponent(AOwner) {
@@ -166,9 +176,8 @@ void TLtFrmHideShow::WMTimer(TMessage& M) {
 }
 
 void TLtFrmHideShow::CheckMouse() {
-  TPoint p;
+  TPoint p = PointerNow();
   TRect r;
-  GetCursorPos(&p);
   GetWindowRect(FWnd, &r);
   r.Inflate(FAroundWidth, FAroundWidth);
   if (r.Contains(p)) return;
