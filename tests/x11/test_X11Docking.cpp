@@ -8,57 +8,29 @@
 #include <string>
 
 #include "frame/LtFrmHideShow.h"
-#include "frame/LtFrmSkin.h"
-#include "platform/backend/x11/X11Backend.h"
-#include "platform/ui/WindowSystem.h"
-#include "tests/x11/support_XSession.h"
+#include "tests/x11/support_SkinnedForm.h"
 
 namespace {
 
 const std::string kTitle = "岚途停靠测试";
 
-class X11DockingTest : public ::testing::Test {
+class X11DockingTest : public TX11SkinnedFormTest {
  protected:
   void SetUp() override {
-    LT_REQUIRE_XSESSION(session);
-    if (!ToolInstalled("xdotool")) GTEST_SKIP() << "xdotool is not installed";
-    FSession = session;
-    ASSERT_TRUE(FSession->TrayRunning() || FSession->StartTray());
-    std::string error;
-    FBackend = TX11Backend::Create(session->DisplayName().c_str(), error);
-    ASSERT_TRUE(FBackend) << error;
-    LtSetBackend(FBackend.get());
-    // The panel reserves its height once it has laid itself out.
-    ASSERT_TRUE(Wait([] { TRect r; HWND t = FindWindow("Shell_TrayWnd", nullptr); return t && GetWindowRect(t, &r) && r.Height() > 0; }));
-    FForm = new TForm(nullptr);
-    FForm->AfterConstruction();
-    FForm->SetBounds(400, 200, 245, 535);
-    FSkin = new TLtFrmSkin(FForm);
-    FForm->SetCaption(kTitle);
+    ShowForm(Bounds(400, 200, 245, 535), kTitle, true);
+    if (IsSkipped() || HasFatalFailure()) return;
+    ASSERT_TRUE(Wait([&] { return OnScreen() == Bounds(400, 200, 245, 535); }));
+  }
+  // The docking component comes once the panel has reserved its height.
+  void BeforeShow() override {
+    ASSERT_TRUE(Wait([] {
+      TRect r;
+      HWND t = FindWindow("Shell_TrayWnd", nullptr);
+      return t && GetWindowRect(t, &r) && r.Height() > 0;
+    }));
     FDock = new TLtFrmHideShow(FForm);
     FDock->SetStepCount(10);
-    SetWindowPos(FForm->Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-    FForm->Show();
-    ASSERT_TRUE(Wait([&] { return WindowViewable(FSession->Probe(), Window()); }));
-    ASSERT_TRUE(Wait([&] { return ClientRect(FSession->Probe(), Window()) == Bounds(400, 200, 245, 535); }));
   }
-  void TearDown() override {
-    delete FForm;
-    if (FBackend) {
-      LtResetWindowSystem();
-      LtSetBackend(nullptr);
-    }
-  }
-  void Pump() {
-    FBackend->WaitEvents(FBackend->NowMs() + 5);
-    LtProcessAllMessages();
-  }
-  bool Wait(const std::function<bool()>& cond, int timeoutMs = 15000) {
-    return WaitUntil(cond, timeoutMs, [this] { Pump(); });
-  }
-  XWin Window() { return static_cast<XWin>(LtSurfaceOfWindow(FForm->Handle())); }
-  // Where the X server has the window (root coordinates).
-  TRect OnScreen() { return ClientRect(FSession->Probe(), Window()); }
   // Waits until the X server has the window at R; says where it is otherwise.
   ::testing::AssertionResult SettlesAt(const TRect& R, int timeoutMs = 10000) {
     if (Wait([&] { return OnScreen() == R; }, timeoutMs)) return ::testing::AssertionSuccess();
@@ -85,10 +57,6 @@ class X11DockingTest : public ::testing::Test {
     ASSERT_EQ(RunToolPumping({"xdotool", "mousemove", std::to_string(X), std::to_string(Y)}, [this] { Pump(); }), 0);
   }
 
-  TXSession* FSession = nullptr;
-  std::unique_ptr<TX11Backend> FBackend;
-  TForm* FForm = nullptr;
-  TLtFrmSkin* FSkin = nullptr;
   TLtFrmHideShow* FDock = nullptr;
 };
 

@@ -10,50 +10,26 @@
 #include <string>
 #include <thread>
 
-#include "frame/LtFrmSkin.h"
 #include "frame/LtMsgDlgs.h"
-#include "platform/backend/x11/X11Backend.h"
 #include "platform/os/EventSound.h"
-#include "platform/ui/WindowSystem.h"
-#include "tests/x11/support_XSession.h"
+#include "tests/x11/support_SkinnedForm.h"
 
 namespace {
 
 const std::string kLauncher = "岚途工具箱测试";
 
-class X11MsgDlgTest : public ::testing::Test {
+class X11MsgDlgTest : public TX11SkinnedFormTest {
  protected:
   void SetUp() override {
-    LT_REQUIRE_XSESSION(session);
-    if (!ToolInstalled("xdotool")) GTEST_SKIP() << "xdotool is not installed";
-    FSession = session;
-    std::string error;
-    FBackend = TX11Backend::Create(session->DisplayName().c_str(), error);
-    ASSERT_TRUE(FBackend) << error;
-    LtSetBackend(FBackend.get());
     LtSetEventSoundPlayer([](const std::string&) { return true; });  // quiet
-    FForm = new TForm(nullptr);
-    FForm->AfterConstruction();
-    FForm->SetBounds(100, 150, 245, 535);
-    new TLtFrmSkin(FForm);
-    FForm->SetCaption(kLauncher);
-    SetWindowPos(FForm->Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-    FForm->Show();
-    ASSERT_TRUE(WaitUntil([&] { return WindowViewable(FSession->Probe(), Launcher()); }, 15000, [this] { Pump(); }));
+    ShowForm(Bounds(100, 150, 245, 535), kLauncher, false);
+    if (IsSkipped() || HasFatalFailure()) return;
     RunTool({"xdotool", "windowactivate", "--sync", std::to_string(Launcher())});
-    ASSERT_TRUE(WaitUntil([&] { return Screen->ActiveForm() == FForm; }, 15000, [this] { Pump(); }));
+    ASSERT_TRUE(Wait([&] { return Screen->ActiveForm() == FForm; }));
   }
   void TearDown() override {
     LtSetEventSoundPlayer(nullptr);
-    delete FForm;
-    if (FBackend) {
-      LtResetWindowSystem();
-      LtSetBackend(nullptr);
-    }
-  }
-  void Pump() {
-    FBackend->WaitEvents(FBackend->NowMs() + 5);
-    LtProcessAllMessages();
+    TX11SkinnedFormTest::TearDown();
   }
   XWin Launcher() { return static_cast<XWin>(LtSurfaceOfWindow(FForm->Handle())); }
 
@@ -93,9 +69,6 @@ class X11MsgDlgTest : public ::testing::Test {
     return result;
   }
 
-  TXSession* FSession = nullptr;
-  std::unique_ptr<TX11Backend> FBackend;
-  TForm* FForm = nullptr;
 };
 
 TEST_F(X11MsgDlgTest, EnterPressesYes) {
