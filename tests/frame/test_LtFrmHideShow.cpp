@@ -299,7 +299,6 @@ TEST(DockWithFrame, RemovedInEitherOrder) {
     auto* skin = new TLtFrmSkin(&form);
     HWND h = form.Handle();
     WNDPROC bare = reinterpret_cast<WNDPROC>(GetWindowLong(h, GWL_WNDPROC));
-    TWndMethod formProc = form.WindowProc;
     auto* dock = new TLtFrmHideShow(&form);
     form.Show();
     driver.Pump();
@@ -313,7 +312,6 @@ TEST(DockWithFrame, RemovedInEitherOrder) {
     }
     // The window's procedure is the one it had before either came.
     EXPECT_EQ(reinterpret_cast<WNDPROC>(GetWindowLong(h, GWL_WNDPROC)), bare);
-    (void)formProc;
     // Both gone: messages still reach the form and nothing snaps any more.
     SetWindowPos(h, nullptr, 500, 200, 245, 535, SWP_NOZORDER);
     driver.MoveTo(600, 215);
@@ -325,7 +323,7 @@ TEST(DockWithFrame, RemovedInEitherOrder) {
   }
 }
 
-// One form, frame and docking: each order of freeing leaves a working form behind.
+// The frame keeps its own hook on the form when the docking component goes first.
 TEST(DockWithFrame, FrameStillWorksWhenTheDockGoesFirst) {
   TLtTestDriver driver;
   TForm form(nullptr);
