@@ -9,6 +9,11 @@
 
 #include "frame/LtFrmHideShow.h"
 #include "tests/x11/support_SkinnedForm.h"
+// Xlib's own names clash with the layer's (Screen, None): it comes last and keeps them apart.
+#define Screen XlibScreen
+#include <X11/Xlib.h>
+#undef Screen
+#undef None
 
 namespace {
 
@@ -53,6 +58,29 @@ class X11DockingTest : public TX11SkinnedFormTest {
     ASSERT_EQ(RunToolPumping(args, [this] { Pump(); }), 0);
     Wait([] { return false; }, 300);
   }
+  // From now on, the positions the X server gives the window are noted.
+  void WatchMoves() {
+    XSelectInput(FSession->Probe(), Window(), StructureNotifyMask);
+    XSync(FSession->Probe(), False);
+  }
+  // The tops the window was given since WatchMoves or the last call, in order.
+  std::vector<int> TopsSeen() {
+    std::vector<int> tops;
+    XSync(FSession->Probe(), False);
+    while (XPending(FSession->Probe())) {
+      XEvent e;
+      XNextEvent(FSession->Probe(), &e);
+      if (e.type == ConfigureNotify && e.xconfigure.window == Window() && e.xconfigure.y != 0) tops.push_back(e.xconfigure.y);
+    }
+    return tops;
+  }
+  // Whether Want appears within Seen in order (other positions may come between).
+  static bool InOrder(const std::vector<int>& Want, const std::vector<int>& Seen) {
+    size_t i = 0;
+    for (int y : Seen)
+      if (i < Want.size() && y == Want[i]) ++i;
+    return i == Want.size();
+  }
   void PointerTo(int X, int Y) {
     ASSERT_EQ(RunToolPumping({"xdotool", "mousemove", std::to_string(X), std::to_string(Y)}, [this] { Pump(); }), 0);
   }
@@ -67,14 +95,20 @@ TEST_F(X11DockingTest, TopEdgeSnapsHidesToAStripAndComesBack) {
 
   // A person's pointer crosses the window on its way out (xdotool jumps, so make it pass).
   PointerTo(500, 100);
-  // Pointer away: up until only a strip FFrameWidth deep shows.
+  WatchMoves();
+  // Pointer away: up until only a strip FFrameWidth deep shows, through every step of the slide
+  // (the window manager may add a position of its own where it would keep a tenth on the screen).
   PointerTo(640, 800);
   EXPECT_TRUE(SettlesAt(Bounds(400, FDock->FrameWidth() - 535, 245, 535)));
   EXPECT_TRUE(WindowViewable(FSession->Probe(), Window()));
+  std::vector<int> hiding = TopsSeen();
+  EXPECT_TRUE(InOrder({-55, -108, -161, -214, -267, -320, -373, -426, -479, -531}, hiding)) << testing::PrintToString(hiding);
 
-  // Touching the strip brings it back.
+  // Touching the strip brings it back, step by step.
   PointerTo(500, 1);
   EXPECT_TRUE(SettlesAt(Bounds(400, -2, 245, 535)));
+  std::vector<int> showing = TopsSeen();
+  EXPECT_TRUE(InOrder({-478, -425, -372, -319, -266, -213, -160, -107, -54, -2}, showing)) << testing::PrintToString(showing);
   PointerTo(500, 200);
   Wait([] { return false; }, 500);
   EXPECT_EQ(OnScreen(), Bounds(400, -2, 245, 535));
