@@ -35,8 +35,8 @@ namespace ws {
 struct WindowRec;
 
 // A window handle inside the window system: the public handle, dereferenced through the handle
-// table. A handle whose window is gone dereferences to a blank dead record, never to freed
-// memory, so code that touches a window after a procedure destroyed it stays harmless.
+// table. A handle whose window is gone dereferences to one shared record marked dead, never to
+// freed memory, so code that touches a window after a procedure destroyed it stays harmless.
 class Win {
  public:
   Win() = default;
