@@ -363,11 +363,9 @@ TLtFrmSkin::TLtFrmSkin(TComponent* AOwner) : TComponent(AOwner) {
   if (k->MinHeight() <= 30) k->SetMinHeight(31);
   if (k->MinWidth() < 130) k->SetMinWidth(130);
 
-  FOldWndProc = FForm->WindowProc;
-  FForm->WindowProc = [this](TMessage& M) { NewWndProc(M); };
-  FForm->OnPaint = [this](TObject* Sender) { FormPaint(Sender); };
-  FOldOnShow = FForm->OnShow;
-  FForm->OnShow = [this](TObject* Sender) { FormShow(Sender); };
+  FFormHook.Hook(FForm, [this](TMessage& M, const TWndMethod& Next) { FormWndProc(M, Next); });
+  FOldOnPaint = std::move(FForm->OnPaint);
+  FForm->OnPaint = TFormPainter{this};
 
   TLtSkinConfig& cfg = Cfg();
   FTitle = new TLtSkinTitle(this, FForm, this);
@@ -413,8 +411,10 @@ TLtFrmSkin::~TLtFrmSkin() {
   if (FForm != nullptr) {
     FForm->RemoveFreeNotification(this);
     if (FFormPart) FFormPart->UnregisterControl(FForm);
-    FForm->WindowProc = FOldWndProc;
-    FForm->OnPaint = nullptr;
+    FFormHook.Unhook();
+    // The painter goes back only while it is still ours: a handler set after it stays.
+    const auto* painter = FForm->OnPaint.target<TFormPainter>();
+    if (painter && painter->Skin == this) FForm->OnPaint = std::move(FOldOnPaint);
     if ((ComponentState() & csDesigning) && FStyleApplied && FForm->HandleAllocated())
       SetWindowLong(FForm->Handle(), GWL_STYLE, static_cast<LONG_PTR>(FOldStyle));
   }
@@ -482,53 +482,52 @@ int TLtFrmSkin::BtnSplit() {
   return FBtnSplit;
 }
 
-void TLtFrmSkin::NewWndProc(TMessage& M) {
-  // A window created for the form must come without the platform's caption and sizing border:
-  // take them off before the client area is first computed.
-  if (M.Msg == WM_NCCREATE && FForm && FForm->HandleAllocated()) {
-    HWND h = FForm->Handle();
-    DWORD style = static_cast<DWORD>(GetWindowLong(h, GWL_STYLE));
-    if (style & ~LtFrameStyleMask)
-      SetWindowLong(h, GWL_STYLE, static_cast<LONG_PTR>(style & LtFrameStyleMask));
+void TLtFrmSkin::FormWndProc(TMessage& M, const TWndMethod& Next) {
+  switch (M.Msg) {
+    case WM_NCCREATE:
+      WMNCCreate(M);
+      break;
+    case CM_SHOWINGCHANGED:
+      CMShowingChanged(M);
+      break;
+    default:
+      break;
   }
-  if (FOldWndProc)
-    FOldWndProc(M);
-  else if (FForm)
-    FForm->WndProc(M);
+  Next(M);
   if (!FForm) return;
   switch (M.Msg) {
+    case WM_SHOWWINDOW:
+      WMShowWindow(M);
+      break;
     case WM_SIZE:
-      ApplyWindowRegion();
-      LayoutButtons();
-      if (FLeftBar) FLeftBar->UpdateCursor();
-      if (FRightBar) FRightBar->UpdateCursor();
-      if (FMaxBtn) FMaxBtn->Invalidate();  // maximise and restore show different glyphs
+      WMSize(M);
       break;
-    case WM_GETMINMAXINFO: {
-      auto* mmi = reinterpret_cast<MINMAXINFO*>(M.LParam);
-      const TRect wa = Screen->WorkAreaRect();
-      mmi->ptMaxSize = {wa.Width(), wa.Height()};
-      mmi->ptMaxPosition = {wa.Left, wa.Top};
+    case WM_GETMINMAXINFO:
+      WMGetMinMaxInfo(M);
       break;
-    }
     case CM_TEXTCHANGED:
-      if (FTitle && FForm->HandleAllocated()) {
-        TRect r = FTitle->CaptionRect();
-        r.Offset(FTitle->Left(), FTitle->Top());
-        InvalidateRect(FForm->Handle(), &r, FALSE);
-      }
+      CMTextChanged(M);
       break;
     case WM_SKINCHANGE:
-      if (FForm->HandleAllocated()) InvalidateRect(FForm->Handle(), nullptr, FALSE);
+      WMSkinChange(M);
       break;
     default:
       break;
   }
 }
 
-void TLtFrmSkin::FormShow(TObject* Sender) {
-  (void)Sender;
-  if (!FForm) return;
+// A window created for the form must come without the platform's caption and sizing border:
+// they go before the client area is first computed.
+void TLtFrmSkin::WMNCCreate(TMessage&) {
+  if (!FForm || !FForm->HandleAllocated()) return;
+  HWND h = FForm->Handle();
+  DWORD style = static_cast<DWORD>(GetWindowLong(h, GWL_STYLE));
+  if (style & ~LtFrameStyleMask) SetWindowLong(h, GWL_STYLE, static_cast<LONG_PTR>(style & LtFrameStyleMask));
+}
+
+// The form is about to show (its OnShow runs next).
+void TLtFrmSkin::CMShowingChanged(TMessage&) {
+  if (!FForm || !FForm->Showing()) return;
   StripPlatformFrame();
   // Aligned first, the bottom bar stays below any other bottom-aligned control. Alignment goes
   // by position before z-order, so the bar is also put below everything for the pass to find.
@@ -536,9 +535,41 @@ void TLtFrmSkin::FormShow(TObject* Sender) {
     FBottomBar->SendToBack();
     FBottomBar->SetTop(FForm->ClientHeight());
   }
-  if (FOldOnShow) FOldOnShow(FForm);
+}
+
+// The form's OnShow has run and its window is about to appear: shape and lay out the frame
+// first, so that the window never shows with square corners.
+void TLtFrmSkin::WMShowWindow(TMessage& M) {
+  if (!M.WParam) return;
   ApplyWindowRegion();
   LayoutButtons();
+}
+
+void TLtFrmSkin::WMSize(TMessage&) {
+  ApplyWindowRegion();
+  LayoutButtons();
+  if (FLeftBar) FLeftBar->UpdateCursor();
+  if (FRightBar) FRightBar->UpdateCursor();
+  if (FMaxBtn) FMaxBtn->Invalidate();  // maximise and restore show different glyphs
+}
+
+// A maximised form covers the work area, not the whole screen.
+void TLtFrmSkin::WMGetMinMaxInfo(TMessage& M) {
+  auto* mmi = reinterpret_cast<MINMAXINFO*>(M.LParam);
+  const TRect wa = Screen->WorkAreaRect();
+  mmi->ptMaxSize = {wa.Width(), wa.Height()};
+  mmi->ptMaxPosition = {wa.Left, wa.Top};
+}
+
+void TLtFrmSkin::CMTextChanged(TMessage&) {
+  if (!FTitle || !FForm->HandleAllocated()) return;
+  TRect r = FTitle->CaptionRect();
+  r.Offset(FTitle->Left(), FTitle->Top());
+  InvalidateRect(FForm->Handle(), &r, FALSE);
+}
+
+void TLtFrmSkin::WMSkinChange(TMessage&) {
+  if (FForm->HandleAllocated()) InvalidateRect(FForm->Handle(), nullptr, FALSE);
 }
 
 void TLtFrmSkin::FormPaint(TObject* Sender) {

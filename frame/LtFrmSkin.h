@@ -13,6 +13,7 @@
 #include "controls/LtSkinCtrlBase.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/WndHook.h"
 
 class TLtFrmSkin;
 
@@ -140,9 +141,22 @@ class TLtFrmSkin : public TComponent {
  private:
   friend class TLtSkinTitle;
   friend class TLtSkinBar;
-  void NewWndProc(TMessage& Message);
-  void FormShow(TObject* Sender);
+  // The frame's hook on the form's messages, and its handlers: those before the form's own
+  // handling, then those after it.
+  void FormWndProc(TMessage& Message, const TWndMethod& Next);
+  void WMNCCreate(TMessage& Message);
+  void CMShowingChanged(TMessage& Message);
+  void WMShowWindow(TMessage& Message);
+  void WMSize(TMessage& Message);
+  void WMGetMinMaxInfo(TMessage& Message);
+  void CMTextChanged(TMessage& Message);
+  void WMSkinChange(TMessage& Message);
   void FormPaint(TObject* Sender);
+  // The form's OnPaint while the frame has it; recognised again when the frame gives it back.
+  struct TFormPainter {
+    TLtFrmSkin* Skin;
+    void operator()(TObject* Sender) const { Skin->FormPaint(Sender); }
+  };
   void SysButtonClick(TObject* Sender);
   // Drops the platform caption and sizing border from an existing window and refits the client.
   void StripPlatformFrame();
@@ -157,8 +171,8 @@ class TLtFrmSkin : public TComponent {
   TLtSkinSysButton* FMinBtn = nullptr;
   TLtSkinSysButton* FCloseBtn = nullptr;
   TLtSkinSysButton* FMaxBtn = nullptr;
-  TWndMethod FOldWndProc;
-  TNotifyEvent FOldOnShow;
+  TWndProcHook FFormHook;
+  TNotifyEvent FOldOnPaint;
   DWORD FOldStyle = 0;
   bool FStyleApplied = false;
   TFormBorderStyle FBorderStyle = bsSizeable;

@@ -8,6 +8,7 @@
 
 #include "platform/ui/Forms.h"
 #include "platform/ui/WindowSystem.h"
+#include "platform/ui/WndHook.h"
 
 namespace {
 
@@ -121,7 +122,12 @@ void TSizeConstraints::Assign(TPersistent* Source) {
 // --- TControl ----------------------------------------------------------------------------------
 
 TControl::TControl(TComponent* AOwner) : TComponent(AOwner) {
-  WindowProc = [this](TMessage& M) { WndProc(M); };
+  WindowProc = [this](TMessage& M) {
+    if (FWindowHooks)
+      FWindowHooks->Call(M);
+    else
+      WndProc(M);
+  };
   FFont.OnChange = [this](TObject*) {
     if (!FFontChanging) FParentFont = false;
     Perform(CM_FONTCHANGED);
@@ -276,6 +282,11 @@ bool TControl::MouseCapture() { return GetCaptureControl() == this; }
 void TControl::SetMouseCapture(bool Value) {
   if (MouseCapture() == Value) return;
   SetCaptureControl(Value ? this : nullptr);
+}
+
+TWndHookChain& TControl::WindowHooks() {
+  if (!FWindowHooks) FWindowHooks = std::make_unique<TWndHookChain>(this);
+  return *FWindowHooks;
 }
 
 bool TControl::IsVisible() {

@@ -146,6 +146,7 @@ TShiftState GetShiftState();  // from the current key and button state
 
 class TWinControl;
 class TCustomForm;
+class TWndHookChain;
 
 // Size limits of a control; 0 means no limit.
 class TSizeConstraints : public TPersistent {
@@ -242,7 +243,9 @@ class TControl : public TComponent {
 
   // --- messages ---
   LRESULT Perform(UINT Msg, WPARAM WParam = 0, LPARAM LParam = 0);
-  TWndMethod WindowProc;  // the replaceable entry; defaults to WndProc
+  TWndMethod WindowProc;  // the replaceable entry; defaults to the hooks, then WndProc
+  // The hooks on this control's messages (WndHook.h); components hook through TWndProcHook.
+  TWndHookChain& WindowHooks();
   virtual void WndProc(TMessage& Message);
   virtual void Dispatch(TMessage& Message);
   virtual void DefaultHandler(TMessage& Message);
@@ -313,6 +316,7 @@ class TControl : public TComponent {
   TCursor FCursor = crDefault;
   TSizeConstraints FConstraints;
   bool FFontChanging = false;
+  std::unique_ptr<TWndHookChain> FWindowHooks;
 };
 
 struct TCreateParams {

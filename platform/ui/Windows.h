@@ -1,7 +1,8 @@
 #pragma once
 // The window layer in the classic handle-and-message shape: window handles, window classes and
 // procedures, messages and their constants, painting, input state, timers, system metrics.
-// Implemented portably in WindowSystem.cpp on top of a display backend (Backend.h).
+// Implemented portably by the window system (WindowSystem.cpp and the sources its private header
+// WindowSystemPrivate.h lists) on top of a display backend (Backend.h).
 
 #include <cstdint>
 #include <functional>

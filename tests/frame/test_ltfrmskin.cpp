@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "platform/backend/headless/TestDriver.h"
 #include "skin/LtSkinManager.h"
@@ -637,4 +638,88 @@ TEST(FrmSkinLifetime, FreeingTheFrameGivesTheFormItsOwnProcedureBack) {
   driver.Pump();
   SkinManagers.ApplyHSV(10, 100, 200);  // the form is no longer registered with the skin
   SkinManagers.ApplyHSV(192, 180, 241);
+}
+
+// Other components hook the form too (docking, a message box); the frame comes off without
+// taking them along, and the form never calls into a freed frame.
+TEST(FrmSkinLifetime, AFormShownAgainAfterItsFrameIsFreedRunsOnlyWhatIsLeft) {
+  TLtTestDriver driver;
+  TForm form(nullptr);
+  form.SetBounds(50, 50, 200, 150);
+  std::vector<std::string> log;
+  form.OnShow = [&](TObject* Sender) {
+    EXPECT_EQ(Sender, &form);
+    log.push_back("OnShow");
+  };
+  bool ownPaint = false;
+  form.OnPaint = [&](TObject*) { ownPaint = true; };
+  auto* skin = new TLtFrmSkin(&form);
+  TWndProcHook later;  // hooked after the frame, so it sees the messages first
+  later.Hook(&form, [&](TMessage& M, const TWndMethod& Next) {
+    if (M.Msg == WM_USER + 9) log.push_back("later");
+    Next(M);
+  });
+  auto MaxSize = [&] {
+    MINMAXINFO mmi{};
+    mmi.ptMaxSize = {1, 1};
+    form.Perform(WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mmi));
+    return mmi.ptMaxSize;
+  };
+  const TRect wa = Screen->WorkAreaRect();
+  EXPECT_EQ(MaxSize(), Point(wa.Width(), wa.Height())) << "the frame answers under the later hook";
+  form.Perform(WM_USER + 9);
+  form.Show();
+  driver.Pump();
+  EXPECT_EQ(log, (std::vector<std::string>{"later", "OnShow"}));
+  form.Hide();
+  driver.Pump();
+
+  delete skin;
+  log.clear();
+  EXPECT_EQ(MaxSize(), Point(1, 1)) << "the frame's hook is gone";
+  form.Perform(WM_USER + 9);
+  EXPECT_EQ(log, std::vector<std::string>{"later"}) << "the later hook stays chained";
+  form.Show();  // calls the form's own OnShow, not the freed frame's
+  driver.Pump();
+  EXPECT_TRUE(form.Visible());
+  EXPECT_EQ(log, (std::vector<std::string>{"later", "OnShow"}));
+  ASSERT_TRUE(form.OnPaint) << "the form's own painter came back";
+  ownPaint = false;
+  form.Invalidate();
+  driver.Pump();
+  EXPECT_TRUE(ownPaint);
+}
+
+TEST(FrmSkinLifetime, AHookAddedAfterTheFrameComesOffFirstAndTheFrameStillWorks) {
+  TLtTestDriver driver;
+  TForm form(nullptr);
+  form.SetBounds(50, 50, 200, 150);
+  auto* skin = new TLtFrmSkin(&form);
+  int seen = 0;
+  {
+    TWndProcHook later(&form, [&](TMessage& M, const TWndMethod& Next) {
+      ++seen;
+      Next(M);
+    });
+    form.Show();
+    driver.Pump();
+  }
+  EXPECT_GT(seen, 0);
+  const int before = seen;
+  // A handler set after the frame took OnPaint is left in place when the frame goes.
+  bool laterPaint = false;
+  form.OnPaint = [&](TObject*) { laterPaint = true; };
+  form.SetBounds(50, 50, 245, 535);
+  driver.Pump();
+  EXPECT_EQ(seen, before);
+  HRGN actual = CreateRectRgn(0, 0, 0, 0);
+  ASSERT_NE(GetWindowRgn(form.Handle(), actual), RGN_ERROR);
+  EXPECT_FALSE(PtInRegion(actual, 244, 534)) << "the frame still cuts the corners on resize";
+  EXPECT_TRUE(PtInRegion(actual, 122, 534));
+  DeleteObject(actual);
+  delete skin;
+  ASSERT_TRUE(form.OnPaint);
+  form.Invalidate();
+  driver.Pump();
+  EXPECT_TRUE(laterPaint);
 }

@@ -634,4 +634,44 @@ TEST_F(WindowsTest, TopmostWindowsStayAboveActivatedNormalWindows) {
   EXPECT_EQ(paints, 1);
 }
 
+// A destroyed window is freed at once (nothing keeps it), yet its handle never names another
+// window, however often the freed place is used again.
+TEST_F(WindowsTest, AStaleHandleNeverReachesAWindowMadeLater) {
+  auto Plain = [] {
+    return CreateWindowEx(0, "TestPlain", "later", WS_POPUP, 0, 0, 10, 10, nullptr, 0, nullptr, nullptr);
+  };
+  HWND stale = Plain();
+  SetWindowLong(stale, GWL_USERDATA, 42);
+  DestroyWindow(stale);
+  std::vector<HWND> later;
+  for (int i = 0; i < 30000; ++i) {
+    HWND h = Plain();
+    ASSERT_NE(h, stale);
+    if (i % 1000 == 0) later.push_back(h);  // a few stay alive, the rest free their place again
+    else DestroyWindow(h);
+  }
+  HWND newest = Plain();
+  later.push_back(newest);
+  EXPECT_FALSE(IsWindow(stale));
+  // Every call through the stale handle fails quietly and leaves the living windows alone.
+  EXPECT_EQ(GetWindowLong(stale, GWL_USERDATA), 0);
+  EXPECT_EQ(SetWindowLong(stale, GWL_USERDATA, 7), 0);
+  EXPECT_FALSE(SetWindowText(stale, "changed"));
+  EXPECT_EQ(SendMessage(stale, WM_GETTEXTLENGTH, 0, 0), 0);
+  EXPECT_FALSE(PostMessage(stale, WM_NULL, 0, 0));
+  EXPECT_FALSE(ShowWindow(stale, SW_SHOW));
+  EXPECT_FALSE(SetWindowPos(stale, HWND_TOP, 1, 1, 5, 5, 0));
+  EXPECT_FALSE(InvalidateRect(stale, nullptr, TRUE));
+  EXPECT_EQ(SetTimer(stale, 1, 10, nullptr), 0u);
+  EXPECT_EQ(SetParent(stale, newest), nullptr);
+  EXPECT_FALSE(DestroyWindow(stale));
+  for (HWND h : later) {
+    EXPECT_TRUE(IsWindow(h));
+    EXPECT_EQ(GetWindowTextStr(h), "later");
+    EXPECT_EQ(GetWindowLong(h, GWL_USERDATA), 0);
+    EXPECT_FALSE(IsWindowVisible(h));
+    DestroyWindow(h);
+  }
+}
+
 }  // namespace
