@@ -304,26 +304,7 @@ void TLtListView::BuildRows() {
 }
 
 void TLtListView::SyncVertBar() {
-  const int count = FItems->Count();
-  const bool allowed = FScrollBars == ssVertical || FScrollBars == ssBoth;
-  if (FPageCount < count) {
-    // Configured even while hidden: the keys and the wheel scroll a hidden
-    // bar when the list may not show one, and its range must be the list's.
-    FVertBar->SetParams(0, count - 1, FVertBar->Position(), FPageCount);
-    if (allowed) {
-      FVertBar->SetVisible(true);
-      FVertBar->SetLeft(Width());
-      Realign();
-      FVertBar->Invalidate();
-    } else {
-      FVertBar->SetVisible(false);
-    }
-    FTopIndex = FVertBar->Position();
-    return;
-  }
-  FVertBar->SetPosition(0);
-  FVertBar->SetVisible(false);
-  FTopIndex = 0;
+  FTopIndex = LtSyncViewBar(FVertBar, this, FScrollBars, FItems->Count(), FPageCount);
 }
 
 void TLtListView::SyncHorzBar() {
@@ -550,26 +531,9 @@ void TLtListView::DrawItem(int Index) {
 
 void TLtListView::MouseSelect(int X, int Y) {
   const int count = FItems->Count();
-  if (count == 0 || FRows.empty()) return;
+  if (count == 0) return;
   const int old = FItemIndex;
-  const TRect& boundary = FRows[static_cast<size_t>(std::min(FPageCount, count) - 1)];
-  if (Y > boundary.Bottom) {
-    if (FVertBar->Visible()) {
-      FVertBar->SetPosition(FVertBar->Position() + 1);
-      FItemIndex = std::min(FTopIndex + FPageCount - 1, count - 1);
-    }
-  } else if (Y < FRows.front().Top) {
-    if (FVertBar->Visible()) {
-      FVertBar->SetPosition(FVertBar->Position() - 1);
-      if (FItemIndex > 0) --FItemIndex;
-    }
-  } else {
-    for (size_t k = 0; k < FRows.size(); ++k)
-      if (FRows[k].Contains(Point(X, Y))) {
-        FItemIndex = static_cast<int>(k) + FTopIndex;
-        break;
-      }
-  }
+  FItemIndex = LtPickRow(FRows, FVertBar, Point(X, Y), count, FPageCount, FTopIndex, FItemIndex, FItemIndex);
   if (CanFocus()) SetFocus();
   InvalidateListRect();
   if (FItemIndex > count - 1) FItemIndex = count - 1;

@@ -210,6 +210,7 @@ class TLtListView : public TLtHeadHasControl {
   explicit TLtListView(TComponent* AOwner);
   ~TLtListView() override;
   std::string ClassName() const override { return "TLtListView"; }
+  void SetParent(TWinControl* AParent) override;
 
   TLtListItems* ListItems() { return FItems.get(); }
   void SetListItems(TLtListItems* Value) { FItems->Assign(Value); }
@@ -292,7 +293,6 @@ class TLtListView : public TLtHeadHasControl {
   void InvalidateFrame() override;
   TColor HeaderColor() const override { return FColumnColor; }
   int HeaderScroll() const override;
-  void SetParent(TWinControl* AParent) override;
   void AdjustClientRect(TRect& Rect) override;
   void Paint() override;
   void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;

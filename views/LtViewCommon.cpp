@@ -1,5 +1,7 @@
 #include "views/LtViewCommon.h"
 
+#include <algorithm>
+
 #include "controls/LtLessScrollBar.h"
 #include "skin/LtCommonFuncs.h"
 #include "skin/LtSkinManager.h"
@@ -79,4 +81,41 @@ bool LtWheelScroll(TLtLessScrollBar* Bar, TScrollStyle Style, int Delta, int Cou
     Bar->SetPosition(Bar->Position() - 1);
   }
   return true;
+}
+
+int LtSyncViewBar(TLtLessScrollBar* Bar, TWinControl* Host, TScrollStyle Style, int Count, int PageCount) {
+  if (PageCount >= Count) {
+    Bar->SetPosition(0);
+    Bar->SetVisible(false);
+    return 0;
+  }
+  Bar->SetParams(0, Count - 1, Bar->Position(), PageCount);
+  if (Style == ssVertical || Style == ssBoth) {
+    Bar->SetVisible(true);
+    Bar->SetLeft(Host->Width());
+    Host->Realign();
+    Bar->Invalidate();
+  } else {
+    Bar->SetVisible(false);
+  }
+  return Bar->Position();
+}
+
+int LtPickRow(const std::vector<TRect>& Rows, TLtLessScrollBar* Bar, TPoint P, int Count, int PageCount,
+              const int& TopIndex, int Current, int BelowWithoutBar) {
+  const int last = std::min(PageCount, Count) - 1;
+  if (Rows.empty() || last < 0) return Current;
+  if (P.Y > Rows[static_cast<size_t>(std::min(last, static_cast<int>(Rows.size()) - 1))].Bottom) {
+    if (!Bar->Visible()) return BelowWithoutBar;
+    Bar->SetPosition(Bar->Position() + 1);
+    return std::min(TopIndex + PageCount - 1, Count - 1);
+  }
+  if (P.Y < Rows.front().Top) {
+    if (!Bar->Visible()) return Current;
+    Bar->SetPosition(Bar->Position() - 1);
+    return Current > 0 ? Current - 1 : Current;
+  }
+  for (size_t k = 0; k < Rows.size(); ++k)
+    if (Rows[k].Contains(P)) return static_cast<int>(k) + TopIndex;
+  return Current;
 }

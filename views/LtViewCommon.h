@@ -3,6 +3,8 @@
 // picture covers a view, the frame colour taken from a skin image, the
 // selection bar cut from the "Menu" skin, the expand box, the dotted
 // separator between header cells and the wheel rule.
+#include <vector>
+
 #include "platform/gfx/Graphics.h"
 #include "platform/gfx/Types.h"
 #include "platform/ui/Controls.h"
@@ -41,3 +43,19 @@ void LtDrawHeaderSeparator(TCanvas* Canvas, const TRect& Cell, TColor Dark);
 // away one row up. Nothing when Count rows already fit and the bar may show
 // (Style allows a vertical bar but it is hidden). True when it was taken.
 bool LtWheelScroll(TLtLessScrollBar* Bar, TScrollStyle Style, int Delta, int Count, int TopIndex, int PageCount);
+
+// Bar and page: when Count rows overflow a page of PageCount, Bar takes the
+// range (0, Count - 1, its position, PageCount) and shows at Host's right
+// edge if Style allows a vertical bar. It is configured even while it must
+// stay hidden, because keys and the wheel still scroll it then. When every
+// row fits it goes back to 0 and hides. Returns the row at the top.
+int LtSyncViewBar(TLtLessScrollBar* Bar, TWinControl* Host, TScrollStyle Style, int Count, int PageCount);
+
+// The entry a press or a drag at P selects in rows laid out from TopIndex:
+// past the boundary row (row min(PageCount, Count) - 1) one row further
+// down and the page's last entry while Bar shows, else BelowWithoutBar;
+// above row 0 one row up and the entry before Current while Bar shows, else
+// Current; inside a row that row's entry; anywhere else Current. TopIndex is
+// read after Bar moved (the host's OnChange keeps it). Not limited to Count.
+int LtPickRow(const std::vector<TRect>& Rows, TLtLessScrollBar* Bar, TPoint P, int Count, int PageCount,
+              const int& TopIndex, int Current, int BelowWithoutBar);
