@@ -51,15 +51,12 @@ void TLtListBoxItem::SetCaption(std::string_view Value) {
 
 void TLtListBoxItem::InvalidateRow() {
   TLtExpandListBox* box = Box();
-  if (box != nullptr && !box->Updating()) box->InvalidateRow(GetIndex());
+  if (box != nullptr && !box->Updating()) box->InvalidateRow(box->PageIndexOf(this));
 }
 
 int TLtExpandChildItem::GetIndex() const { return Box()->VisibleIndexOf(this); }
 
-bool TLtExpandChildItem::GetSelected() const {
-  const int i = GetIndex();
-  return i != -1 && i == Box()->ItemIndex();
-}
+bool TLtExpandChildItem::GetSelected() const { return Box()->VisibleItem(Box()->ItemIndex()) == this; }
 
 TLtExpandListBox* TLtExpandChildItem::Box() const { return FOwner->Box(); }
 
@@ -97,10 +94,7 @@ TLtExpandChildItem* TLtExpandListItem::AddChild(std::string_view Caption) {
 
 int TLtExpandListItem::GetIndex() const { return Box()->VisibleIndexOf(this); }
 
-bool TLtExpandListItem::GetSelected() const {
-  const int i = GetIndex();
-  return i != -1 && i == Box()->ItemIndex();
-}
+bool TLtExpandListItem::GetSelected() const { return Box()->VisibleItem(Box()->ItemIndex()) == this; }
 
 TLtExpandListBox* TLtExpandListItem::Box() const { return FOwner->Owner(); }
 
@@ -117,7 +111,7 @@ TLtExpandListItem* TLtExpandListItems::Add(std::string_view Caption) {
   TLtExpandListItem* item = FItems.back().get();
   item->SetCaption(Caption);
   Changed();
-  FOwner->InvalidateRow(FOwner->VisibleIndexOf(item));
+  FOwner->InvalidateRow(FOwner->PageIndexOf(item));
   return item;
 }
 
@@ -204,6 +198,12 @@ TLtExpandListBox::~TLtExpandListBox() {
 TLtListBoxItem* TLtExpandListBox::VisibleItem(int Index) const {
   if (Index < 0 || Index >= VisibleCount()) return nullptr;
   return FVisible[static_cast<size_t>(Index)];
+}
+
+int TLtExpandListBox::PageIndexOf(const TLtListBoxItem* Item) const {
+  for (int k = 0; k < static_cast<int>(FRows.size()); ++k)
+    if (VisibleItem(FTopIndex + k) == Item) return FTopIndex + k;
+  return -1;
 }
 
 int TLtExpandListBox::VisibleIndexOf(const TLtListBoxItem* Item) const {
@@ -392,7 +392,7 @@ void TLtExpandListBox::DrawHeader() {
 void TLtExpandListBox::DrawMainRow(TLtExpandListItem* Item, const TRect& R) {
   TCanvas* c = FBuffer.Canvas();
   const unsigned generation = FItems->Generation();
-  const bool selected = VisibleIndexOf(Item) == FItemIndex && FItemIndex != -1;
+  const bool selected = VisibleItem(FItemIndex) == Item;
   TLtExpandListColumn* first = FColumns->GetItem(0);
   if (OnDrawMainItemEvent) {
     TRect e = R;
@@ -432,7 +432,7 @@ void TLtExpandListBox::DrawMainRow(TLtExpandListItem* Item, const TRect& R) {
 void TLtExpandListBox::DrawChildRow(TLtExpandChildItem* Item, const TRect& R) {
   TCanvas* c = FBuffer.Canvas();
   const unsigned generation = FItems->Generation();
-  const bool selected = VisibleIndexOf(Item) == FItemIndex && FItemIndex != -1;
+  const bool selected = VisibleItem(FItemIndex) == Item;
   TLtExpandListColumn* first = FColumns->GetItem(0);
   if (OnDrawChildItemEvent) {
     TRect e = R;

@@ -223,6 +223,8 @@ class TLtExpandListBox : public TLtCustomcontrol {
   int VisibleCount() const { return static_cast<int>(FVisible.size()); }
   TLtListBoxItem* VisibleItem(int Index) const;
   int VisibleIndexOf(const TLtListBoxItem* Item) const;
+  // The visible index of an entry shown on the page, -1 when it is not there.
+  int PageIndexOf(const TLtListBoxItem* Item) const;
   const std::vector<TRect>& Rows() const { return FRows; }
   const TRect& HeadRect() const { return FHeadRect; }
   TBitmap* Buffer() { return &FBuffer; }

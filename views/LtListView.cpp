@@ -155,18 +155,18 @@ TLtListItem::~TLtListItem() { FTexts.OnChange = nullptr; }
 void TLtListItem::SetCaption(std::string_view Value) {
   if (Value == FCaption) return;
   FCaption = Value;
-  FOwner->Owner()->InvalidateItem(Index(), true);
+  FOwner->Owner()->InvalidateItem(FOwner->Owner()->PageIndexOf(this), true);
 }
 
 void TLtListItem::TextsChanged() {
-  const int i = Index();
+  const int i = FOwner->Owner()->PageIndexOf(this);
   if (i >= 0) FOwner->Owner()->InvalidateSubItems(i);
 }
 
 int TLtListItem::Index() const { return FOwner->IndexOf(this); }
 
 void TLtListItem::Delete() {
-  if (FOwner->Owner()->UpdateCount() == 0) FOwner->Owner()->InvalidateItem(Index());
+  if (FOwner->Owner()->UpdateCount() == 0) FOwner->Owner()->InvalidateItem(FOwner->Owner()->PageIndexOf(this));
   FOwner->Remove(this);
 }
 
@@ -360,6 +360,12 @@ int TLtListView::GetItemAt(TPoint P) const {
       const int i = static_cast<int>(k) + FTopIndex;
       return i < FItems->Count() ? i : -1;
     }
+  return -1;
+}
+
+int TLtListView::PageIndexOf(const TLtListItem* Item) const {
+  for (int k = 0; k < static_cast<int>(FRows.size()); ++k)
+    if (FItems->GetItem(FTopIndex + k) == Item) return FTopIndex + k;
   return -1;
 }
 

@@ -264,6 +264,8 @@ class TLtListView : public TLtHeadHasControl {
   void EndUpdate();
   // Item index of the first row holding the point, -1 for none.
   int GetItemAt(TPoint P) const;
+  // The index of an item shown on the page, -1 when it is not there.
+  int PageIndexOf(const TLtListItem* Item) const;
   // The rows' area: the client less the vertical bar while it shows.
   TRect ListRect();
   void InvalidateListRect();
