@@ -511,3 +511,145 @@ TEST_F(TreeViewTest, LookupsOutsideTheListAnswerNothing) {
   Tree->SetItemHeight(0);
   EXPECT_EQ(Tree->ItemHeight(), 1);
 }
+
+// --- narrow repaints and the skin -----------------------------------------------------------------
+
+TEST_F(TreeViewTest, ChangesRepaintOnlyWhatTheyTouch) {
+  Build(1, 3);
+  ClickAt(50, 30);
+  Driver.Pump();
+  Tree->VisibleNode(2)->SetText("renamed");
+  EXPECT_EQ(Dirty(), TRegion(Rect(0, 40, 199, 60)));
+  Driver.Pump();
+  Tree->VisibleNode(2)->SetData(7);
+  EXPECT_TRUE(Dirty().IsEmpty());
+
+  // A selection change in the uniform layout: the two rows.
+  Tree->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(50, 70));
+  Tree->Perform(WM_LBUTTONUP, 0, MAKELPARAM(50, 70));
+  EXPECT_EQ(Name(Tree->Selected()), "g0.t2");
+  EXPECT_EQ(Dirty(), TRegion(Rect(0, 20, 199, 40)).Union(TRegion(Rect(0, 60, 199, 80))));
+  Driver.Pump();
+
+  // The frame: four strips three pixels wide.
+  Tree->SetFrameColor(clRed);
+  EXPECT_EQ(Dirty(), TRegion(Rect(0, 0, 200, 200)).Subtract(TRegion(Rect(3, 3, 197, 197))));
+  Driver.Pump();
+  Tree->SetFrameColor(clRed);
+  EXPECT_TRUE(Dirty().IsEmpty()) << "no change, no repaint";
+
+  // Recolouring the skin repaints the view.
+  int h = 0, s = 0, v = 0;
+  SkinManagers.GetCurrentHSV(h, s, v);
+  SkinManagers.ApplyHSV((h + 40) % 360, s, v);
+  EXPECT_EQ(Dirty(), TRegion(Rect(0, 0, 200, 200)));
+  SkinManagers.ApplyHSV(h, s, v);
+}
+
+TEST_F(TreeViewTest, PlainColoursABackgroundPictureAndNodeImages) {
+  Build(1, 2);
+  Tree->SetUseFrameSkin(false);
+  Tree->SetFrameColor(RGB(10, 20, 30));
+  auto shot = Shot();
+  EXPECT_EQ(At(*shot, 100, 150), 0xFFFFFF);
+  EXPECT_EQ(At(*shot, 0, 100), RGB(10, 20, 30));
+
+  // A tiled picture; the selected row is pulled halfway to the highlight.
+  TBitmap picture(8, 8);
+  picture.Canvas()->FillSolidRect(Rect(0, 0, 8, 8), RGB(100, 150, 200));
+  Tree->SetBackGround(&picture);
+  ClickAt(50, 30);
+  shot = Shot();
+  EXPECT_EQ(At(*shot, 150, 150), RGB(100, 150, 200));
+  const TColor hl = ColorToRGB(clHighlight);
+  auto half = [](int c, int k) { return k + (c - k) * 50 / 100; };
+  EXPECT_EQ(At(*shot, 150, 22), RGB(half(100, GetRValue(hl)), half(150, GetGValue(hl)), half(200, GetBValue(hl))));
+  Tree->SetBkgrndStyle(VS_None);
+  shot = Shot();
+  EXPECT_EQ(At(*shot, 150, 150), 0xFFFFFF);
+
+  // Images: 16 pixels in rows of 20 are centred vertically, three pixels in
+  // from the indentation of a leaf.
+  TImageList images(nullptr);
+  images.SetSize(16, 16);
+  TBitmap red(16, 16);
+  red.Canvas()->FillSolidRect(Rect(0, 0, 16, 16), RGB(220, 30, 30));
+  images.Add(&red);
+  Tree->SetBackGround(nullptr);
+  Tree->SetImages(&images);
+  EXPECT_EQ(Tree->ImageWidth(), 16);
+  Tree->VisibleNode(2)->SetImageIndex(0);  // g0.t1 in row 2, level 1
+  Tree->Invalidate();
+  shot = Shot();
+  const int x0 = 6 + 3, y0 = 40 + 2;
+  EXPECT_EQ(At(*shot, x0, y0), RGB(220, 30, 30));
+  EXPECT_EQ(At(*shot, x0 + 15, y0 + 15), RGB(220, 30, 30));
+  EXPECT_NE(At(*shot, x0 + 16, y0 + 8), RGB(220, 30, 30));
+  EXPECT_NE(At(*shot, x0 + 8, y0 - 1), RGB(220, 30, 30));
+  // The expand zone of a group grows by the image width.
+  EXPECT_EQ(Tree->VisibleNode(0)->GetExpandRect().Right, 3 + 16);
+}
+
+// The picture in the README: a tree as the launcher shows it, the selected
+// tool two rows tall with its path on the second line, scrolled down a little.
+TEST(TreeViewPicture, ATreeWithATwoLineRowAndAScrolledBar) {
+  TLtTestDriver driver;
+  auto* form = new TForm(nullptr);
+  form->AfterConstruction();
+  form->SetBorderStyle(bsNone);
+  form->SetBounds(100, 100, 245, 262);
+  form->SetColor(SkinManagers.GetClientColor());
+  auto* tree = new TLtTreeView(form);
+  tree->SetBounds(8, 8, 229, 246);
+  tree->SetParent(form);
+  tree->SetItemHeight(23);
+  tree->SetSelectHeight(46);
+  tree->SetShowExpand(true);
+  const std::vector<std::pair<std::string, std::vector<std::string>>> catalogue = {
+      {"常用工具", {"记事本", "计算器", "终端", "文件管理器", "截图工具", "画图"}},
+      {"开发工具", {"代码编辑器", "调试器", "版本管理"}},
+      {"网络工具", {"浏览器", "下载工具"}}};
+  TLtTreeNode* selected = nullptr;
+  tree->BeginUpdate();
+  for (const auto& [group, tools] : catalogue) {
+    TLtTreeNode* g = tree->Items()->AddChild(nullptr, group);
+    for (const std::string& t : tools) {
+      TLtTreeNode* n = tree->Items()->AddChild(g, t);
+      if (t == "截图工具") selected = n;
+    }
+    g->SetExpanded(true);
+  }
+  tree->SelectNode(selected);
+  tree->EndUpdate(true, true);
+  // The host draws the selected tool itself: the highlight, its title and,
+  // on the second line, the program it starts.
+  tree->OnDrawNode = [&](TObject*, TBitmap* Buffer, TLtTreeNode* Item, const TRect& R, bool Selected, bool& Default) {
+    if (!Selected) return;
+    Default = false;
+    TCanvas* c = Buffer->Canvas();
+    LtDrawMenuSelection(SkinManagers.GetPart("Menu", nullptr), c, Rect(3, R.Top, R.Right - 2, R.Bottom));
+    c->Font()->Assign(tree->Font());
+    c->Brush()->SetStyle(bsClear);
+    const int left = R.Left + Item->Level() * 6 + 14;
+    TRect line1 = Rect(left, R.Top, R.Right, R.Top + 23), line2 = Rect(left, R.Top + 23, R.Right, R.Bottom);
+    c->Font()->SetColor(clWhite);
+    DrawText(c, Item->Text(), line1, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS);
+    c->Font()->SetColor(RGB(220, 232, 244));
+    DrawText(c, "/usr/bin/gnome-screenshot", line2, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS);
+  };
+  form->Show();
+  tree->VertScrollBar()->SetPosition(2);
+  driver.Pump();
+
+  EXPECT_EQ(tree->TopIndex(), 2);
+  EXPECT_TRUE(tree->VertScrollBar()->Visible());
+  EXPECT_EQ(selected->DisplayRect().Height(), 46);
+  EXPECT_EQ(tree->GetNodeAt(Point(60, selected->DisplayRect().Top + 40)), selected);
+
+  const char* update = std::getenv("LT_UPDATE_DOCS");
+  if (update != nullptr && std::string(update) == "1") {
+    const std::string path = std::string(LT_SOURCE_DIR) + "/docs/view-tree.png";
+    EXPECT_EQ(driver.SaveWindow(form->Handle(), path), path);
+  }
+  delete form;
+}
