@@ -495,3 +495,27 @@ TEST_F(ListViewTest, DocsPicture) {
   EXPECT_FALSE(List->HorzBar()->Visible());
   SaveForDocs(List, "view-list.png");
 }
+
+TEST_F(ListViewTest, ImagesSitAfterTheCaptionShiftOfTheirAlignment) {
+  TImageList images(Form);
+  TBitmap red(16, 16);
+  red.Fill(clRed);
+  images.Add(&red);
+  List->SetImageList(&images);
+  List->SetShowOddColor(false);
+  for (int align : {0, 2}) {
+    TLtListItem* item = List->ListItems()->Add();
+    item->SetImageIndex(0);
+    item->SetImageAlignment(align);
+  }
+  const TViewShot s = Shot(List);
+  // Alignment 0: row left 2, + 4, then the image 6 further in; the 16-pixel image is centred in 17 rows.
+  EXPECT_TRUE(s.All(Rect(12, 0, 28, 16), clRed));
+  EXPECT_NE(s.At(11, 5), clRed);
+  EXPECT_NE(s.At(28, 5), clRed);
+  // Alignment 2 (no caption): 2 + (197 - 16 - 2) / 2 = 91, then + 6.
+  EXPECT_TRUE(s.All(Rect(97, 17, 113, 33), clRed));
+  EXPECT_NE(s.At(96, 20), clRed);
+  EXPECT_NE(s.At(113, 20), clRed);
+  List->SetImageList(nullptr);
+}
