@@ -701,8 +701,10 @@ void TLtTreeView::DrawNode(TLtTreeNode* Node) {
   TCanvas* c = FBuffer.Canvas();
   if (OnDrawNode) {
     bool defaultDraw = true;
+    const unsigned generation = FGeneration;
     OnDrawNode(this, &FBuffer, Node, r, Node->FSelected, defaultDraw);
-    if (!defaultDraw) return;
+    // A handler that removed nodes may have freed this one.
+    if (!defaultDraw || generation != FGeneration) return;
   }
   const bool highlighted = Node->FSelected && FShowSelected;
   if (highlighted) {
