@@ -512,3 +512,25 @@ TEST_F(ExpandListTest, BackgroundPictureTilesStretchesOrIsIgnored) {
   s = Shot(Box);
   EXPECT_TRUE(s.All(Rect(0, 17, 200, 125), clWhite));
 }
+
+TEST_F(ExpandListTest, DraggingMovesTheSelectionOnlyWhenAllowed) {
+  Fill({0, 0, 0, 0});
+  Driver.MoveTo(Box, 60, RowY(0));
+  Driver.Press();
+  Driver.MoveTo(Box, 60, RowY(2));
+  Driver.Release();
+  EXPECT_EQ(Changes, (std::vector<std::string>{"M0"})) << "a new box does not drag";
+  Driver.Advance(1000);
+  Box->SetCanMouseDownMove(true);
+  Changes.clear();
+  Driver.MoveTo(Box, 60, RowY(0));
+  Driver.Press();
+  for (int k : {1, 1, 2, 3}) Driver.MoveTo(Box, 60, RowY(k));
+  Driver.Release();
+  EXPECT_EQ(Changes, (std::vector<std::string>{"M1", "M2", "M3"}));
+  // A right click leaves nothing held: moving afterwards selects nothing.
+  Changes.clear();
+  Driver.Click(LtPointerButton::Right);
+  Driver.MoveTo(Box, 60, RowY(0));
+  EXPECT_TRUE(Changes.empty());
+}
