@@ -519,3 +519,25 @@ TEST_F(ListViewTest, ImagesSitAfterTheCaptionShiftOfTheirAlignment) {
   EXPECT_NE(s.At(113, 20), clRed);
   List->SetImageList(nullptr);
 }
+
+TEST_F(ListViewTest, ResizingRelaysRowsAndKeepsTheLastPageFull) {
+  Fill(20);
+  List->SetItemIndex(2);
+  // Wider, same height: rows, hit-testing and the selection span the new width.
+  List->SetWidth(300);
+  EXPECT_EQ(List->Rows().front(), Rect(0, 0, 283, 17));
+  EXPECT_EQ(List->GetItemAt(Point(270, 40)), 2);
+  EXPECT_EQ(List->VertBar()->Left(), 284);
+  const TViewShot s = Shot(List);
+  EXPECT_NE(s.At(270, 40), Rgb(SkinManagers.GetClientColor())) << "the selection reaches the new edge";
+  // Scrolled to the end, then taller by three rows: the page stays full, the bar agrees.
+  List->VertBar()->SetPosition(List->VertBar()->Max());
+  ASSERT_EQ(List->TopIndex(), 13);
+  List->SetHeight(125 + 3 * 17);
+  EXPECT_EQ(List->PageCount(), 10);
+  EXPECT_EQ(List->TopIndex(), 10);
+  EXPECT_EQ(List->VertBar()->Position(), 10);
+  List->SetHeight(400);
+  EXPECT_EQ(List->TopIndex(), 0);
+  EXPECT_FALSE(List->VertBar()->Visible());
+}
