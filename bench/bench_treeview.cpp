@@ -44,7 +44,8 @@ struct TTreeBench {
       group->SetExpanded(true);
       Groups.push_back(group);
     }
-    Tree->SelectNode(Groups[0]->GetItem(ToolsPerGroup / 2));
+    // The same row is selected in every tree, so that every page draws one tall row.
+    Tree->SelectNode(Groups[0]->GetItem(4));
     Tree->EndUpdate(true, true);
     Form->Show();
     Driver.Pump();
