@@ -16,7 +16,8 @@
 
 namespace {
 
-// A page of one of the bar's lists: 245 wide, ten 21-pixel rows.
+// A page of one of the bar's lists: 245 wide, nine 21-pixel rows, so that
+// ten items already overflow it and both sizes paint the same scroll bar.
 struct TListBench {
   TLtTestDriver Driver;
   TForm* Form = nullptr;
@@ -28,7 +29,7 @@ struct TListBench {
     Form->SetBorderStyle(bsNone);
     Form->SetBounds(100, 100, 245, 300);
     List = new TLtListView(Form);
-    List->SetBounds(0, 0, 245, 10 * 21);
+    List->SetBounds(0, 0, 245, 9 * 21);
     List->SetParent(Form);
     List->SetItemHeight(21);
     List->BeginUpdate();
@@ -62,7 +63,7 @@ void List_SelectRow(benchmark::State& State) {
   TListBench b(10000);
   int i = 0;
   for (auto _ : State) {
-    b.List->SetItemIndex(b.List->TopIndex() + (i++ % 10));
+    b.List->SetItemIndex(b.List->TopIndex() + (i++ % 9));
     b.PaintNow();
   }
 }
@@ -91,6 +92,8 @@ int main(int argc, char** argv) {
   TLtRatioReporter Reporter;
   benchmark::RunSpecifiedBenchmarks(&Reporter);
   Reporter.Ratio("List_FullPaint/10000", "List_FullPaint/10");
+  // With --benchmark_repetitions the medians are steadier on a busy machine.
+  Reporter.Ratio("List_FullPaint/10000_median", "List_FullPaint/10_median");
   benchmark::Shutdown();
   return 0;
 }
