@@ -2,13 +2,11 @@
 
 #include <algorithm>
 
-#include "platform/gfx/TextDraw.h"
 #include "skin/LtCommonFuncs.h"
 #include "skin/LtSkinManager.h"
 
 namespace {
 
-constexpr int kBarSize = 16;
 constexpr int kIndent = 6;
 constexpr int kExpandBox = 9;
 // Colour keyed out of node images fetched from the image list.
@@ -149,16 +147,8 @@ TLtTreeView::TLtTreeView(TComponent* AOwner) : TCustomControl(AOwner) {
   FMenuPart = SkinManagers.GetPart("Menu", nullptr);
   FBuffer.SetPixelFormat(pf32bit);
 
-  FVertBar = new TLtLessScrollBar(this);
-  FVertBar->SetKind(sbVertical);
-  FVertBar->SetVisible(false);
-  FVertBar->SetWidth(kBarSize);
-  FVertBar->OnChange = [this](TObject* Sender) { ScrollBarChange(Sender); };
-  // The view never scrolls sideways; the bar exists for hosts that look for it.
-  FHorzBar = new TLtLessScrollBar(this);
-  FHorzBar->SetVisible(false);
-  FHorzBar->SetHeight(kBarSize);
-  FHorzBar->OnChange = [this](TObject* Sender) { ScrollBarChange(Sender); };
+  // The view never scrolls sideways; the horizontal bar exists for hosts that look for it.
+  LtCreateViewBars(this, [this](TObject* Sender) { ScrollBarChange(Sender); }, FVertBar, FHorzBar);
 
   FItemHeight = 0;
   SetItemHeight(17);
@@ -171,17 +161,6 @@ TLtTreeView::~TLtTreeView() {
   // The nodes tell the view about their going; free them while it is whole.
   FItems.FreeRoots();
   FVisible.clear();
-}
-
-void TLtTreeView::SetParent(TWinControl* AParent) {
-  TCustomControl::SetParent(AParent);
-  if (AParent == nullptr) return;
-  FHorzBar->SetParent(this);
-  FHorzBar->SetHeight(kBarSize);
-  FHorzBar->SetAlign(alBottom);
-  FVertBar->SetParent(this);
-  FVertBar->SetWidth(kBarSize);
-  FVertBar->SetAlign(alRight);
 }
 
 void TLtTreeView::Notification(TComponent* AComponent, TOperation Operation) {
@@ -751,8 +730,7 @@ void TLtTreeView::DrawNode(TLtTreeNode* Node) {
   c->Font()->Assign(Font());
   // White only on the highlight: without it white text would vanish.
   if (highlighted) c->Font()->SetColor(clWhite);
-  TRect textRect = Rect(textLeft, r.Top, r.Right, r.Bottom);
-  DrawText(c, Node->FText, textRect, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS);
+  LtDrawCaption(c, Node->FText, Rect(textLeft, r.Top, r.Right, r.Bottom), taLeftJustify);
 }
 
 void TLtTreeView::Paint() {

@@ -171,8 +171,6 @@ class TLtTreeView : public TCustomControl {
   TTreeDblClickEvent OnDblClick;
   TDrawNodeEvent OnDrawNode;
 
-  void SetParent(TWinControl* AParent) override;
-
  protected:
   friend class TLtTreeNodes;
   friend class TLtTreeNode;

@@ -405,6 +405,21 @@ TEST_F(TreeViewTest, PaintsBackgroundFrameSelectionAndExpandBoxFromTheSkin) {
   EXPECT_EQ(At(*shot, 7, 12), 0xFFFFFF);
 }
 
+TEST_F(TreeViewTest, AnAmpersandInANameIsShownAsItIs) {
+  // Eight ampersands: read as mnemonics they would draw as four.
+  Tree->Items()->AddChild(nullptr, "&&&&&&&&");
+  auto shot = Shot();
+  const TColor back = At(*shot, 150, 10);
+  int right = -1;
+  for (int x = 1; x < 199; ++x)
+    for (int y = 1; y < 20; ++y)
+      if (At(*shot, x, y) != back) right = x;
+  TCanvas* canvas = Tree->Canvas();
+  canvas->Font()->Assign(Tree->Font());
+  const int textLeft = 3 + 2;  // a root without images: glyph edge 3, two pixels on
+  EXPECT_GT(right, textLeft + canvas->TextWidth("&&&&&&&"));
+}
+
 TEST_F(TreeViewTest, OnDrawNodeGetsTheBufferAndCanReplaceTheDrawing) {
   Build(1, 2);
   std::vector<std::pair<std::string, TRect>> calls;
