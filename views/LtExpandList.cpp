@@ -44,12 +44,8 @@ TLtExpandListBox* TLtExpandChildItem::Box() const { return FOwner->Box(); }
 
 void TLtExpandChildItem::DrawRow(const TRect& R) { FOwner->DrawChildRow(R, this); }
 
-TLtExpandListItem::~TLtExpandListItem() {
-  while (!FChildren.empty()) FChildren.pop_back();
-}
-
 void TLtExpandListItem::SetExpanded(bool Value) {
-  if (FChildren.empty()) {
+  if (FChildren.Empty()) {
     FExpanded = false;
     return;
   }
@@ -59,14 +55,8 @@ void TLtExpandListItem::SetExpanded(bool Value) {
   Box()->Invalidate();
 }
 
-TLtExpandChildItem* TLtExpandListItem::GetChild(int Index) const {
-  if (Index < 0 || Index >= ChildCount()) return nullptr;
-  return FChildren[static_cast<size_t>(Index)].get();
-}
-
 TLtExpandChildItem* TLtExpandListItem::AddChild(std::string_view Caption) {
-  FChildren.push_back(std::make_unique<TLtExpandChildItem>(this));
-  TLtExpandChildItem* child = FChildren.back().get();
+  TLtExpandChildItem* child = FChildren.Append(std::make_unique<TLtExpandChildItem>(this));
   child->SetCaption(Caption);
   FOwner->Changed();
   // Shown at once when it lands on the page.
@@ -84,32 +74,21 @@ void TLtExpandListItem::DrawChildRow(const TRect& R, TLtExpandChildItem* Child) 
 
 void TLtExpandListItem::DrawRow(const TRect& R) { Box()->DrawMainRow(this, R); }
 
-TLtExpandListItems::~TLtExpandListItems() {
-  while (!FItems.empty()) FItems.pop_back();
-}
-
 TLtExpandListItem* TLtExpandListItems::Add(std::string_view Caption) {
-  FItems.push_back(std::make_unique<TLtExpandListItem>(this));
-  TLtExpandListItem* item = FItems.back().get();
+  TLtExpandListItem* item = FItems.Append(std::make_unique<TLtExpandListItem>(this));
   item->SetCaption(Caption);
   Changed();
   FOwner->InvalidateRow(FOwner->PageIndexOf(item));
   return item;
 }
 
-TLtExpandListItem* TLtExpandListItems::GetItem(int Index) const {
-  if (Index < 0 || Index >= Count()) return nullptr;
-  return FItems[static_cast<size_t>(Index)].get();
-}
-
 void TLtExpandListItems::Clear() {
-  // The visible list points at the items: it goes first, so that nothing
-  // can reach a freed entry before the host's next Changed.
+  // The visible list points at the items: it is emptied before any of them
+  // goes, so that nothing can reach a freed entry before the host's next
+  // Changed.
   ++FGeneration;
-  std::vector<std::unique_ptr<TLtExpandListItem>> doomed;
-  doomed.swap(FItems);
-  FOwner->RebuildVisible();
-  while (!doomed.empty()) doomed.pop_back();
+  FOwner->DropVisible();
+  FItems.Clear();
 }
 
 void TLtExpandListItems::Changed() { FOwner->ItemsChanged(); }
@@ -118,27 +97,10 @@ void TLtExpandListItems::Changed() { FOwner->ItemsChanged(); }
 
 int TLtExpandListColumn::Index() const { return FOwner->IndexOf(this); }
 
-TLtExpandListColumns::~TLtExpandListColumns() = default;
-
 TLtExpandListColumn* TLtExpandListColumns::Add() {
-  FItems.push_back(std::make_unique<TLtExpandListColumn>(this));
+  TLtExpandListColumn* column = FItems.Append(std::make_unique<TLtExpandListColumn>(this));
   FOwner->UpdateColumnRects();
-  return FItems.back().get();
-}
-
-TLtExpandListColumn* TLtExpandListColumns::GetItem(int Index) const {
-  if (Index < 0 || Index >= Count()) return nullptr;
-  return FItems[static_cast<size_t>(Index)].get();
-}
-
-void TLtExpandListColumns::Clear() {
-  while (!FItems.empty()) FItems.pop_back();
-}
-
-int TLtExpandListColumns::IndexOf(const TLtExpandListColumn* Column) const {
-  for (int i = 0; i < Count(); ++i)
-    if (FItems[static_cast<size_t>(i)].get() == Column) return i;
-  return -1;
+  return column;
 }
 
 // --- the box -------------------------------------------------------------------------------------

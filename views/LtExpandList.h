@@ -13,6 +13,7 @@
 
 #include "controls/LtSkinCtrlBase.h"
 #include "platform/base/Classes.h"
+#include "views/LtOwnedList.h"
 #include "views/LtViewCommon.h"
 
 class TLtLessScrollBar;
@@ -59,15 +60,14 @@ class TLtExpandChildItem : public TLtListBoxItem {
 class TLtExpandListItem : public TLtListBoxItem {
  public:
   explicit TLtExpandListItem(TLtExpandListItems* AOwner) : FOwner(AOwner) {}
-  ~TLtExpandListItem() override;
 
   TLtExpandListItems* Owner() const { return FOwner; }
   bool Expanded() const { return FExpanded; }
   // Without children the item stays collapsed and nothing happens.
   void SetExpanded(bool Value);
-  int ChildCount() const { return static_cast<int>(FChildren.size()); }
+  int ChildCount() const { return FChildren.Count(); }
   // Nothing outside 0 .. ChildCount() - 1.
-  TLtExpandChildItem* GetChild(int Index) const;
+  TLtExpandChildItem* GetChild(int Index) const { return FChildren.Get(Index); }
   // Appends a child with this item as its owner; the box follows.
   TLtExpandChildItem* AddChild(std::string_view Caption = {});
 
@@ -80,17 +80,15 @@ class TLtExpandListItem : public TLtListBoxItem {
  private:
   TLtExpandListItems* FOwner;
   bool FExpanded = false;
-  std::vector<std::unique_ptr<TLtExpandChildItem>> FChildren;
+  TLtOwnedList<TLtExpandChildItem> FChildren;
 };
 
 class TLtExpandListItems : public TPersistent {
  public:
   explicit TLtExpandListItems(TLtExpandListBox* AOwner) : FOwner(AOwner) {}
-  ~TLtExpandListItems() override;
-
   TLtExpandListItem* Add(std::string_view Caption = {});
-  int Count() const { return static_cast<int>(FItems.size()); }
-  TLtExpandListItem* GetItem(int Index) const;
+  int Count() const { return FItems.Count(); }
+  TLtExpandListItem* GetItem(int Index) const { return FItems.Get(Index); }
   // Frees the main items, the last first.
   void Clear();
   virtual void Changed();
@@ -100,7 +98,7 @@ class TLtExpandListItems : public TPersistent {
 
  private:
   TLtExpandListBox* FOwner;
-  std::vector<std::unique_ptr<TLtExpandListItem>> FItems;
+  TLtOwnedList<TLtExpandListItem> FItems;
   unsigned FGeneration = 0;
 };
 
@@ -138,16 +136,15 @@ class TLtExpandListColumn : public TPersistent {
 class TLtExpandListColumns : public TPersistent {
  public:
   explicit TLtExpandListColumns(TLtExpandListBox* AOwner) : FOwner(AOwner) {}
-  ~TLtExpandListColumns() override;
   TLtExpandListColumn* Add();
-  int Count() const { return static_cast<int>(FItems.size()); }
-  TLtExpandListColumn* GetItem(int Index) const;
-  void Clear();
-  int IndexOf(const TLtExpandListColumn* Column) const;
+  int Count() const { return FItems.Count(); }
+  TLtExpandListColumn* GetItem(int Index) const { return FItems.Get(Index); }
+  void Clear() { FItems.Clear(); }
+  int IndexOf(const TLtExpandListColumn* Column) const { return FItems.IndexOf(Column); }
 
  private:
   TLtExpandListBox* FOwner;
-  std::vector<std::unique_ptr<TLtExpandListColumn>> FItems;
+  TLtOwnedList<TLtExpandListColumn> FItems;
 };
 
 // --- the box -----------------------------------------------------------------------------------
@@ -244,6 +241,8 @@ class TLtExpandListBox : public TLtCustomcontrol {
   // Structural change: visible list, bar, rows.
   void ItemsChanged();
   void RebuildVisible();
+  // Forgets every entry (the items are about to go).
+  void DropVisible() { FVisible.clear(); }
   // The main-row and child-row drawing (items hand over to these).
   void DrawMainRow(TLtExpandListItem* Item, const TRect& R);
   void DrawChildRow(TLtExpandChildItem* Item, const TRect& R);

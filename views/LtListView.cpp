@@ -48,26 +48,15 @@ void TLtListColumn::DrawHeaderCell(bool Separator) {
 TLtListColumns::~TLtListColumns() = default;
 
 TLtListColumn* TLtListColumns::Add() {
-  FItems.push_back(std::make_unique<TLtListColumn>(this));
+  TLtListColumn* column = FItems.Append(std::make_unique<TLtListColumn>(this));
   UpdateCellRects();
   FOwner->ColumnsChanged();
-  return FItems.back().get();
-}
-
-TLtListColumn* TLtListColumns::GetItem(int Index) const {
-  if (Index < 0 || Index >= Count()) return nullptr;
-  return FItems[static_cast<size_t>(Index)].get();
+  return column;
 }
 
 void TLtListColumns::Clear() {
-  while (!FItems.empty()) FItems.pop_back();
+  FItems.Clear();
   FOwner->ColumnsChanged();
-}
-
-int TLtListColumns::IndexOf(const TLtListColumn* Column) const {
-  for (int i = 0; i < Count(); ++i)
-    if (FItems[static_cast<size_t>(i)].get() == Column) return i;
-  return -1;
 }
 
 void TLtListColumns::UpdateCellRects() {
@@ -153,59 +142,36 @@ void TLtListItem::Delete() {
 
 // --- TLtListItems --------------------------------------------------------------------------------
 
-TLtListItems::~TLtListItems() {
-  while (!FItems.empty()) {
-    delete FItems.back();
-    FItems.pop_back();
-  }
-}
+TLtListItems::~TLtListItems() = default;
 
 TLtListItem* TLtListItems::Add() {
-  auto* item = new TLtListItem(this);
-  if (FLaunchItems) item->Texts()->Add("启动");
-  FItems.push_back(item);
+  auto created = std::make_unique<TLtListItem>(this);
+  if (FLaunchItems) created->Texts()->Add("启动");
+  TLtListItem* item = FItems.Append(std::move(created));
   Changed();
   // A row added while the list shows appears at once.
   FOwner->InvalidateItem(Count() - 1);
   return item;
 }
 
-TLtListItem* TLtListItems::GetItem(int Index) const {
-  if (Index < 0 || Index >= Count()) return nullptr;
-  return FItems[static_cast<size_t>(Index)];
-}
-
 void TLtListItems::Clear() {
-  while (!FItems.empty()) {
-    TLtListItem* last = FItems.back();
-    FItems.pop_back();
-    ++FGeneration;
-    delete last;
-  }
+  ++FGeneration;
+  FItems.Clear();
 }
 
 void TLtListItems::Changed() { FOwner->ItemsChanged(); }
 
-int TLtListItems::IndexOf(const TLtListItem* Item) const {
-  for (int i = 0; i < Count(); ++i)
-    if (FItems[static_cast<size_t>(i)] == Item) return i;
-  return -1;
-}
-
 void TLtListItems::Remove(TLtListItem* Item) {
-  const int i = IndexOf(Item);
-  if (i < 0) return;
-  FItems.erase(FItems.begin() + i);
-  ++FGeneration;
-  delete Item;
+  if (FItems.Remove(Item)) ++FGeneration;
 }
 
 void TLtListItems::Assign(TPersistent* Source) {
   auto* src = dynamic_cast<TLtListItems*>(Source);
   if (src == nullptr || src == this) return;
   Clear();
-  for (TLtListItem* from : src->FItems) {
-    auto* item = new TLtListItem(this);
+  for (const auto& source : src->FItems) {
+    TLtListItem* from = source.get();
+    auto item = std::make_unique<TLtListItem>(this);
     item->FCaption = from->FCaption;
     item->FTexts.Assign(&from->FTexts);
     item->FAlignment = from->FAlignment;
@@ -213,7 +179,7 @@ void TLtListItems::Assign(TPersistent* Source) {
     item->FImageAlignment = from->FImageAlignment;
     item->FValid = from->FValid;
     item->FData = from->FData;
-    FItems.push_back(item);
+    FItems.Append(std::move(item));
   }
   Changed();
   FOwner->InvalidateListRect();

@@ -16,6 +16,7 @@
 #include "controls/LtSkinCtrlBase.h"
 #include "platform/base/Classes.h"
 #include "platform/gfx/ImgList.h"
+#include "views/LtOwnedList.h"
 
 class TLtLessScrollBar;
 class TLtHeadHasControl;
@@ -65,19 +66,19 @@ class TLtListColumns : public TPersistent {
   ~TLtListColumns() override;
 
   TLtListColumn* Add();
-  int Count() const { return static_cast<int>(FItems.size()); }
+  int Count() const { return FItems.Count(); }
   // Nothing outside 0 .. Count - 1.
-  TLtListColumn* GetItem(int Index) const;
+  TLtListColumn* GetItem(int Index) const { return FItems.Get(Index); }
   void Clear();
   TLtHeadHasControl* Owner() const { return FOwner; }
-  int IndexOf(const TLtListColumn* Column) const;
+  int IndexOf(const TLtListColumn* Column) const { return FItems.IndexOf(Column); }
   // Lays the header cells out left to right from x 0.
   void UpdateCellRects();
   int TotalWidth() const;
 
  private:
   TLtHeadHasControl* FOwner;
-  std::vector<std::unique_ptr<TLtListColumn>> FItems;
+  TLtOwnedList<TLtListColumn> FItems;
 };
 
 // --- the header base ---------------------------------------------------------------------------
@@ -170,13 +171,13 @@ class TLtListItems : public TPersistent {
   ~TLtListItems() override;
 
   TLtListItem* Add();
-  int Count() const { return static_cast<int>(FItems.size()); }
+  int Count() const { return FItems.Count(); }
   // Nothing outside 0 .. Count - 1.
-  TLtListItem* GetItem(int Index) const;
+  TLtListItem* GetItem(int Index) const { return FItems.Get(Index); }
   void Clear();
   virtual void Changed();
   TLtListView* Owner() const { return FOwner; }
-  int IndexOf(const TLtListItem* Item) const;
+  int IndexOf(const TLtListItem* Item) const { return FItems.IndexOf(Item); }
   // Every new item starts with the sub-item "启动".
   bool LaunchItems() const { return FLaunchItems; }
   void SetLaunchItems(bool Value) { FLaunchItems = Value; }
@@ -191,7 +192,7 @@ class TLtListItems : public TPersistent {
   void Remove(TLtListItem* Item);
 
   TLtListView* FOwner;
-  std::vector<TLtListItem*> FItems;  // owned
+  TLtOwnedList<TLtListItem> FItems;
   bool FLaunchItems = false;
   unsigned FGeneration = 0;
 };

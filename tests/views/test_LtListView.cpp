@@ -541,3 +541,25 @@ TEST_F(ListViewTest, ResizingRelaysRowsAndKeepsTheLastPageFull) {
   EXPECT_EQ(List->TopIndex(), 0);
   EXPECT_FALSE(List->VertBar()->Visible());
 }
+
+TEST_F(ListViewTest, AssigningItemsCopiesThem) {
+  auto* other = new TLtListView(Form);
+  TLtListItem* a = other->ListItems()->Add();
+  a->SetCaption("a");
+  a->Texts()->Add("sub");
+  a->SetValid(true);
+  a->SetImageIndex(3);
+  other->ListItems()->Add()->SetCaption("b");
+  Fill(5);
+  List->SetListItems(other->ListItems());
+  delete other;
+  ASSERT_EQ(List->ListItems()->Count(), 2);
+  TLtListItem* copy = List->ListItems()->GetItem(0);
+  EXPECT_EQ(copy->Caption(), "a");
+  EXPECT_EQ(copy->Texts()->Strings(0), "sub");
+  EXPECT_TRUE(copy->Valid());
+  EXPECT_EQ(copy->ImageIndex(), 3);
+  EXPECT_EQ(copy->Owner(), List->ListItems());
+  EXPECT_EQ(List->ListItems()->GetItem(1)->Caption(), "b");
+  Shot(List);
+}
