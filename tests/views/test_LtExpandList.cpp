@@ -534,3 +534,14 @@ TEST_F(ExpandListTest, DraggingMovesTheSelectionOnlyWhenAllowed) {
   Driver.MoveTo(Box, 60, RowY(0));
   EXPECT_TRUE(Changes.empty());
 }
+
+TEST_F(ExpandListTest, RecolouringTheSkinRepaintsTheBox) {
+  Fill({0, 0});
+  Box->SetItemIndex(0);
+  const TViewShot before = Shot(Box);
+  SkinManagers.ApplyHSV(0, 180, 241);
+  const TViewShot s = Shot(Box);
+  EXPECT_NE(s.At(150, 25), before.At(150, 25));
+  EXPECT_EQ(s.At(150, 60), Rgb(SkinManagers.GetClientColor()));
+  EXPECT_EQ(s.At(0, 60), Rgb(SkinManagers.GetFrameColor()));
+}

@@ -563,3 +563,16 @@ TEST_F(ListViewTest, AssigningItemsCopiesThem) {
   EXPECT_EQ(List->ListItems()->GetItem(1)->Caption(), "b");
   Shot(List);
 }
+
+TEST_F(ListViewTest, RecolouringTheSkinRepaintsTheList) {
+  Fill(3);
+  List->SetItemIndex(1);
+  const TColor before = Shot(List).At(190, 25);
+  SkinManagers.ApplyHSV(0, 180, 241);
+  const TViewShot s = Shot(List);
+  EXPECT_NE(s.At(190, 25), before);
+  TBitmap ref(200, 125);
+  SkinManagers.FindPart("Menu")->DrawPart(ref.Canvas(), Rect(3, 18, 5, 38), Rect(0, 17, 200, 34));
+  EXPECT_TRUE(s.Same(Rect(150, 17, 200, 34), ref)) << "the selection from the recoloured skin";
+  EXPECT_EQ(s.At(190, 5), Rgb(SkinManagers.GetClientColor()));
+}
