@@ -136,3 +136,4 @@ class TLtLabel : public TGraphicControl {
   TLtLabelStyle FLbStyle = Lt_None;
   bool FMouseIn = false;
 };
+#include "controls/LtLessScrollBar.h"
