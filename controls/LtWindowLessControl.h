@@ -130,3 +130,5 @@ class TLtLabel : public TGraphicControl {
   TLtLabelStyle FLbStyle = Lt_None;
   bool FMouseIn = false;
 };
+
+#include "controls/LtTrackBar.h"
