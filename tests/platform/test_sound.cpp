@@ -4,7 +4,10 @@
 #include "platform/os/Sound.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -186,16 +189,55 @@ TEST_F(SoundTest, TheSinkSeesWhatWouldPlayAndTheDeviceNothing) {
   EXPECT_TRUE(Played().empty());
 }
 
-// Without a sound card (or with one) playing says nothing on the terminal:
-// the audio libraries' own complaints are kept quiet.
-TEST(SoundDeathTest, PlayingWithTheSystemsAudioPrintsNothing) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(
-      {
-        unsetenv("SDL_AUDIODRIVER");
-        LtPlaySoundResource("floader");
-        LtWaitSoundIdle(20000);
-        std::_Exit(0);
-      },
-      testing::ExitedWithCode(0), "^$");
+// Runs this test program again, alone with `Test`, in a clean process with
+// `Driver` as the audio driver (empty: SDL's own choice); gives back what it
+// wrote on standard error, and whether it passed.
+std::string StderrOfChild(const char* Test, const char* Driver, bool& Passed) {
+  int pipeFds[2];
+  if (pipe(pipeFds) != 0) return "pipe failed";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 2);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+  const std::string filter = std::string("--gtest_filter=") + Test;
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe");
+  char* argv[] = {const_cast<char*>(self.c_str()), const_cast<char*>(filter.c_str()), nullptr};
+  std::vector<std::string> env = {"LT_SOUND_CHILD=1", "HOME=" + std::string(getenv("HOME") ? getenv("HOME") : "/")};
+  if (*Driver) env.push_back(std::string("SDL_AUDIODRIVER=") + Driver);
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  pid_t pid = -1;
+  const int rc = posix_spawn(&pid, self.c_str(), &actions, nullptr, argv, envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  close(pipeFds[1]);
+  std::string err;
+  char buf[512];
+  ssize_t n;
+  while (rc == 0 && (n = read(pipeFds[0], buf, sizeof buf)) > 0) err.append(buf, static_cast<size_t>(n));
+  close(pipeFds[0]);
+  int status = 0;
+  Passed = rc == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return err;
+}
+
+// Played in the child process of the test below.
+TEST(SoundChild, PlaysTheSound) {
+  if (!getenv("LT_SOUND_CHILD")) GTEST_SKIP() << "runs only in the child of PlayingPrintsNothing";
+  EXPECT_TRUE(LtPlaySoundResource("floader"));
+  EXPECT_TRUE(LtWaitSoundIdle(20000));
+}
+
+// With the system's audio (on a build machine usually no sound card at all)
+// playing says nothing on the terminal: the audio libraries' own complaints
+// are kept quiet. ALSA without a card complains loudest, so it is tried on
+// its own too.
+TEST(SoundQuiet, PlayingPrintsNothing) {
+  for (const char* driver : {"", "alsa", "pulseaudio"}) {
+    SCOPED_TRACE(std::string("driver: ") + driver);
+    bool passed = false;
+    EXPECT_EQ(StderrOfChild("SoundChild.PlaysTheSound", driver, passed), "");
+    EXPECT_TRUE(passed);
+  }
 }
