@@ -34,7 +34,11 @@ constexpr int kDefaultColor = 15263976;  // RGB 232, 232, 232
 // --- TLtOutLookPageTitle ------------------------------------------------------------------------
 
 TLtOutLookPageTitle::TLtOutLookPageTitle(TComponent* AOwner, TLtOutLookPage* Page)
-    : TGraphicControl(AOwner), FPage(Page) {}
+    : TGraphicControl(AOwner), FPage(Page) {
+  // A title has nothing to do on a double click: a quick second click is
+  // just another click.
+  SetControlStyle(ControlStyle() - csDoubleClicks);
+}
 
 void TLtOutLookPageTitle::Click() {
   TGraphicControl::Click();
