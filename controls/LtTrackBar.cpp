@@ -61,7 +61,9 @@ void TLtTrackBar::PlaceThumb() {
     FThumbCentre = half;
     return;
   }
-  FThumbCentre = half + static_cast<int>(static_cast<long long>(FPosition - FMin) * travel / (FMax - FMin));
+  // In 64 bits: a range spanning most of the integers must not overflow.
+  const long long range = static_cast<long long>(FMax) - FMin;
+  FThumbCentre = half + static_cast<int>((static_cast<long long>(FPosition) - FMin) * travel / range);
 }
 
 void TLtTrackBar::SetHSVStyle(TLtHSVStyle Value) {
@@ -217,9 +219,8 @@ void TLtTrackBar::MouseMove(TShiftState Shift, int X, int Y) {
   else if (FThumbCentre > Width() - half)
     FThumbCentre = Width() - half;
   FLastX = X;
-  const int value =
-      travel <= 0 ? FMin
-                  : static_cast<int>(static_cast<long long>(FMax - FMin) * (FThumbCentre - half) / travel) + FMin;
+  const long long value =
+      travel <= 0 ? FMin : (static_cast<long long>(FMax) - FMin) * (FThumbCentre - half) / travel + FMin;
   if (value < FMin || value > FMax) {
     // Past an end: the value stops at the bound. When a fast move jumped
     // there from inside the range, the listener must still hear of it, or
@@ -228,7 +229,7 @@ void TLtTrackBar::MouseMove(TShiftState Shift, int X, int Y) {
     if (bound == FPosition) return;
     FPosition = bound;
   } else {
-    FPosition = value;
+    FPosition = static_cast<int>(value);
   }
   // Every step inside the range reports, even with the same value: the
   // colour panel re-applies the scheme as the pointer moves.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -301,4 +303,46 @@ TEST_F(TrackBarTest, PictureOfTheColourPanelBars) {
     const std::string path = std::string(LT_SOURCE_DIR) + "/docs/trackbars.png";
     EXPECT_EQ(Driver.SaveWindow(panel->Handle(), path), path);
   }
+}
+
+// Ranges and sizes the program never uses still give defined results: no
+// division by zero, no overflow, the thumb on the bar and the position in
+// the range.
+TEST_F(TrackBarTest, DegenerateRangesAndSizes) {
+  const struct {
+    const char* What;
+    int Min, Max, Width;
+  } cases[] = {
+      {"empty range", 50, 50, 172},     {"no wider than the thumb", 0, 100, 10},
+      {"narrower than the thumb", 0, 100, 4}, {"zero width", 0, 100, 0},
+      {"the whole integer range", INT_MIN, INT_MAX, 172}, {"minimum above maximum", 300, 100, 172},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    auto* bar = Make(10, 10, c.Width);
+    bar->SetMax(c.Max);
+    bar->SetMin(c.Min);
+    for (int p : {INT_MIN, -1, 0, 75, INT_MAX}) {
+      bar->SetPosition(p);
+      EXPECT_GE(bar->ThumbCentre(), 0);
+      EXPECT_LE(bar->ThumbCentre(), std::max(5, c.Width));
+    }
+    Driver.MoveTo(bar, 1, 9);
+    Driver.Press();
+    for (int x : {3, 90, 400, -400, 30}) Driver.MoveTo(bar, x, 9);
+    Driver.Release();
+    if (c.Min <= c.Max) {
+      EXPECT_GE(bar->Position(), c.Min);
+      EXPECT_LE(bar->Position(), c.Max);
+    }
+    Driver.Pump();  // and it paints
+    delete bar;
+  }
+  auto* huge = Make(10, 40, 172);
+  huge->SetMax(INT_MAX);
+  huge->SetMin(INT_MIN);
+  huge->SetPosition(INT_MAX);
+  EXPECT_EQ(huge->ThumbCentre(), 167);
+  huge->SetPosition(0);
+  EXPECT_EQ(huge->ThumbCentre(), 5 + 81);
 }
