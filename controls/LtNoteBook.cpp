@@ -1,5 +1,6 @@
 #include "controls/LtNoteBook.h"
 
+#include "controls/LtPageMove.h"
 #include "platform/base/SysUtils.h"
 #include "platform/ui/Forms.h"
 
@@ -19,7 +20,6 @@ void TLtNoteBookList::CreateParams(TCreateParams& Params) {
   TLtPanel::CreateParams(Params);
   Params.Style |= WS_CLIPCHILDREN;
   Params.WindowClass.style |= CS_DBLCLKS;
-  Params.WindowClass.style &= ~static_cast<UINT>(CS_HREDRAW | CS_VREDRAW);
 }
 
 TLtNoteBook* TLtNoteBookList::NoteBooks(int Index) const {
@@ -89,19 +89,11 @@ TLtNoteBook::~TLtNoteBook() {
 
 void TLtNoteBook::CreateParams(TCreateParams& Params) {
   TCustomControl::CreateParams(Params);
-  Params.WindowClass.style &= ~static_cast<UINT>(CS_HREDRAW | CS_VREDRAW);
+  LtNoRedrawOnResize(Params);
 }
 
 void TLtNoteBook::SetNoteBookList(TLtNoteBookList* List) {
-  if (List == FNoteBookList) return;
-  if (FNoteBookList != nullptr) {
-    FNoteBookList->RemoveNoteBook(this);
-    if (List == nullptr) {
-      SetVisible(false);
-      SetParent(nullptr);
-    }
-  }
-  if (List != nullptr) List->InsertNoteBook(this);
+  LtMovePage(this, FNoteBookList, List, &TLtNoteBookList::RemoveNoteBook, &TLtNoteBookList::InsertNoteBook);
 }
 
 int TLtNoteBook::NoteBookIndex() const {

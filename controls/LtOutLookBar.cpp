@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "controls/LtPageMove.h"
+#include "controls/LtSkinCtrlBase.h"
 #include "platform/gfx/TextDraw.h"
 #include "platform/os/Sound.h"
 #include "platform/ui/Forms.h"
@@ -133,20 +135,11 @@ TLtOutLookPage::~TLtOutLookPage() {
 
 void TLtOutLookPage::CreateParams(TCreateParams& Params) {
   TCustomControl::CreateParams(Params);
-  Params.WindowClass.style &= ~static_cast<UINT>(CS_HREDRAW | CS_VREDRAW);
+  LtNoRedrawOnResize(Params);
 }
 
 void TLtOutLookPage::SetOutLookBar(TLtOutLookBar* Bar) {
-  if (Bar == FOutLookBar) return;
-  if (FOutLookBar != nullptr) {
-    FOutLookBar->RemovePage(this);
-    // A page that leaves its bar no longer shows inside it.
-    if (Bar == nullptr) {
-      SetVisible(false);
-      SetParent(nullptr);
-    }
-  }
-  if (Bar != nullptr) Bar->InsertPage(this);
+  LtMovePage(this, FOutLookBar, Bar, &TLtOutLookBar::RemovePage, &TLtOutLookBar::InsertPage);
 }
 
 int TLtOutLookPage::PageIndex() const {
@@ -192,7 +185,7 @@ TLtOutLookBar::~TLtOutLookBar() {
 void TLtOutLookBar::CreateParams(TCreateParams& Params) {
   TCustomControl::CreateParams(Params);
   Params.Style |= WS_CLIPCHILDREN;
-  Params.WindowClass.style &= ~static_cast<UINT>(CS_HREDRAW | CS_VREDRAW);
+  LtNoRedrawOnResize(Params);
 }
 
 TLtOutLookPage* TLtOutLookBar::Pages(int Index) const {
