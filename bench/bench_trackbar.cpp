@@ -26,8 +26,9 @@ namespace {
 
 constexpr double kFrameSeconds = 1.0 / 60;
 
-const char* const kParts[] = {"SkinForm", "SystemButton", "Button",     "ToolBtn",    "CheckRadiobtn", "trackbarDrag",
-                              "ScrollBar", "Edit",        "Menu",       "OutLookbar", "TabControl",    "Combobox"};
+const char* const kParts[] = {"SkinForm",      "SystemButton", "Button",     "ToolBtn",
+                              "CheckRadiobtn", "trackbarDrag", "ScrollBar",  "Edit",
+                              "Menu",          "OutLookbar",   "TabControl", "Combobox"};
 
 struct TScene {
   TLtTestDriver Driver;
@@ -81,7 +82,8 @@ struct TScene {
     delete Form;
   }
   void Changed() {
-    if (Recolour) SkinManagers.ApplyHSV(Bars[0]->Position(), Bars[1]->Position(), Bars[2]->Position());
+    if (Recolour)
+      SkinManagers.ApplyHSV(Bars[0]->Position(), Bars[1]->Position(), Bars[2]->Position());
   }
 };
 
@@ -107,7 +109,8 @@ struct TFrameClock {
   std::clock_t Cpu = std::clock();
   void Report(benchmark::State& state) const {
     const double n = static_cast<double>(std::max<int64_t>(1, state.iterations()));
-    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - Wall).count();
+    const double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - Wall).count();
     const double cpu = static_cast<double>(std::clock() - Cpu) / CLOCKS_PER_SEC;
     state.counters["of_frame_wall"] = wall / n / kFrameSeconds;
     state.counters["of_frame_cpu"] = cpu / n / kFrameSeconds;
@@ -125,17 +128,22 @@ void DragSteps(benchmark::State& state, bool Recolour) {
   scene.Recolour = Recolour;
   TSweep sweep;
   TFrameClock clock;
-  for (auto _ : state) scene.Driver.MoveTo(scene.Bars[0], sweep.Next(), 9);  // pumps: paints included
+  for (auto _ : state)
+    scene.Driver.MoveTo(scene.Bars[0], sweep.Next(), 9);  // pumps: paints included
   clock.Report(state);
   Finish();
 }
 
 // The real thing: a move, the whole skin recoloured, the window repainted.
-void BM_DragStepRecolouringTheSkin(benchmark::State& state) { DragSteps(state, true); }
+void BM_DragStepRecolouringTheSkin(benchmark::State& state) {
+  DragSteps(state, true);
+}
 BENCHMARK(BM_DragStepRecolouringTheSkin)->Unit(benchmark::kMicrosecond);
 
 // Reference: the same move with a listener that does nothing.
-void BM_DragStepOnly(benchmark::State& state) { DragSteps(state, false); }
+void BM_DragStepOnly(benchmark::State& state) {
+  DragSteps(state, false);
+}
 BENCHMARK(BM_DragStepOnly)->Unit(benchmark::kMicrosecond);
 
 // Reference: the whole window painted again, skin unchanged.
@@ -143,7 +151,8 @@ void BM_FullRepaint(benchmark::State& state) {
   TScene& scene = Scene();
   TFrameClock clock;
   for (auto _ : state) {
-    RedrawWindow(scene.Form->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+    RedrawWindow(scene.Form->Handle(), nullptr, nullptr,
+                 RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
     scene.Driver.Pump();
   }
   clock.Report(state);

@@ -31,7 +31,9 @@ int TLtNoteBookList::ActiveNoteBookIndex() const {
   return FActiveNoteBook != nullptr ? FNoteBooks.IndexOf(FActiveNoteBook) : -1;
 }
 
-void TLtNoteBookList::SetActiveNoteBookIndex(int Index) { SetActiveNoteBook(NoteBooks(Index)); }
+void TLtNoteBookList::SetActiveNoteBookIndex(int Index) {
+  SetActiveNoteBook(NoteBooks(Index));
+}
 
 void TLtNoteBookList::SetActiveNoteBook(TLtNoteBook* Value) {
   if (Value != nullptr && Value->FNoteBookList != this) return;
@@ -73,8 +75,8 @@ void TLtNoteBookList::WMSkinChange(TMessage& Message) {
 // --- TLtNoteBook --------------------------------------------------------------------------------
 
 TLtNoteBook::TLtNoteBook(TComponent* AOwner) : TCustomControl(AOwner) {
-  SetControlStyle(TControlStyle{csAcceptsControls, csCaptureMouse, csClickEvents, csOpaque, csDoubleClicks,
-                                csNoDesignVisible, csReplicatable});
+  SetControlStyle(TControlStyle{csAcceptsControls, csCaptureMouse, csClickEvents, csOpaque,
+                                csDoubleClicks, csNoDesignVisible, csReplicatable});
   SetDoubleBuffered(true);
   SetVisible(false);
   SetWidth(20);
@@ -93,11 +95,14 @@ void TLtNoteBook::CreateParams(TCreateParams& Params) {
 }
 
 void TLtNoteBook::SetNoteBookList(TLtNoteBookList* List) {
-  LtMovePage(this, FNoteBookList, List, &TLtNoteBookList::RemoveNoteBook, &TLtNoteBookList::InsertNoteBook);
+  LtMovePage(this, FNoteBookList, List, &TLtNoteBookList::RemoveNoteBook,
+             &TLtNoteBookList::InsertNoteBook);
 }
 
 int TLtNoteBook::NoteBookIndex() const {
-  return FNoteBookList != nullptr ? FNoteBookList->FNoteBooks.IndexOf(const_cast<TLtNoteBook*>(this)) : -1;
+  return FNoteBookList != nullptr
+             ? FNoteBookList->FNoteBooks.IndexOf(const_cast<TLtNoteBook*>(this))
+             : -1;
 }
 
 void TLtNoteBook::SetNoteBookIndex(int Index) {
@@ -105,7 +110,8 @@ void TLtNoteBook::SetNoteBookIndex(int Index) {
   TList& list = FNoteBookList->FNoteBooks;
   const int last = list.Count() - 1;
   if (Index > last)
-    throw EListError(std::to_string(Index) + " is an invalid NoteBookIndex value. NoteBookIndex must be between 0 and " +
+    throw EListError(std::to_string(Index) +
+                     " is an invalid NoteBookIndex value. NoteBookIndex must be between 0 and " +
                      std::to_string(last));
   // A negative index is refused by the list itself, with its own message.
   list.Move(list.IndexOf(this), Index);
@@ -124,7 +130,9 @@ void TLtNoteBook::AdjustClientRect(TRect& Rect) {
   InflateRect(Rect, -FBorderWidth, -FBorderWidth);
 }
 
-void TLtNoteBook::Paint() { Canvas()->FillSolidRect(ClientRect(), SkinManagers.GetClientColor()); }
+void TLtNoteBook::Paint() {
+  Canvas()->FillSolidRect(ClientRect(), SkinManagers.GetClientColor());
+}
 
 void TLtNoteBook::WndProc(TMessage& Message) {
   switch (Message.Msg) {

@@ -81,7 +81,8 @@ void TLtOutLookPageTitle::PaintSkin(TLtControlSkinManager* Part, bool Open) {
   const int w = Width(), h = Height();
   TCanvas* canvas = Canvas();
   // Columns 0 and w - 1 are the bar's.
-  Part->DrawPartKeyed(canvas, Rect(c.CapLeft, top, c.CapRight, bottom), false, clNone, Rect(1, 0, 5, h));
+  Part->DrawPartKeyed(canvas, Rect(c.CapLeft, top, c.CapRight, bottom), false, clNone,
+                      Rect(1, 0, 5, h));
   Part->DrawPartKeyed(canvas, Rect(c.MiddleLeft, top, c.MiddleRight, bottom), false, clNone,
                       Rect(5, 0, w - 1 - kRightPart, h));
   Part->DrawPartKeyed(canvas, Rect(c.RestLeft, top, c.RestRight, bottom), false, clNone,
@@ -122,8 +123,8 @@ void TLtOutLookPageTitle::Paint() {
 // --- TLtOutLookPage -----------------------------------------------------------------------------
 
 TLtOutLookPage::TLtOutLookPage(TComponent* AOwner) : TCustomControl(AOwner) {
-  SetControlStyle(TControlStyle{csAcceptsControls, csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks,
-                                csNoDesignVisible, csReplicatable});
+  SetControlStyle(TControlStyle{csAcceptsControls, csCaptureMouse, csClickEvents, csSetCaption,
+                                csDoubleClicks, csNoDesignVisible, csReplicatable});
   SetAlign(alClient);
   SetParentColor(true);
   SetDoubleBuffered(true);
@@ -193,7 +194,9 @@ TLtOutLookPage* TLtOutLookBar::Pages(int Index) const {
   return FPages[static_cast<size_t>(Index)];
 }
 
-int TLtOutLookBar::ActivePageIndex() const { return FActivePage != nullptr ? FActivePage->PageIndex() : -1; }
+int TLtOutLookBar::ActivePageIndex() const {
+  return FActivePage != nullptr ? FActivePage->PageIndex() : -1;
+}
 
 void TLtOutLookBar::SetActivePageIndex(int Index) {
   if (TLtOutLookPage* page = Pages(Index)) SetActivePage(page);
@@ -269,7 +272,8 @@ void TLtOutLookBar::ArrangeTitles() {
       title->SetBounds(title->Left(), i * FPageTitleHeight, title->Width(), FPageTitleHeight);
     } else {
       title->SetAlign(alBottom);
-      title->SetBounds(title->Left(), kFarBelow + i * FPageTitleHeight, title->Width(), FPageTitleHeight);
+      title->SetBounds(title->Left(), kFarBelow + i * FPageTitleHeight, title->Width(),
+                       FPageTitleHeight);
     }
   }
   EnableAlign();
@@ -315,7 +319,8 @@ void TLtOutLookBar::Resize() {
   TCustomControl::Resize();
   if (!HandleAllocated()) return;
   const int w = Width(), h = Height();
-  const TRect strips[] = {Rect(0, 0, 4, h), Rect(4, h - 3, w - 1, h), Rect(4, 0, w, 4), Rect(w - 2, 4, w, h)};
+  const TRect strips[] = {Rect(0, 0, 4, h), Rect(4, h - 3, w - 1, h), Rect(4, 0, w, 4),
+                          Rect(w - 2, 4, w, h)};
   for (const TRect& r : strips) InvalidateRect(Handle(), &r, false);
 }
 

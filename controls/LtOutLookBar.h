@@ -14,8 +14,8 @@ class TLtOutLookBar;
 class TLtOutLookPage;
 
 // Lets the bar's owner draw over a title after the skin has painted it.
-using TDrawPageTitleEvent = std::function<void(TLtOutLookPage* Sender, TCanvas* TitleCanvas, TRect TitleRect,
-                                               bool IsMouseIn, bool IsMouseDown)>;
+using TDrawPageTitleEvent = std::function<void(TLtOutLookPage* Sender, TCanvas* TitleCanvas,
+                                               TRect TitleRect, bool IsMouseIn, bool IsMouseDown)>;
 
 // The clickable strip the bar creates for each page. Its Tag holds its
 // page's index.

@@ -24,7 +24,9 @@ TColor TLtPanel::CurrentFrameColor() {
   return MixColor(FSkinManager->GetPixel(0, 6), FSkinManager->GetPixel(1, 6), 67);
 }
 
-TColor TLtPanel::CurrentBackColor() { return FUseSkinFrame ? SkinManagers.GetClientColor() : Color(); }
+TColor TLtPanel::CurrentBackColor() {
+  return FUseSkinFrame ? SkinManagers.GetClientColor() : Color();
+}
 
 void TLtPanel::InvalidateClient() {
   if (HandleAllocated()) InvalidateRect(Handle(), nullptr, false);
@@ -77,7 +79,8 @@ void TLtPanel::UpdateShape() {
   const int w = Width(), h = Height();
   if (w <= 0 || h <= 0) return;
   if (FClipRgn) {
-    const TPoint octagon[8] = {{0, 2}, {2, 0}, {w - 2, 0}, {w, 2}, {w, h - 3}, {w - 3, h}, {2, h}, {0, h - 3}};
+    const TPoint octagon[8] = {{0, 2},     {2, 0},     {w - 2, 0}, {w, 2},
+                               {w, h - 3}, {w - 3, h}, {2, h},     {0, h - 3}};
     SetWindowRgn(Handle(), CreatePolygonRgn(octagon, 8, ALTERNATE), true);
   } else {
     const TPoint box[4] = {{0, 0}, {w, 0}, {w, h}, {0, h}};

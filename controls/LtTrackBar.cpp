@@ -41,11 +41,13 @@ TLtTrackBar::TLtTrackBar(TComponent* AOwner) : TLtGraphicControl(AOwner) {
 }
 
 int TLtTrackBar::ThumbWidth() const {
-  return FSkinManager != nullptr && !FSkinManager->PartEmpty() ? FSkinManager->PartWidth() : kDefaultThumbWidth;
+  return FSkinManager != nullptr && !FSkinManager->PartEmpty() ? FSkinManager->PartWidth()
+                                                               : kDefaultThumbWidth;
 }
 
 int TLtTrackBar::ThumbHeight() const {
-  return FSkinManager != nullptr && !FSkinManager->PartEmpty() ? FSkinManager->PartHeight() : kDefaultThumbHeight;
+  return FSkinManager != nullptr && !FSkinManager->PartEmpty() ? FSkinManager->PartHeight()
+                                                               : kDefaultThumbHeight;
 }
 
 void TLtTrackBar::RepaintIfPlaced() {
@@ -63,7 +65,8 @@ void TLtTrackBar::PlaceThumb() {
   }
   // In 64 bits: a range spanning most of the integers must not overflow.
   const long long range = static_cast<long long>(FMax) - FMin;
-  FThumbCentre = half + static_cast<int>((static_cast<long long>(FPosition) - FMin) * travel / range);
+  FThumbCentre =
+      half + static_cast<int>((static_cast<long long>(FPosition) - FMin) * travel / range);
 }
 
 void TLtTrackBar::SetHSVStyle(TLtHSVStyle Value) {
@@ -143,7 +146,8 @@ void TLtTrackBar::PaintHueTrack(TCanvas* Canvas, const TRect& Track) {
     const bool ringColumn = x == L + 1 || x == R - 2;
     const TColor ring = HSVColor(hue, kRingSaturation, 255);
     const TColor inner = ringColumn ? ring : HSVColor(hue, kInnerSaturation, 255);
-    for (int y = T + 1; y <= B - 2; ++y) Canvas->SetPixels(x, y, y == T + 1 || y == B - 2 ? ring : inner);
+    for (int y = T + 1; y <= B - 2; ++y)
+      Canvas->SetPixels(x, y, y == T + 1 || y == B - 2 ? ring : inner);
   }
 }
 
@@ -192,7 +196,8 @@ void TLtTrackBar::Paint() {
   canvas->Brush()->SetColor(FFrameColor);
   canvas->FrameRect(track);
   for (int i = 0; i < 4; ++i)
-    if (under[i] != kNoPixel) canvas->SetPixels(corners[i].X, corners[i].Y, MixColor(under[i], FFrameColor, 30));
+    if (under[i] != kNoPixel)
+      canvas->SetPixels(corners[i].X, corners[i].Y, MixColor(under[i], FFrameColor, 30));
 
   if (FSkinManager != nullptr) {
     const int left = FThumbCentre < TW / 2 ? 0 : FThumbCentre - TW / 2;
@@ -220,7 +225,8 @@ void TLtTrackBar::MouseMove(TShiftState Shift, int X, int Y) {
     FThumbCentre = Width() - half;
   FLastX = X;
   const long long value =
-      travel <= 0 ? FMin : (static_cast<long long>(FMax) - FMin) * (FThumbCentre - half) / travel + FMin;
+      travel <= 0 ? FMin
+                  : (static_cast<long long>(FMax) - FMin) * (FThumbCentre - half) / travel + FMin;
   if (value < FMin || value > FMax) {
     // Past an end: the value stops at the bound. When a fast move jumped
     // there from inside the range, the listener must still hear of it, or

@@ -29,7 +29,8 @@ void SilenceAudioLibraries() {
   // stays in place for the whole run.
   if (void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL)) {
     using SetHandler = int (*)(void (*)(const char*, int, const char*, int, const char*, ...));
-    if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) set(LtQuietAlsaError);
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler")))
+      set(LtQuietAlsaError);
   }
 }
 
@@ -97,7 +98,8 @@ class TSoundWorker {
     const int frameBytes = static_cast<int>(SDL_AUDIO_BITSIZE(FSpec.format) / 8) * FSpec.channels;
     const long long perSecond = static_cast<long long>(FSpec.freq) * frameBytes;
     const long long queued = SDL_GetQueuedAudioSize(FDevice);
-    const long long ms = perSecond > 0 ? (queued + 2LL * kDeviceFrames * frameBytes) * 1000 / perSecond : 10;
+    const long long ms =
+        perSecond > 0 ? (queued + 2LL * kDeviceFrames * frameBytes) * 1000 / perSecond : 10;
     return std::chrono::milliseconds(ms + 1);
   }
 
@@ -114,7 +116,8 @@ class TSoundWorker {
   void Start(const std::vector<uint8_t>& Wave) {
     // Parse first: bytes that are no wave never wake the audio system.
     if (Wave.size() > static_cast<size_t>(SDL_MAX_SINT32)) return;
-    SDL_RWops* rw = Wave.empty() ? nullptr : SDL_RWFromConstMem(Wave.data(), static_cast<int>(Wave.size()));
+    SDL_RWops* rw =
+        Wave.empty() ? nullptr : SDL_RWFromConstMem(Wave.data(), static_cast<int>(Wave.size()));
     if (rw == nullptr) return;
     SDL_AudioSpec spec;
     Uint8* samples = nullptr;
@@ -192,6 +195,10 @@ bool LtPlaySoundResource(std::string_view Name) {
   return true;
 }
 
-void LtSetSoundSink(LtSoundSink Sink) { ::Sink() = std::move(Sink); }
+void LtSetSoundSink(LtSoundSink Sink) {
+  ::Sink() = std::move(Sink);
+}
 
-bool LtWaitSoundIdle(int TimeoutMs) { return Worker().WaitIdle(TimeoutMs); }
+bool LtWaitSoundIdle(int TimeoutMs) {
+  return Worker().WaitIdle(TimeoutMs);
+}

@@ -68,18 +68,17 @@ TEST_F(NoteBookTest, OneNotebookShownChosenFromOutside) {
   EXPECT_EQ(List->ActiveNoteBook(), Books[1]);
   EXPECT_FALSE(Books[0]->Visible());
   EXPECT_TRUE(Books[1]->Visible());
-  EXPECT_EQ(Books[1]->BoundsRect(), Rect(1, 1, 197, 147)) << "filling the panel inside its cut corners";
+  EXPECT_EQ(Books[1]->BoundsRect(), Rect(1, 1, 197, 147))
+      << "filling the panel inside its cut corners";
 
   const struct {
     int Set, Active;
     std::vector<int> Events;
   } steps[] = {
-      {0, 0, {0}},   // shown, reported
-      {0, 0, {}},    // the same again: nothing
-      {1, 1, {1}},
-      {2, -1, {}},   // out of range: none shown, no event
-      {-1, -1, {}},
-      {1, 1, {1}},
+      {0, 0, {0}},                // shown, reported
+      {0, 0, {}},                 // the same again: nothing
+      {1, 1, {1}},  {2, -1, {}},  // out of range: none shown, no event
+      {-1, -1, {}}, {1, 1, {1}},
   };
   for (const auto& s : steps) {
     SCOPED_TRACE(s.Set);

@@ -7,23 +7,26 @@
 #include <string>
 #include <vector>
 
+#include "controls/LtWindowLessControl.h"
 #include "platform/backend/headless/TestDriver.h"
 #include "platform/os/Resources.h"
 #include "platform/os/Sound.h"
-#include "controls/LtWindowLessControl.h"
 
 namespace {
 
 struct TShot {
   std::unique_ptr<TBitmap> Bitmap;
   TPoint Origin;
-  TColor At(int X, int Y) const { return Bitmap->Canvas()->Pixels(Origin.X + X, Origin.Y + Y) & 0xFFFFFF; }
+  TColor At(int X, int Y) const {
+    return Bitmap->Canvas()->Pixels(Origin.X + X, Origin.Y + Y) & 0xFFFFFF;
+  }
 };
 
 class OutLookBarTest : public testing::Test {
  protected:
   void SetUp() override {
-    LtSetSoundSink([this](const uint8_t* Data, size_t Size) { Sounds.emplace_back(Data, Data + Size); });
+    LtSetSoundSink(
+        [this](const uint8_t* Data, size_t Size) { Sounds.emplace_back(Data, Data + Size); });
     Form = new TForm(nullptr);
     Form->SetBounds(100, 100, 300, 420);
     Form->Show();
@@ -43,7 +46,9 @@ class OutLookBarTest : public testing::Test {
     auto* page = new TLtOutLookPage(Form);
     page->SetOutLookBar(To ? To : Bar);
     page->SetCaption(Caption);
-    page->OnTitleClick = [this](TObject* Sender) { TitleClicks.push_back(static_cast<TLtOutLookPage*>(Sender)); };
+    page->OnTitleClick = [this](TObject* Sender) {
+      TitleClicks.push_back(static_cast<TLtOutLookPage*>(Sender));
+    };
     return page;
   }
   void AddThree() {
@@ -119,7 +124,8 @@ TEST_F(OutLookBarTest, ClickingATitleOpensItsPageWithTheSound) {
   Changed = 0;
   ClickTitle(0);
   EXPECT_EQ(Bar->ActivePage(), Pages[0]);
-  EXPECT_EQ(TitleTops(), (std::vector<int>{1, 276 - 22, 276})) << "titles 1 and 2 go to the bottom, in order";
+  EXPECT_EQ(TitleTops(), (std::vector<int>{1, 276 - 22, 276}))
+      << "titles 1 and 2 go to the bottom, in order";
   EXPECT_EQ(Pages[0]->BoundsRect(), Rect(1, 23, 232, 276 - 22));
   EXPECT_TRUE(Pages[0]->Visible());
   EXPECT_FALSE(Pages[2]->Visible());
@@ -128,7 +134,8 @@ TEST_F(OutLookBarTest, ClickingATitleOpensItsPageWithTheSound) {
   const uint8_t* wav = nullptr;
   size_t size = 0;
   ASSERT_TRUE(LtFindResource("floader", RT_WAVE, &wav, &size));
-  EXPECT_EQ(Sounds[0], std::vector<uint8_t>(wav, wav + size)) << "the page-switch sound, as embedded";
+  EXPECT_EQ(Sounds[0], std::vector<uint8_t>(wav, wav + size))
+      << "the page-switch sound, as embedded";
   EXPECT_EQ(TitleClicks, (std::vector<TLtOutLookPage*>{Pages[0]}));
 
   // The open page's title again: no sound, no change, but the click event.
@@ -230,12 +237,9 @@ TEST_F(OutLookBarTest, TitlesPaintTheirStateFromTheSkin) {
     bool Hover, Press;
     int Column, Band;
   } const cases[] = {
-      {"closed, at rest", 1, false, false, 3, 0},
-      {"closed, hovered", 1, true, false, 42, 0},
-      {"closed, pressed", 1, true, true, 22, 0},
-      {"open, at rest", 0, false, false, 3, 22},
-      {"open, hovered", 0, true, false, 42, 22},
-      {"open, pressed", 0, true, true, 22, 22},
+      {"closed, at rest", 1, false, false, 3, 0}, {"closed, hovered", 1, true, false, 42, 0},
+      {"closed, pressed", 1, true, true, 22, 0},  {"open, at rest", 0, false, false, 3, 22},
+      {"open, hovered", 0, true, false, 42, 22},  {"open, pressed", 0, true, true, 22, 22},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.What);

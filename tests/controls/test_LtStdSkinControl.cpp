@@ -31,7 +31,9 @@ class PanelTest : public testing::Test {
   }
   // The panel's whole window (frame included), as on the screen.
   std::unique_ptr<TBitmap> Shot() { return Driver.CaptureWindow(Panel->Handle()); }
-  static TColor At(const std::unique_ptr<TBitmap>& B, int X, int Y) { return B->Canvas()->Pixels(X, Y) & 0xFFFFFF; }
+  static TColor At(const std::unique_ptr<TBitmap>& B, int X, int Y) {
+    return B->Canvas()->Pixels(X, Y) & 0xFFFFFF;
+  }
 
   TLtTestDriver Driver;
   TForm* Form = nullptr;
@@ -72,7 +74,8 @@ TEST_F(PanelTest, FrameCutCornersAndClientCornersInTheSkinsColours) {
     ASSERT_EQ(At(s, W - 1, y), frame) << y;
   }
   // Cut corners: the form shows through.
-  for (TPoint p : {TPoint(0, 0), TPoint(1, 0), TPoint(0, 1), TPoint(W - 1, 0), TPoint(0, H - 1), TPoint(W - 1, H - 1)})
+  for (TPoint p : {TPoint(0, 0), TPoint(1, 0), TPoint(0, 1), TPoint(W - 1, 0), TPoint(0, H - 1),
+                   TPoint(W - 1, H - 1)})
     EXPECT_EQ(At(s, p.X, p.Y), ColorToRGB(kBack)) << p.X << "," << p.Y;
   // The client area's corner pixels carry the frame colour; the rest the background.
   for (TPoint p : {TPoint(1, 1), TPoint(W - 2, 1), TPoint(1, H - 2), TPoint(W - 2, H - 2)})
@@ -111,7 +114,8 @@ TEST_F(PanelTest, WithoutAFrameTheClientIsTheWholeWindow) {
   const auto s = Shot();
   EXPECT_EQ(At(s, 60, 0), SkinManagers.GetClientColor() & 0xFFFFFF) << "no frame painted";
   EXPECT_EQ(At(s, 1, 1), SkinManagers.GetClientColor() & 0xFFFFFF);
-  EXPECT_EQ(At(s, 2, 0), SkinManagers.GetClientColor() & 0xFFFFFF) << "the top row is client area now";
+  EXPECT_EQ(At(s, 2, 0), SkinManagers.GetClientColor() & 0xFFFFFF)
+      << "the top row is client area now";
   Panel->SetShowFrame(true);
   EXPECT_EQ(Panel->ClientRect(), Rect(0, 0, 118, 78));
   EXPECT_EQ(At(Shot(), 60, 0), SkinManagers.GetFrameColor() & 0xFFFFFF);

@@ -29,7 +29,9 @@ TColor Hsv(int H, int S, int V) {
 struct TShot {
   std::unique_ptr<TBitmap> Bitmap;
   TPoint Origin;
-  TColor At(int X, int Y) const { return Bitmap->Canvas()->Pixels(Origin.X + X, Origin.Y + Y) & 0xFFFFFF; }
+  TColor At(int X, int Y) const {
+    return Bitmap->Canvas()->Pixels(Origin.X + X, Origin.Y + Y) & 0xFFFFFF;
+  }
 };
 
 class TrackBarTest : public testing::Test {
@@ -48,7 +50,9 @@ class TrackBarTest : public testing::Test {
     bar->SetHSVStyle(Style);
     bar->SetBounds(L, T, W, 19);
     bar->SetParent(Form);
-    bar->OnChange = [this](TObject* Sender) { Changes.push_back(static_cast<TLtTrackBar*>(Sender)->Position()); };
+    bar->OnChange = [this](TObject* Sender) {
+      Changes.push_back(static_cast<TLtTrackBar*>(Sender)->Position());
+    };
     return bar;
   }
   TShot Shot() {
@@ -111,12 +115,11 @@ TEST_F(TrackBarTest, PositionClampsPlacesTheThumbAndReportsRealChangesOnly) {
     int Set, Expected, Centre;
     bool Reports;
   } const steps[] = {
-      {180, 180, 86, true},    // 5 + 180 * 162 / 359
-      {180, 180, 86, false},   // the same value again
-      {500, 359, 167, true},   // above the range: the top
-      {359, 359, 167, false},
-      {-7, 0, 5, true},        // below: the bottom
-      {1, 1, 5, true},         // 162 / 359 truncates to 0
+      {180, 180, 86, true},                      // 5 + 180 * 162 / 359
+      {180, 180, 86, false},                     // the same value again
+      {500, 359, 167, true},                     // above the range: the top
+      {359, 359, 167, false}, {-7, 0, 5, true},  // below: the bottom
+      {1, 1, 5, true},                           // 162 / 359 truncates to 0
       {3, 3, 6, true},
   };
   for (const auto& s : steps) {
@@ -188,7 +191,8 @@ TEST_F(TrackBarTest, TheBrightnessBarNeverReportsBelowItsMinimum) {
   for (int x = 4; x >= -20; --x) Driver.MoveTo(v, x, 9);
   // Past the start the value stays at the bottom: moves that still map to
   // it are reported with it, the others not at all.
-  EXPECT_EQ(Changes, (std::vector<int>{146})) << "only the first pixel left of the start still maps to 146";
+  EXPECT_EQ(Changes, (std::vector<int>{146}))
+      << "only the first pixel left of the start still maps to 146";
   for (int x = -19; x <= 60; ++x) Driver.MoveTo(v, x, 9);
   Driver.Release();
   ASSERT_FALSE(Changes.empty());
@@ -217,9 +221,11 @@ TEST_F(TrackBarTest, HueTrackPixels) {
     ASSERT_EQ(at(x, B), ColorToRGB(kBack)) << "and below it";
   }
   EXPECT_EQ(at(L + 1, T + 2), Hsv(MulDiv(360, L + 1, 170), 180, 255)) << "the ring's left column";
-  EXPECT_EQ(at(L + 1, T + 1), MixColor(Hsv(MulDiv(360, L + 1, 170), 180, 255), frame, 50)) << "inner corner";
+  EXPECT_EQ(at(L + 1, T + 1), MixColor(Hsv(MulDiv(360, L + 1, 170), 180, 255), frame, 50))
+      << "inner corner";
   EXPECT_EQ(at(L, T + 2), frame);
-  EXPECT_EQ(at(L, T), MixColor(kBack, frame, 30)) << "rounded corner: the parent blended toward the frame";
+  EXPECT_EQ(at(L, T), MixColor(kBack, frame, 30))
+      << "rounded corner: the parent blended toward the frame";
   EXPECT_EQ(at(L, B - 1), MixColor(kBack, frame, 30));
   EXPECT_EQ(at(L - 1, T + 2), ColorToRGB(kBack));
 }
@@ -313,9 +319,12 @@ TEST_F(TrackBarTest, DegenerateRangesAndSizes) {
     const char* What;
     int Min, Max, Width;
   } cases[] = {
-      {"empty range", 50, 50, 172},     {"no wider than the thumb", 0, 100, 10},
-      {"narrower than the thumb", 0, 100, 4}, {"zero width", 0, 100, 0},
-      {"the whole integer range", INT_MIN, INT_MAX, 172}, {"minimum above maximum", 300, 100, 172},
+      {"empty range", 50, 50, 172},
+      {"no wider than the thumb", 0, 100, 10},
+      {"narrower than the thumb", 0, 100, 4},
+      {"zero width", 0, 100, 0},
+      {"the whole integer range", INT_MIN, INT_MAX, 172},
+      {"minimum above maximum", 300, 100, 172},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.What);

@@ -3,8 +3,8 @@
 // a file, so the test can see what would have come out of the speakers.
 #include "platform/os/Sound.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -28,7 +28,9 @@ std::vector<uint8_t> FileBytes(const std::string& Path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-uint32_t Le32(const uint8_t* P) { return P[0] | P[1] << 8 | P[2] << 16 | static_cast<uint32_t>(P[3]) << 24; }
+uint32_t Le32(const uint8_t* P) {
+  return P[0] | P[1] << 8 | P[2] << 16 | static_cast<uint32_t>(P[3]) << 24;
+}
 
 // The samples of a PCM wave: the bytes of its "data" chunk.
 std::vector<uint8_t> DataChunk(const std::vector<uint8_t>& Wave) {
@@ -36,7 +38,8 @@ std::vector<uint8_t> DataChunk(const std::vector<uint8_t>& Wave) {
   while (at + 8 <= Wave.size()) {
     const uint32_t size = Le32(&Wave[at + 4]);
     if (std::memcmp(&Wave[at], "data", 4) == 0 && at + 8 + size <= Wave.size())
-      return {Wave.begin() + static_cast<long>(at + 8), Wave.begin() + static_cast<long>(at + 8 + size)};
+      return {Wave.begin() + static_cast<long>(at + 8),
+              Wave.begin() + static_cast<long>(at + 8 + size)};
     at += 8 + size + (size & 1);
   }
   return {};
@@ -54,7 +57,8 @@ std::vector<uint8_t> Floader() {
 class SoundTest : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    Output = std::filesystem::temp_directory_path() / ("lt-sound-" + std::to_string(getpid()) + ".raw");
+    Output =
+        std::filesystem::temp_directory_path() / ("lt-sound-" + std::to_string(getpid()) + ".raw");
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", Output.c_str(), 1);
   }
@@ -105,7 +109,8 @@ TEST_F(SoundTest, FloaderReachesTheDriverByteForByte) {
   const size_t at = SamplesAt(out, samples);
   ASSERT_NE(at, std::string::npos) << "the samples arrived changed";
   EXPECT_EQ(at % 2, 0u) << "the samples are out of step with the frames";
-  EXPECT_LE(out.size() - samples.size(), 4 * kBufferBytes) << "the device kept running after the sound";
+  EXPECT_LE(out.size() - samples.size(), 4 * kBufferBytes)
+      << "the device kept running after the sound";
 }
 
 TEST_F(SoundTest, PlayingAgainAfterTheEndPlaysTheWholeSoundAgain) {
@@ -165,7 +170,8 @@ TEST_F(SoundTest, AWaveCutShortPlaysWhatIsThere) {
   // Either nothing, or the samples that are there between silence: never
   // bytes from beyond the end of the image.
   if (out.empty()) return;
-  EXPECT_NE(SamplesAt(out, std::vector<uint8_t>(samples.begin(), samples.begin() + 1000)), std::string::npos);
+  EXPECT_NE(SamplesAt(out, std::vector<uint8_t>(samples.begin(), samples.begin() + 1000)),
+            std::string::npos);
 }
 
 TEST_F(SoundTest, TheAudioSystemLeavesTheProgramsSignalsAlone) {
@@ -203,7 +209,8 @@ std::string StderrOfChild(const char* Test, const char* Driver, bool& Passed) {
   const std::string filter = std::string("--gtest_filter=") + Test;
   const std::string self = std::filesystem::read_symlink("/proc/self/exe");
   char* argv[] = {const_cast<char*>(self.c_str()), const_cast<char*>(filter.c_str()), nullptr};
-  std::vector<std::string> env = {"LT_SOUND_CHILD=1", "HOME=" + std::string(getenv("HOME") ? getenv("HOME") : "/")};
+  std::vector<std::string> env = {"LT_SOUND_CHILD=1",
+                                  "HOME=" + std::string(getenv("HOME") ? getenv("HOME") : "/")};
   if (*Driver) env.push_back(std::string("SDL_AUDIODRIVER=") + Driver);
   std::vector<char*> envp;
   for (std::string& e : env) envp.push_back(e.data());
@@ -215,10 +222,12 @@ std::string StderrOfChild(const char* Test, const char* Driver, bool& Passed) {
   std::string err;
   char buf[512];
   ssize_t n;
-  while (rc == 0 && (n = read(pipeFds[0], buf, sizeof buf)) > 0) err.append(buf, static_cast<size_t>(n));
+  while (rc == 0 && (n = read(pipeFds[0], buf, sizeof buf)) > 0)
+    err.append(buf, static_cast<size_t>(n));
   close(pipeFds[0]);
   int status = 0;
-  Passed = rc == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  Passed =
+      rc == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
   return err;
 }
 

@@ -91,12 +91,15 @@ TEST_F(X11TrackBarTest, DraggingTheHueThumbSweepsTheWholeRange) {
   const int x0 = origin.X + 40 + hue->ThumbCentre();
 
   // To the right in steps of 6 pixels, well past the end.
-  std::vector<std::string> right = {"mousemove", "--sync", std::to_string(x0), std::to_string(y), "mousedown", "1"};
+  std::vector<std::string> right = {"mousemove",       "--sync",    std::to_string(x0),
+                                    std::to_string(y), "mousedown", "1"};
   for (int dx = 6; dx <= 220; dx += 6)
-    for (std::string a : {std::string("mousemove"), std::string("--sync"), std::to_string(x0 + dx), std::to_string(y)})
+    for (std::string a : {std::string("mousemove"), std::string("--sync"), std::to_string(x0 + dx),
+                          std::to_string(y)})
       right.push_back(a);
   ASSERT_EQ(Xdotool(right), 0);
-  ASSERT_TRUE(Wait([&] { return !seen.empty() && seen.back() == 359; })) << "the right end gives 359";
+  ASSERT_TRUE(Wait([&] { return !seen.empty() && seen.back() == 359; }))
+      << "the right end gives 359";
   // Continuous: each report is exactly the value of a pointer position the
   // drag passed through (the thumb's centre moved with the pointer, 6
   // pixels a step, stopping at 167), in order. A busy desktop may merge
@@ -108,14 +111,16 @@ TEST_F(X11TrackBarTest, DraggingTheHueThumbSweepsTheWholeRange) {
     while (at < visited.size() && visited[at] != v) ++at;
     ASSERT_LT(at, visited.size()) << v << " is no pointer position's value, or came out of order";
   }
-  EXPECT_GE(std::set<int>(seen.begin(), seen.end()).size(), 8u) << "the value moved along with the pointer";
+  EXPECT_GE(std::set<int>(seen.begin(), seen.end()).size(), 8u)
+      << "the value moved along with the pointer";
   EXPECT_EQ(hue->ThumbCentre(), 167);
 
   // Back to the left past the start, still holding the button.
   seen.clear();
   std::vector<std::string> left;
   for (int dx = 214; dx >= -60; dx -= 6)
-    for (std::string a : {std::string("mousemove"), std::string("--sync"), std::to_string(x0 + dx), std::to_string(y)})
+    for (std::string a : {std::string("mousemove"), std::string("--sync"), std::to_string(x0 + dx),
+                          std::to_string(y)})
       left.push_back(a);
   left.push_back("mouseup");
   left.push_back("1");
@@ -150,9 +155,11 @@ TEST_F(X11TrackBarTest, ClickingAnOutlookTitleOpensItsPage) {
   TLtOutLookPageTitle* first = pages[0]->Title();
   const int x = origin.X + 10 + first->Left() + first->Width() / 2;
   const int y = origin.Y + 70 + first->Top() + first->Height() / 2;
-  ASSERT_EQ(Xdotool({"mousemove", "--sync", std::to_string(x), std::to_string(y), "click", "1"}), 0);
+  ASSERT_EQ(Xdotool({"mousemove", "--sync", std::to_string(x), std::to_string(y), "click", "1"}),
+            0);
   ASSERT_TRUE(Wait([&] { return bar->ActivePage() == pages[0]; }));
   EXPECT_EQ(FSounds, 1) << "the page-switch sound";
-  EXPECT_EQ(pages[1]->Title()->Top() + 22, pages[2]->Title()->Top()) << "the later titles below the open page";
+  EXPECT_EQ(pages[1]->Title()->Top() + 22, pages[2]->Title()->Top())
+      << "the later titles below the open page";
   EXPECT_GT(pages[1]->Title()->Top(), pages[0]->Top());
 }
