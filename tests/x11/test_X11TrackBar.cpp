@@ -14,50 +14,25 @@
 #include "platform/os/Sound.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/WindowSystem.h"
+#include "tests/x11/support_X11Layer.h"
 #include "tests/x11/support_XSession.h"
 
 namespace {
 
 const std::string kTitle = "岚途滑块测试";
 
-class X11TrackBarTest : public ::testing::Test {
+class X11TrackBarTest : public TX11LayerTest {
  protected:
+  X11TrackBarTest() : TX11LayerTest(kTitle, Bounds(200, 150, 260, 320)) {}
   void SetUp() override {
-    LT_REQUIRE_XSESSION(session);
-    if (!ToolInstalled("xdotool")) GTEST_SKIP() << "xdotool is not installed";
-    FSession = session;
-    std::string error;
-    FBackend = TX11Backend::Create(session->DisplayName().c_str(), error);
-    ASSERT_TRUE(FBackend) << error;
-    LtSetBackend(FBackend.get());
+    TX11LayerTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     LtSetSoundSink([this](const uint8_t*, size_t) { ++FSounds; });
-    Application->Initialize();
-    FForm = new TForm(nullptr);
-    FForm->AfterConstruction();
-    FForm->SetBorderStyle(bsNone);
-    FForm->SetCaption(kTitle);
-    FForm->SetBounds(200, 150, 260, 320);
-    Application->SetMainForm(FForm);
   }
   void TearDown() override {
-    if (FForm) {
-      Application->SetMainForm(nullptr);
-      FForm->Free();
-    }
     LtSetSoundSink(nullptr);
-    if (FBackend) {
-      LtResetWindowSystem();
-      LtSetBackend(nullptr);
-    }
+    TX11LayerTest::TearDown();
   }
-  void Pump() {
-    FBackend->WaitEvents(FBackend->NowMs() + 5);
-    LtProcessAllMessages();
-  }
-  bool Wait(const std::function<bool()>& cond, int timeoutMs = 15000) {
-    return WaitUntil(cond, timeoutMs, [this] { Pump(); });
-  }
-  XWin Window() { return static_cast<XWin>(LtSurfaceOfWindow(FForm->Handle())); }
   // Shows the form and gives back where the window manager put it.
   TPoint ShowAndLocate() {
     FForm->Show();
@@ -66,14 +41,7 @@ class X11TrackBarTest : public ::testing::Test {
     EXPECT_FALSE(at.IsEmpty());
     return at.TopLeft();
   }
-  int Xdotool(std::vector<std::string> args) {
-    args.insert(args.begin(), "xdotool");
-    return RunToolPumping(args, [this] { Pump(); });
-  }
 
-  TXSession* FSession = nullptr;
-  std::unique_ptr<TX11Backend> FBackend;
-  TForm* FForm = nullptr;
   int FSounds = 0;
 };
 
