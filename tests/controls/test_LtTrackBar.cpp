@@ -15,6 +15,7 @@
 #include "platform/base/SysUtils.h"
 #include "skin/HSVLibrary.h"
 #include "skin/LtCommonFuncs.h"
+#include "tests/controls/support_Shot.h"
 
 namespace {
 
@@ -25,14 +26,6 @@ TColor Hsv(int H, int S, int V) {
   HSVToRGB(H, S, V, t);
   return RGB(t.rgbtRed, t.rgbtGreen, t.rgbtBlue);
 }
-
-struct TShot {
-  std::unique_ptr<TBitmap> Bitmap;
-  TPoint Origin;
-  TColor At(int X, int Y) const {
-    return Bitmap->Canvas()->Pixels(Origin.X + X, Origin.Y + Y) & 0xFFFFFF;
-  }
-};
 
 class TrackBarTest : public testing::Test {
  protected:
@@ -55,13 +48,7 @@ class TrackBarTest : public testing::Test {
     };
     return bar;
   }
-  TShot Shot() {
-    Driver.Pump();
-    TShot s;
-    s.Bitmap = Driver.CaptureWindow(Form->Handle());
-    s.Origin = Driver.ClientOriginInWindow(Form->Handle());
-    return s;
-  }
+  TClientShot Shot() { return CaptureClient(Driver, Form->Handle()); }
 
   TLtTestDriver Driver;
   TForm* Form = nullptr;
@@ -205,7 +192,7 @@ TEST_F(TrackBarTest, TheBrightnessBarNeverReportsBelowItsMinimum) {
 TEST_F(TrackBarTest, HueTrackPixels) {
   auto* hue = Make(20, 30, 172, HSV_H);
   hue->SetPosition(359);  // thumb at the right end, out of the way
-  const TShot s = Shot();
+  const TClientShot s = Shot();
   const int L = 5, R = 167, T = 6, B = 12;  // the track rectangle in the bar
   auto at = [&](int x, int y) { return s.At(20 + x, 30 + y); };
   const TColor frame = RGB(109, 109, 109);
@@ -238,7 +225,7 @@ TEST_F(TrackBarTest, GradientTrackAndThumbPixels) {
   v->SetMax(250);
   v->SetPosition(198);  // centre 5 + 52 * 162 / 104 = 86
   ASSERT_EQ(v->ThumbCentre(), 86);
-  const TShot s = Shot();
+  const TClientShot s = Shot();
   auto at = [&](int x, int y) { return s.At(20 + x, 60 + y); };
   const int L = 5, R = 167, T = 6, B = 12;
   // Dark at the left, white-ish at the right, never darker to the right.
@@ -267,7 +254,7 @@ TEST_F(TrackBarTest, GradientTrackAndThumbPixels) {
 
   // One colour at both ends: a plain fill.
   v->SetEndColor(7171437);
-  const TShot flat = Shot();
+  const TClientShot flat = Shot();
   EXPECT_EQ(flat.At(20 + 30, 60 + T + 2), RGB(109, 109, 109));
   EXPECT_EQ(flat.At(20 + 140, 60 + T + 3), RGB(109, 109, 109));
 }
@@ -298,7 +285,7 @@ TEST_F(TrackBarTest, PictureOfTheColourPanelBars) {
   }
   EXPECT_TRUE(panel->DoubleBuffered());
   Driver.Pump();
-  const TShot s = Shot();
+  const TClientShot s = Shot();
   // Each thumb sits where its value says, inside the panel's client area.
   for (TLtTrackBar* bar : made) {
     const TPoint c = Form->ScreenToClient(bar->ClientToScreen(Point(bar->ThumbCentre(), 9)));
