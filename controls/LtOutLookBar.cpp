@@ -26,6 +26,9 @@ constexpr TTitleColumns kHot = {38, 42, 42, 43, 42, 57};
 // Width of the right-hand part as drawn on the title.
 constexpr int kRightPart = 15;
 
+// Posted to the bar to free the titles released while they were busy.
+constexpr UINT kFreeReleasedTitles = WM_USER + 0x0A01;
+
 // A title waiting to be placed goes below everything else.
 constexpr int kFarBelow = 1 << 20;
 
@@ -72,7 +75,14 @@ void TLtOutLookPageTitle::Dispatch(TMessage& Message) {
     default:
       break;
   }
-  TGraphicControl::Dispatch(Message);
+  ++FDispatching;
+  try {
+    TGraphicControl::Dispatch(Message);
+  } catch (...) {
+    --FDispatching;
+    throw;
+  }
+  --FDispatching;
 }
 
 void TLtOutLookPageTitle::PaintSkin(TLtControlSkinManager* Part, bool Open) {
@@ -220,7 +230,7 @@ void TLtOutLookBar::InsertPage(TLtOutLookPage* Page) {
 void TLtOutLookBar::RemovePage(TLtOutLookPage* Page) {
   auto it = std::find(FPages.begin(), FPages.end(), Page);
   if (it == FPages.end()) return;
-  delete Page->FTitle;
+  ReleaseTitle(Page->FTitle);
   Page->FTitle = nullptr;
   Page->FOutLookBar = nullptr;
   FPages.erase(it);
@@ -232,6 +242,30 @@ void TLtOutLookBar::RemovePage(TLtOutLookPage* Page) {
   } else if (FActivePage != nullptr) {
     ArrangeTitles();
   }
+}
+
+void TLtOutLookBar::ReleaseTitle(TLtOutLookPageTitle* Title) {
+  if (Title == nullptr) return;
+  Title->FPage = nullptr;
+  if (!Title->Busy()) {
+    delete Title;
+    return;
+  }
+  Title->SetVisible(false);
+  FReleasedTitles.push_back(Title);
+  // Without a window nothing is posted: the bar owns the title and frees
+  // it at the latest with itself.
+  if (HandleAllocated()) PostMessage(Handle(), kFreeReleasedTitles, 0, 0);
+}
+
+void TLtOutLookBar::FreeReleasedTitles() {
+  std::vector<TLtOutLookPageTitle*> still;
+  for (TLtOutLookPageTitle* title : FReleasedTitles)
+    if (title->Busy())
+      still.push_back(title);
+    else
+      delete title;
+  FReleasedTitles = std::move(still);
 }
 
 void TLtOutLookBar::SetActivePage(TLtOutLookPage* Page) {
@@ -333,6 +367,10 @@ void TLtOutLookBar::WMSkinChange(TMessage&) {
 void TLtOutLookBar::WndProc(TMessage& Message) {
   if (Message.Msg == WM_SKINCHANGE) {
     WMSkinChange(Message);
+    return;
+  }
+  if (Message.Msg == kFreeReleasedTitles) {
+    FreeReleasedTitles();
     return;
   }
   TCustomControl::WndProc(Message);

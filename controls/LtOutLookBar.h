@@ -29,6 +29,9 @@ class TLtOutLookPageTitle : public TGraphicControl {
   bool IsMouseDown() const { return FMouseDown; }
 
   void Click() override;
+  // While it handles a message: a click may remove its page, and the title
+  // must outlive the handling.
+  bool Busy() const { return FDispatching > 0; }
 
  protected:
   void Paint() override;
@@ -37,9 +40,11 @@ class TLtOutLookPageTitle : public TGraphicControl {
   void Dispatch(TMessage& Message) override;
 
  private:
+  friend class TLtOutLookBar;
   void PaintSkin(TLtControlSkinManager* Part, bool Open);
 
   TLtOutLookPage* FPage;
+  int FDispatching = 0;
   bool FMouseIn = false;
   bool FMouseDown = false;
 };
@@ -119,8 +124,13 @@ class TLtOutLookBar : public TCustomControl {
   // Puts the titles of pages 0..open above the open page and the rest below.
   void ArrangeTitles();
   void WMSkinChange(TMessage& Message);
+  // Frees the title of a page that left; one still handling the click
+  // that removed its page is hidden now and freed once that is over.
+  void ReleaseTitle(TLtOutLookPageTitle* Title);
+  void FreeReleasedTitles();
 
   std::vector<TLtOutLookPage*> FPages;
+  std::vector<TLtOutLookPageTitle*> FReleasedTitles;
   TLtOutLookPage* FActivePage = nullptr;
   TLtControlSkinManager* FSkinManager = nullptr;
   bool FFrameVisible = false;

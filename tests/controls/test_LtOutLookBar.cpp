@@ -318,3 +318,21 @@ TEST_F(OutLookBarTest, PictureOfThreePages) {
   }
   EXPECT_TRUE(Pages[2]->Title()->IsMouseIn());
 }
+
+// A handler may remove the very page whose title was clicked (a group
+// deleted from its title, say): the click ends without touching the title.
+TEST_F(OutLookBarTest, APageRemovedByItsOwnTitleClick) {
+  AddThree();
+  Pages[1]->OnTitleClick = [&](TObject* Sender) { delete static_cast<TLtOutLookPage*>(Sender); };
+  ClickTitle(1);
+  EXPECT_EQ(Bar->PageCount(), 2);
+  EXPECT_EQ(Bar->ActivePage(), Pages[0]) << "the open page went: the first opens";
+  EXPECT_EQ(TitleTops(), (std::vector<int>{1, 276}));
+  Driver.MoveTo(Form, 290, 400);
+  Driver.Pump();
+  // Only the two remaining titles are left among the bar's children.
+  int titles = 0;
+  for (int i = 0; i < Bar->ControlCount(); ++i)
+    if (dynamic_cast<TLtOutLookPageTitle*>(Bar->Controls(i))) ++titles;
+  EXPECT_EQ(titles, 2);
+}
