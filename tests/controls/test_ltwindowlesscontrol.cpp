@@ -11,16 +11,14 @@
 #include "platform/backend/headless/TestDriver.h"
 #include "platform/gfx/Gdi.h"
 #include "skin/LtPngImage.h"
+#include "tests/controls/support_Shot.h"
 
 namespace {
 
 const TColor kBack = RGB(226, 234, 240);
 
 // The form's client area as painted, with helpers to look at it.
-struct TShot {
-  std::unique_ptr<TBitmap> Bitmap;
-  TPoint Origin;  // client (0, 0) inside the captured window
-  TColor At(int X, int Y) const { return Bitmap->Canvas()->Pixels(Origin.X + X, Origin.Y + Y) & 0xFFFFFF; }
+struct TShot : TClientShot {
   int Count(const TRect& R, TColor C) const {
     int n = 0;
     for (int y = R.Top; y < R.Bottom; ++y)
@@ -69,13 +67,7 @@ class WindowLessTest : public testing::Test {
     return c;
   }
 
-  TShot Shot() {
-    Driver.Pump();
-    TShot s;
-    s.Bitmap = Driver.CaptureWindow(Form->Handle());
-    s.Origin = Driver.ClientOriginInWindow(Form->Handle());
-    return s;
-  }
+  TShot Shot() { return {CaptureClient(Driver, Form->Handle())}; }
 
   // Saves the form for a look at it (in the build tree).
   void Save(const std::string& Name) {

@@ -11,50 +11,25 @@
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/TrayIcon.h"
 #include "platform/ui/WindowSystem.h"
+#include "tests/x11/support_X11Layer.h"
 #include "tests/x11/support_XSession.h"
 
 namespace {
 
 const std::string kTitle = "岚途表单测试";
 
-class X11FormsTest : public ::testing::Test {
+class X11FormsTest : public TX11LayerTest {
  protected:
+  X11FormsTest() : TX11LayerTest(kTitle, Bounds(200, 200, 260, 120)) {}
   void SetUp() override {
-    LT_REQUIRE_XSESSION(session);
-    if (!ToolInstalled("xdotool")) GTEST_SKIP() << "xdotool is not installed";
-    FSession = session;
+    TX11LayerTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     ASSERT_TRUE(FSession->TrayRunning() || FSession->StartTray());
-    std::string error;
-    FBackend = TX11Backend::Create(session->DisplayName().c_str(), error);
-    ASSERT_TRUE(FBackend) << error;
-    LtSetBackend(FBackend.get());
-    Application->Initialize();
-    FForm = new TForm(nullptr);
-    FForm->AfterConstruction();
-    FForm->SetBorderStyle(bsNone);
-    FForm->SetCaption(kTitle);
-    FForm->SetBounds(200, 200, 260, 120);
-    Application->SetMainForm(FForm);
   }
   void TearDown() override {
-    if (FForm) {
-      Application->SetMainForm(nullptr);
-      FForm->Free();
-    }
-    if (FBackend) {
-      LtResetWindowSystem();
-      LtSetBackend(nullptr);
-    }
+    TX11LayerTest::TearDown();
     if (FSession && !FSession->TrayRunning()) FSession->StartTray();
   }
-  void Pump() {
-    FBackend->WaitEvents(FBackend->NowMs() + 5);
-    LtProcessAllMessages();
-  }
-  bool Wait(const std::function<bool()>& cond, int timeoutMs = 15000) {
-    return WaitUntil(cond, timeoutMs, [this] { Pump(); });
-  }
-  XWin Window() { return static_cast<XWin>(LtSurfaceOfWindow(FForm->Handle())); }
   // Shows the form and waits until it has the keyboard focus.
   void ShowFocused() {
     FForm->Show();
@@ -62,14 +37,6 @@ class X11FormsTest : public ::testing::Test {
     RunTool({"xdotool", "windowactivate", "--sync", std::to_string(Window())});
     ASSERT_TRUE(Wait([&] { return FocusedWindow(FSession->Probe()) == Window(); }));
   }
-  int Xdotool(std::vector<std::string> args) {
-    args.insert(args.begin(), "xdotool");
-    return RunToolPumping(args, [this] { Pump(); });
-  }
-
-  TXSession* FSession = nullptr;
-  std::unique_ptr<TX11Backend> FBackend;
-  TForm* FForm = nullptr;
 };
 
 TEST_F(X11FormsTest, TypedTextAndShortcutsReachTheEdit) {
