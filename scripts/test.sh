@@ -17,5 +17,6 @@ ninja -C "$ROOT/build-sanitize" -j "$jobs" $sanitized_tests
 
 cmake -S "$ROOT" -B "$ROOT/build" -G Ninja -DLT_SANITIZE=OFF -DLT_BUILD_TESTS=ON -DLT_BUILD_BENCH=ON >/dev/null
 ninja -C "$ROOT/build" -j "$jobs"
+"$ROOT/scripts/fuzz.sh" --seconds 30  # every fuzz target: its seeds, then 30 s of new inputs
 cd "$ROOT/build"
 ctest -j "$jobs" --output-on-failure
