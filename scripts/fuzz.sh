@@ -7,7 +7,7 @@
 #   scripts/fuzz.sh                         every target, 30 s each (what the tests run)
 #   scripts/fuzz.sh --seconds 1800 catalogue   one target for half an hour
 #   scripts/fuzz.sh --seconds 1800 --jobs 2    two fuzzing processes per target
-#   scripts/fuzz.sh --runs 10000000 png     stop after that many inputs (or --seconds)
+#   scripts/fuzz.sh --runs 10000000 --seconds 1800 png   whichever of the two comes first
 #
 # Inputs that reach new code are kept in build-fuzz/corpus/<target>/, never in
 # the committed seeds (fuzz/corpus/), so later runs start where earlier ones
@@ -24,7 +24,7 @@ while [ $# -gt 0 ]; do
     --seconds) seconds=$2; shift 2 ;;
     --jobs) jobs=$2; shift 2 ;;
     --runs) runs=$2; shift 2 ;;
-    -h|--help) sed -n '2,17p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,14p' "$0"; exit 0 ;;
     -*) echo "fuzz.sh: unknown option $1" >&2; exit 2 ;;
     *) targets+=("$1"); shift ;;
   esac
