@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "app/AtomicFile.h"
+#include "app/LtXmlDeclaration.h"
 #include "platform/base/CodePages.h"
 
 namespace {
@@ -22,31 +23,6 @@ const int MaxDepth = 256;
 
 bool IsUtf8Name(std::string_view Encoding) {
   return SameText(Encoding, "UTF-8") || SameText(Encoding, "UTF8");
-}
-
-// The encoding named by a leading declaration, looked up in the raw bytes
-// before anything is decoded (the declaration itself is plain ASCII).
-std::string SniffEncoding(std::string_view Bytes) {
-  if (Bytes.substr(0, 5) != "<?xml") return {};
-  size_t End = Bytes.find("?>");
-  std::string_view Decl = Bytes.substr(0, End == std::string_view::npos ? Bytes.size() : End);
-  size_t Pos = Decl.find("encoding");
-  if (Pos == std::string_view::npos) return {};
-  Pos += 8;
-  auto SkipBlanks = [&] {
-    while (Pos < Decl.size() &&
-           (Decl[Pos] == ' ' || Decl[Pos] == '\t' || Decl[Pos] == '\r' || Decl[Pos] == '\n'))
-      ++Pos;
-  };
-  SkipBlanks();
-  if (Pos >= Decl.size() || Decl[Pos] != '=') return {};
-  ++Pos;
-  SkipBlanks();
-  if (Pos >= Decl.size() || (Decl[Pos] != '"' && Decl[Pos] != '\'')) return {};
-  char Quote = Decl[Pos++];
-  size_t Close = Decl.find(Quote, Pos);
-  if (Close == std::string_view::npos) return {};
-  return std::string(Decl.substr(Pos, Close - Pos));
 }
 
 // Malformed UTF-8 in a file that claims to be UTF-8 becomes U+FFFD, so that
@@ -336,15 +312,20 @@ void TLtXmlDocument::LoadFromFile(const std::string& FileName) {
 void TLtXmlDocument::LoadFromBytes(std::string_view Bytes, const std::string& SourceName) {
   bool Bom = Bytes.substr(0, 3) == "\xEF\xBB\xBF";
   if (Bom) Bytes.remove_prefix(3);
-  bool Utf8 = Bom || IsUtf8Name(SniffEncoding(Bytes));
+  const TLtXmlDeclaration Decl = ReadXmlDeclaration(Bytes);
+  bool Utf8 = Bom || IsUtf8Name(Decl.Encoding());
   const std::string Text = Utf8 ? SanitizeUtf8(Bytes) : Gb18030ToUtf8(Bytes);
 
   std::string Buffer = Text;  // pugixml parses in place; Text keeps positions
+  TLoader Loader{Text, Buffer.data(), SourceName};
+  if (!Decl.Error.empty()) Loader.Fail(Decl.ErrorOffset, Decl.Error);
+  // The declaration is read already; blanks in its place keep every offset
+  // and leave pugixml only declarations that stand anywhere else.
+  Buffer.replace(0, Decl.Length, Decl.Length, ' ');
   pugi::xml_document Doc;
   pugi::xml_parse_result Result =
       Doc.load_buffer_inplace(Buffer.data(), Buffer.size(),
                               pugi::parse_declaration | pugi::parse_fragment, pugi::encoding_utf8);
-  TLoader Loader{Text, Buffer.data(), SourceName};
   if (!Result) {
     const size_t Offset = static_cast<size_t>(Result.offset);
     // pugixml reports an element left open at the end of the text as a
@@ -355,21 +336,13 @@ void TLtXmlDocument::LoadFromBytes(std::string_view Bytes, const std::string& So
     Loader.Fail(Offset, DescribeStatus(Result.status));
   }
 
-  std::vector<std::pair<std::string, std::string>> Declaration;
-  bool HaveDeclaration = false;
   pugi::xml_node RootSource;
   for (pugi::xml_node Node : Doc.children()) {
     switch (Node.type()) {
       case pugi::node_declaration:
-        if (HaveDeclaration || RootSource || Node != Doc.first_child())
-          Loader.Fail(static_cast<size_t>(Node.offset_debug()), "XML 声明只能出现在文件开头");
-        HaveDeclaration = true;
-        for (pugi::xml_attribute A : Node.attributes()) {
-          std::string Value = Loader.DecodeValue(A.value());
-          // Empty declaration attributes carry nothing and are not written back.
-          if (!Value.empty()) Declaration.emplace_back(A.name(), std::move(Value));
-        }
-        break;
+        // pugixml places the node at its name; the declaration starts at "<?".
+        Loader.Fail(static_cast<size_t>(Node.offset_debug()) - 2,
+                    "XML 声明只能出现在文件开头，且只能有一个");
       case pugi::node_element:
         if (RootSource) Loader.Fail(static_cast<size_t>(Node.offset_debug()), "根元素之后还有元素");
         RootSource = Node;
@@ -385,17 +358,20 @@ void TLtXmlDocument::LoadFromBytes(std::string_view Bytes, const std::string& So
   auto Root = std::make_unique<TLtXmlElement>(RootSource.name());
   Loader.Build(RootSource, *Root, 0);
 
-  if (!HaveDeclaration) Declaration = {{"version", DefaultVersion}, {"encoding", DefaultEncoding}};
+  std::vector<std::pair<std::string, std::string>> Declaration = Decl.Attributes;
+  if (Decl.Length == 0)
+    Declaration = {{"version", DefaultVersion}, {"encoding", DefaultEncoding}};
   if (Bom) {
     // The byte-order mark is not written back, so the declaration has to
-    // say UTF-8 for the next read to see the same text.
+    // say UTF-8 for the next read to see the same text. The encoding
+    // follows the version, where a declaration must have it.
     bool Named = false;
     for (auto& [Name, Value] : Declaration)
       if (Name == "encoding") {
         Value = "UTF-8";
         Named = true;
       }
-    if (!Named) Declaration.emplace_back("encoding", "UTF-8");
+    if (!Named) Declaration.emplace(Declaration.begin() + 1, "encoding", "UTF-8");
   }
 
   FDeclaration = std::move(Declaration);

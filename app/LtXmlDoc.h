@@ -2,11 +2,13 @@
 // A small XML document for the catalogue file: one root element, child
 // elements to any depth, attributes only (element text is not kept).
 //
-// Reading goes through pugixml; writing is our own, because the bytes of a
-// saved catalogue are fixed: the declaration (as read, or the default one)
-// and a line feed, then the whole element tree on one line and a final line
-// feed, childless elements other than the root in short form, attributes in
-// the order they were first written, and exactly five escapes.
+// Reading goes through pugixml, but for the declaration, which names the
+// encoding and is read strictly first (LtXmlDeclaration.h). Writing is our
+// own, because the bytes of a saved catalogue are fixed: the declaration (as
+// read, or the default one) and a line feed, then the whole element tree on
+// one line and a final line feed, childless elements other than the root in
+// short form, attributes in the order they were first written, and exactly
+// five escapes.
 //
 // Text inside the program is UTF-8. On disk the catalogue is GB18030 (the
 // legacy Chinese code page, which also holds every other character), unless

@@ -4,4 +4,6 @@ BUILD_PACKAGES=(cmake ninja-build g++ pkg-config zlib1g-dev libfreetype-dev libf
   libcanberra-dev sound-theme-freedesktop)
 TEST_PACKAGES=(libgtest-dev libbenchmark-dev libpng-dev libxfixes-dev xvfb xauth openbox xdotool xclip x11-utils
   x11-apps imagemagick tint2 dpkg-dev desktop-file-utils)
+# The fuzz targets (scripts/fuzz.sh): Clang with its libFuzzer runtime.
+FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)

@@ -19,5 +19,6 @@ cmake -S "$ROOT" -B "$ROOT/build" -G Ninja -DLT_SANITIZE=OFF -DLT_BUILD_TESTS=ON
 ninja -C "$ROOT/build" -j "$jobs"
 # The Debian package: built, checked, installed, started and removed again.
 "$ROOT/scripts/test-package.sh" "$ROOT/build"
+"$ROOT/scripts/fuzz.sh" --seconds 30  # every fuzz target: its seeds, then 30 s of new inputs
 cd "$ROOT/build"
 ctest -j "$jobs" --output-on-failure

@@ -127,7 +127,22 @@ void TLtPngImage::BuildGamma(uint32_t FileGamma) {
       cache.Table = GammaTable;
     }
   }
-  for (int i = 0; i < 256; ++i) InverseGamma[GammaTable[static_cast<size_t>(i)]] = static_cast<uint8_t>(i);
+  // The inverse takes every display value back to the file value whose
+  // corrected value is nearest. Values the table produces map back exactly;
+  // the others (colours set after loading, or tables that arrive without a
+  // palette) must not keep a stale entry, which would save them far brighter
+  // or darker than they are.
+  std::array<int, 256> exact;
+  exact.fill(-1);
+  for (int i = 0; i < 256; ++i) exact[GammaTable[static_cast<size_t>(i)]] = i;
+  std::array<int, 256> below;  // nearest produced value at or below v
+  for (int v = 0, last = -1; v < 256; ++v) below[static_cast<size_t>(v)] = last = exact[static_cast<size_t>(v)] >= 0 ? v : last;
+  for (int v = 255, next = -1; v >= 0; --v) {
+    if (exact[static_cast<size_t>(v)] >= 0) next = v;
+    const int lo = below[static_cast<size_t>(v)];
+    const int nearest = lo < 0 ? next : next < 0 || v - lo <= next - v ? lo : next;
+    InverseGamma[static_cast<size_t>(v)] = static_cast<uint8_t>(exact[static_cast<size_t>(nearest)]);
+  }
 }
 
 // --- loading ---------------------------------------------------------------------------------

@@ -110,21 +110,94 @@ size_t AsciiRunEnd(std::string_view s, size_t i) {
 
 }  // namespace
 
+namespace {
+
+// The two-byte part of GB18030 (lead 0x81..0xFE, trail 0x40..0x7E or 0x80..0xFE) holds every
+// character of GBK, which is nearly every Chinese character a catalogue has. It is decoded and
+// encoded through tables that iconv itself fills once, so the result is byte for byte what iconv
+// gives, without an iconv call for every short run of Chinese between ASCII markup. Everything
+// else (four-byte sequences, malformed bytes, characters outside the table) still goes to iconv.
+class TwoByteTables {
+ public:
+  static const TwoByteTables& Get() {
+    static const TwoByteTables tables;
+    return tables;
+  }
+  // The code point of a two-byte sequence; 0 when iconv should decide.
+  char16_t Decode(unsigned char lead, unsigned char trail) const {
+    if (lead < 0x81 || lead > 0xFE || trail < 0x40 || trail > 0xFE || trail == 0x7F) return 0;
+    return FDecode[lead - 0x81][trail - 0x40];
+  }
+  // The two bytes (lead << 8 | trail) of a BMP code point; 0 when iconv should decide.
+  uint16_t Encode(char32_t cp) const { return cp < 0x10000 ? FEncode[cp] : 0; }
+
+ private:
+  TwoByteTables() {
+    Converter decode("GB18030", "UTF-32LE"), encode("UTF-32LE", "GB18030");
+    if (!decode.Valid() || !encode.Valid()) return;
+    for (int lead = 0x81; lead <= 0xFE; ++lead) {
+      // One row at a time: its 190 characters in one call each way.
+      std::string row;
+      for (int trail = 0x40; trail <= 0xFE; ++trail)
+        if (trail != 0x7F) row += {static_cast<char>(lead), static_cast<char>(trail)};
+      std::u32string cps(row.size() / 2, 0);
+      if (!Run(decode, row.data(), row.size(), reinterpret_cast<char*>(cps.data()), cps.size() * 4)) continue;
+      std::string back(row.size(), '\0');
+      bool sameBack = Run(encode, reinterpret_cast<const char*>(cps.data()), cps.size() * 4, back.data(),
+                          back.size()) &&
+                      back == row;
+      for (size_t k = 0; k < cps.size(); ++k) {
+        const auto trail = static_cast<unsigned char>(row[2 * k + 1]);
+        const char32_t cp = cps[k];
+        if (cp < 0x80 || cp >= 0x10000 || (cp >= 0xD800 && cp <= 0xDFFF)) continue;
+        FDecode[lead - 0x81][trail - 0x40] = static_cast<char16_t>(cp);
+        // Encoding goes by the table only where iconv encodes the character to this very pair.
+        if (sameBack && FEncode[cp] == 0) FEncode[cp] = static_cast<uint16_t>(lead << 8 | trail);
+      }
+    }
+  }
+  // Converts exactly inSize bytes into exactly outSize bytes, or fails.
+  static bool Run(Converter& conv, const char* in, size_t inSize, char* out, size_t outSize) {
+    iconv(conv.Handle(), nullptr, nullptr, nullptr, nullptr);
+    char* i = const_cast<char*>(in);
+    char* o = out;
+    size_t inLeft = inSize, outLeft = outSize;
+    return iconv(conv.Handle(), &i, &inLeft, &o, &outLeft) != static_cast<size_t>(-1) && inLeft == 0 &&
+           outLeft == 0;
+  }
+
+  char16_t FDecode[0xFE - 0x81 + 1][0xFE - 0x40 + 1] = {};
+  uint16_t FEncode[0x10000] = {};
+};
+
+}  // namespace
+
 std::string Gb18030ToUtf8(std::string_view bytes) {
   thread_local RunConverter conv("GB18030", "UTF-8");
+  const TwoByteTables& tables = TwoByteTables::Get();
   std::string out;
-  out.reserve(bytes.size() + bytes.size() / 4);
+  out.reserve(bytes.size() + bytes.size() / 2);
   const size_t n = bytes.size();
   size_t i = 0;
   while (i < n) {
     size_t j = AsciiRunEnd(bytes, i);
     out.append(bytes.substr(i, j - i));
     if (j == n) break;
-    // Multi-byte characters: a lead byte and one trail byte (which may look
-    // like ASCII), or three when the second byte is a digit (the four-byte
-    // form), so a run never ends inside a character.
     i = j;
-    while (j < n && static_cast<unsigned char>(bytes[j]) >= 0x80) {
+    // Two-byte characters from the table, as long as they come.
+    while (i + 1 < n) {
+      char16_t cp = tables.Decode(static_cast<unsigned char>(bytes[i]), static_cast<unsigned char>(bytes[i + 1]));
+      if (cp == 0) break;
+      AppendUtf8(out, cp);
+      i += 2;
+    }
+    if (i >= n || static_cast<unsigned char>(bytes[i]) < 0x80) continue;
+    // Anything else: a lead byte and one trail byte (which may look like ASCII), or three when
+    // the second byte is a digit (the four-byte form), so a run never ends inside a character.
+    j = i;
+    while (j < n && static_cast<unsigned char>(bytes[j]) >= 0x80 &&
+           (j + 1 >= n || tables.Decode(static_cast<unsigned char>(bytes[j]),
+                                        static_cast<unsigned char>(bytes[j + 1])) == 0)) {
       const bool fourByte = j + 1 < n && bytes[j + 1] >= '0' && bytes[j + 1] <= '9';
       j += fourByte ? 4 : 2;
     }
@@ -137,6 +210,7 @@ std::string Gb18030ToUtf8(std::string_view bytes) {
 
 std::string Utf8ToGb18030(std::string_view utf8) {
   thread_local RunConverter conv("UTF-8", "GB18030");
+  const TwoByteTables& tables = TwoByteTables::Get();
   std::string out;
   out.reserve(utf8.size());
   const size_t n = utf8.size();
@@ -145,11 +219,27 @@ std::string Utf8ToGb18030(std::string_view utf8) {
     size_t j = AsciiRunEnd(utf8, i);
     out.append(utf8.substr(i, j - i));
     i = j;
-    // Every byte of a UTF-8 multi-byte sequence is >= 0x80.
-    while (j < n && static_cast<unsigned char>(utf8[j]) >= 0x80) ++j;
-    if (j == i) continue;
-    conv.Append(out, utf8.substr(i, j - i));
-    i = j;
+    if (i == n) break;
+    // Characters the table knows, one by one; the first it does not know starts a run for
+    // iconv that ends where ASCII or a known character begins again.
+    size_t runStart = std::string_view::npos;
+    while (i < n && static_cast<unsigned char>(utf8[i]) >= 0x80) {
+      size_t next = i;
+      char32_t cp = Utf8Next(utf8, next);
+      uint16_t pair = next - i >= 2 && cp != 0xFFFD ? tables.Encode(cp) : 0;
+      if (pair != 0) {
+        if (runStart != std::string_view::npos) {
+          conv.Append(out, utf8.substr(runStart, i - runStart));
+          runStart = std::string_view::npos;
+        }
+        out += static_cast<char>(pair >> 8);
+        out += static_cast<char>(pair & 0xFF);
+      } else if (runStart == std::string_view::npos) {
+        runStart = i;
+      }
+      i = next;
+    }
+    if (runStart != std::string_view::npos) conv.Append(out, utf8.substr(runStart, i - runStart));
   }
   return out;
 }

@@ -1,4 +1,5 @@
 // TBitmap: pixel storage, format conversion and the BMP/DIB reader and writer.
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -314,7 +315,8 @@ bool ParseDib(TBitmap& Out, const uint8_t* Data, size_t Size, size_t BitsOffset)
     if (n > 256) n = 256;
     if (offset + n * palEntry > Size) return false;
     palette.resize(1u << bpp, RGBQUAD{0, 0, 0, 0});
-    for (size_t i = 0; i < n; ++i) {
+    // A table longer than the depth can index is skipped past, not stored.
+    for (size_t i = 0; i < std::min(n, palette.size()); ++i) {
       const uint8_t* p = Data + offset + i * palEntry;
       palette[i] = {p[0], p[1], p[2], 0};
     }

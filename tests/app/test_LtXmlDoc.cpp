@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/ToolsConfig.h"
 #include "platform/base/CodePages.h"
 #include "tests/app/CatalogueTestUtil.h"
 
@@ -13,6 +14,22 @@ std::string Reload(const std::string& Bytes) {
   TLtXmlDocument Doc;
   Doc.LoadFromBytes(Bytes, "mem.xml");
   return Doc.SaveToBytes();
+}
+
+// Text is refused, with the file's name, the line and the column in the message.
+void ExpectMalformedAt(const std::string& Text, int Line, int Column) {
+  TLtXmlDocument Doc;
+  try {
+    Doc.LoadFromBytes(Text, "/some/dir/ToolsConfig.dat");
+    ADD_FAILURE() << "accepted: " << Text;
+  } catch (const ELtXmlError& E) {
+    const std::string M = E.Message();
+    EXPECT_NE(M.find("/some/dir/ToolsConfig.dat"), std::string::npos) << M;
+    EXPECT_NE(M.find("第 " + std::to_string(Line) + " 行"), std::string::npos)
+        << Text << " -> " << M;
+    EXPECT_NE(M.find("第 " + std::to_string(Column) + " 列"), std::string::npos)
+        << Text << " -> " << M;
+  }
 }
 
 }  // namespace
@@ -265,19 +282,76 @@ TEST(LtXmlDoc, MalformedTextNamesFileLineAndColumn) {
       {"<R a=\"\xB3\xA3\xD3\xC3\" b=\"&\"/>", 1, 14},  // columns count characters
       {"<R>", 1, 3},                                   // never closed
   };
+  for (const Case& C : Cases) ExpectMalformedAt(C.Text, C.Line, C.Column);
+}
+
+// A damaged declaration must not choose how the file is read (found by
+// fuzzing: "Mencoding\xD4" after a byte-order mark was kept, written back in
+// front of encoding="UTF-8", and the next read took the file as GB18030).
+TEST(LtXmlDoc, DeclarationThatIsNotWellFormedMakesTheFileMalformed) {
+  const std::string Bom = "\xEF\xBB\xBF";
+  struct Case {
+    std::string Text;
+    int Line, Column;
+  } Cases[] = {
+      {Bom + "<?xml Mencoding\xD4=\"1\"?><Config></Config>", 1, 7},  // the 42-byte case
+      {"<?xml version=\"1.0\" encodng=\"UTF-8\"?><R/>", 1, 21},      // unknown attribute
+      {"<?xml version=\"1.0\" version=\"1.0\"?><R/>", 1, 21},         // repeated
+      {"<?xml version=\"1.0\" encoding=\"GBK\" encoding=\"UTF-8\"?><R/>", 1, 36},
+      {"<?xml version=\"1.0\" standalone=\"no\" encoding=\"UTF-8\"?><R/>", 1, 37},  // order
+      {"<?xml encoding=\"UTF-8\" version=\"1.0\"?><R/>", 1, 7},  // version must come first
+      {"<?xml encoding=\"UTF-8\"?><R/>", 1, 7},                  // no version at all
+      {"<?xml?><R/>", 1, 6},
+      {"<?xml version=\"1.0\" 1encoding=\"UTF-8\"?><R/>", 1, 21},  // not an XML name
+      {"<?xml version=\"1.0\" enc\xD4oding=\"UTF-8\"?><R/>", 1, 21},
+      {"<?xml version=\"1.0\"encoding=\"UTF-8\"?><R/>", 1, 20},  // no blank between
+      {"<?xml version=\"1.0\" encoding=UTF-8?><R/>", 1, 30},      // no quotes
+      {"<?xml version=\"1.0\" encoding=\"UTF-8?><R/>", 1, 30},    // quote never closed
+      {"<?xml version=\"2.0\"?><R/>", 1, 16},                      // not a 1.x version
+      {"<?xml version=\"1.0\xD4\"?><R/>", 1, 16},
+      {"<?xml version=\"1.0\" encoding=\"UTF 8\"?><R/>", 1, 31},  // not an encoding name
+      {"<?xml version=\"1.0\" standalone=\"maybe\"?><R/>", 1, 33},
+      {"<?xml version=\"1.0\"\n  encoding=\"UTF-8\" ?\n><R/>", 2, 20},  // no "?>"
+      {"<?XML version=\"1.0\"?><R/>", 1, 3},
+      {"<?xml version=\"1.0\"?><?xml version=\"1.0\"?><R/>", 1, 22},  // a second one
+      {"<?xml version=\"1.0\"?>\n<R/><?xml version=\"1.0\"?>", 2, 5},
+      {"\n<?xml version=\"1.0\"?><R/>", 2, 1},  // not at the very start
+      {Bom + " <?xml version=\"1.0\" encoding=\"UTF-8\"?><R/>", 1, 2},
+  };
+  TTempDir Dir;
+  const std::string File = Dir / "ToolsConfig.dat";
   for (const Case& C : Cases) {
-    TLtXmlDocument Doc;
-    try {
-      Doc.LoadFromBytes(C.Text, "/some/dir/ToolsConfig.dat");
-      ADD_FAILURE() << "accepted: " << C.Text;
-    } catch (const ELtXmlError& E) {
-      const std::string M = E.Message();
-      EXPECT_NE(M.find("/some/dir/ToolsConfig.dat"), std::string::npos) << M;
-      EXPECT_NE(M.find("第 " + std::to_string(C.Line) + " 行"), std::string::npos)
-          << C.Text << " -> " << M;
-      EXPECT_NE(M.find("第 " + std::to_string(C.Column) + " 列"), std::string::npos)
-          << C.Text << " -> " << M;
-    }
+    ExpectMalformedAt(C.Text, C.Line, C.Column);
+    // At start-up too: refused, and the file left exactly as it was.
+    WriteWholeFile(File, C.Text);
+    EXPECT_THROW(LoadOrCreateConfig(File, {1, 1, 150}), ELtXmlError) << C.Text;
+    EXPECT_EQ(ReadWholeFile(File), C.Text);
+  }
+}
+
+// Declarations that are well-formed keep reading as they did, and what is
+// saved reads back to the same bytes.
+TEST(LtXmlDoc, WellFormedDeclarationsReadAndSaveStably) {
+  const std::string Bom = "\xEF\xBB\xBF";
+  struct Case {
+    std::string In, Out;
+  } Cases[] = {
+      // An editor that saved as UTF-8 left the old declaration behind.
+      {Bom + "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\n<R C=\"岚途\"/>",
+       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<R C=\"岚途\"></R>\n"},
+      // The encoding the mark implies goes where a declaration must have it.
+      {Bom + "<?xml version=\"1.0\" standalone=\"yes\"?><R C=\"岚途\"/>",
+       "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<R C=\"岚途\"></R>\n"},
+      {"<?xml version = '1.0'\r\n\tencoding\t=\t'utf-8'  standalone='no' ?>\r\n<R C=\"岚途\"/>",
+       "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?>\n<R C=\"岚途\"></R>\n"},
+      {"<?xml version=\"1.10\" encoding=\"\"?><R/>", "<?xml version=\"1.10\"?>\n<R></R>\n"},
+      // Other processing instructions are not declarations.
+      {"<?xml-stylesheet href=\"a\"?><R/>", Decl + "<R></R>\n"},
+  };
+  for (const Case& C : Cases) {
+    const std::string Out = Reload(C.In);
+    EXPECT_EQ(Out, C.Out) << C.In;
+    EXPECT_EQ(Reload(Out), Out) << C.In;
   }
 }
 

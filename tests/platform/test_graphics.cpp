@@ -241,6 +241,14 @@ TEST(Bitmap, ReadsEveryDibVariant) {
   TBitmap m1;
   ASSERT_TRUE(m1.LoadFromDib(mono.data(), mono.size()));
   EXPECT_EQ(Pic(m1, kLegend), Rows{".#..##.#."});
+  // A colour table longer than the depth can index (found by fuzzing: it was stored past the
+  // end of the two-entry palette): the extra entries are skipped, the bits follow them.
+  std::vector<uint8_t> longTable =
+      MakeDib({40, 1, false, BI_RGB, {}, {0x000000, 0xFFFFFF, 0xFF0000, 0x00FF00, 0x0000FF}}, 9, 1,
+              {1, 0, 1, 1, 0, 0, 1, 0, 1});
+  TBitmap m2;
+  ASSERT_TRUE(m2.LoadFromDib(longTable.data(), longTable.size()));
+  EXPECT_EQ(Pic(m2, kLegend), Rows{".#..##.#."});
 }
 
 TEST(Bitmap, RejectsBrokenFilesWithoutCrashing) {

@@ -458,6 +458,41 @@ TEST(LtPngImageLoad, GammaTableFollowsTheFileGamma) {
   EXPECT_TRUE(img.GammaIsIdentity());
 }
 
+// Found by fuzzing: a colour the gamma table does not produce was saved through a stale inverse
+// entry, and came back far brighter (an indexed image without a palette under gAMA 1.0 shows
+// the stand-in colour cube; its blue 51 came back as 123). It now saves as its nearest neighbour,
+// and saving again changes nothing.
+TEST(LtPngImageSave, ColoursOutsideTheGammaTableSaveAsTheirNearestNeighbour) {
+  const Bytes gamma1 = {0x00, 0x01, 0x86, 0xA0};  // 100000: exponent 1/2.2
+  TLtPngImage noPalette;
+  Load(noPalette, Cat({Signature(), Chunk("IHDR", Ihdr(2, 1, 8, 3)), Chunk("gAMA", gamma1),
+                       Chunk("IDAT", Deflate({0, 1, 7})), Chunk("IEND", {})}));
+  ASSERT_EQ(noPalette.Pixels(0, 0), RGB(0, 0, 51));
+  TLtPngImage recoloured;
+  Load(recoloured, Cat({Signature(), Chunk("IHDR", Ihdr(2, 1, 8, 2)), Chunk("gAMA", gamma1),
+                        Chunk("IDAT", Deflate(RgbRows(2, 1))), Chunk("IEND", {})}));
+  recoloured.SetPixels(0, 0, RGB(16, 51, 5));
+  recoloured.SetPixels(1, 0, RGB(186, 136, 21));  // values the table produces
+
+  for (TLtPngImage* img : {&noPalette, &recoloured}) {
+    TLtPngImage back, again;
+    Load(back, Save(*img));
+    Load(again, Save(back));
+    for (int x = 0; x < 2; ++x) {
+      const TColor a = img->Pixels(x, 0), b = back.Pixels(x, 0);
+      // The widest gap of this table is 21 (between 0 and 21): half of it at most.
+      EXPECT_NEAR(GetRValue(a), GetRValue(b), 10) << x;
+      EXPECT_NEAR(GetGValue(a), GetGValue(b), 10) << x;
+      EXPECT_NEAR(GetBValue(a), GetBValue(b), 10) << x;
+      EXPECT_EQ(again.Pixels(x, 0), b) << x;
+    }
+  }
+  EXPECT_EQ(recoloured.Pixels(1, 0), RGB(186, 136, 21));
+  TLtPngImage back;
+  Load(back, Save(recoloured));
+  EXPECT_EQ(back.Pixels(1, 0), RGB(186, 136, 21));
+}
+
 // --- transparency -------------------------------------------------------------------------------------
 
 TEST(LtPngImageTransparency, ModesByColourTypeAndTable) {

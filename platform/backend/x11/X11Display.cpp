@@ -18,6 +18,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/backend/x11/X11Properties.h"
+
 TX11ErrorTrap* TX11ErrorTrap::Current = nullptr;
 
 namespace {
@@ -363,17 +365,9 @@ TSize TX11Display::ScreenSize() const {
 }
 
 TRect TX11Display::WorkArea() {
-  TSize s = ScreenSize();
-  TRect screen(0, 0, s.cx, s.cy);
-  std::vector<long> area = X11GetCardinals(FDpy, FRoot, FAtoms._NET_WORKAREA, XA_CARDINAL);
-  std::vector<long> desk = X11GetCardinals(FDpy, FRoot, FAtoms._NET_CURRENT_DESKTOP, XA_CARDINAL);
-  size_t i = desk.empty() || desk[0] < 0 ? 0 : static_cast<size_t>(desk[0]);
-  if (area.size() < 4 * (i + 1)) i = 0;
-  if (area.size() < 4) return screen;
-  TRect r = Bounds(static_cast<int>(area[4 * i]), static_cast<int>(area[4 * i + 1]),
-                   static_cast<int>(area[4 * i + 2]), static_cast<int>(area[4 * i + 3]));
-  r = r.Intersected(screen);
-  return r.IsEmpty() ? screen : r;
+  return X11WorkAreaFrom(ScreenSize(),
+                         X11GetCardinals(FDpy, FRoot, FAtoms._NET_WORKAREA, XA_CARDINAL),
+                         X11GetCardinals(FDpy, FRoot, FAtoms._NET_CURRENT_DESKTOP, XA_CARDINAL));
 }
 
 TRect TX11Display::TaskbarRect() {
@@ -397,16 +391,8 @@ TRect TX11Display::TaskbarRect() {
   for (XId w : windows) {
     std::vector<long> s = X11GetCardinals(FDpy, w, FAtoms._NET_WM_STRUT_PARTIAL, XA_CARDINAL);
     if (s.size() < 4) s = X11GetCardinals(FDpy, w, FAtoms._NET_WM_STRUT, XA_CARDINAL);
-    if (s.size() < 4 || s[3] <= 0 || s[3] >= screen.cy) continue;
-    int h = static_cast<int>(s[3]);
-    if (h <= best.Height()) continue;
-    int left = 0, right = screen.cx;
-    if (s.size() >= 12 && s[11] >= s[10]) {
-      left = static_cast<int>(s[10]);
-      right = static_cast<int>(s[11]) + 1;  // the end is inclusive
-    }
-    best =
-        TRect(left, screen.cy - h, right, screen.cy).Intersected(TRect(0, 0, screen.cx, screen.cy));
+    TRect panel = X11BottomStrutRect(screen, s);
+    if (panel.Height() > best.Height()) best = panel;
   }
   return best;
 }
