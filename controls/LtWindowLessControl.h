@@ -130,3 +130,4 @@ class TLtLabel : public TGraphicControl {
   TLtLabelStyle FLbStyle = Lt_None;
   bool FMouseIn = false;
 };
+#include "controls/LtLessScrollBar.h"
