@@ -1,5 +1,11 @@
 #include "controls/LtSkinCtrlBase.h"
 
+#include <algorithm>
+#include <vector>
+
+#include "platform/ui/Backend.h"
+#include "platform/ui/WindowSystem.h"
+
 namespace {
 
 // Height of the client strip a skin change repaints by default.
@@ -7,6 +13,34 @@ constexpr int kSkinStripHeight = 18;
 
 void Unregister(TLtControlSkinManager* part, TControl* control) {
   if (part != nullptr) part->UnregisterControl(control);
+}
+
+// The popups on the screen, oldest first. The newest holds the popup grab: a press anywhere
+// else on the desktop, on another program or on the desktop itself, reaches us even while
+// another program is the active one (a tray menu opened from the panel), and closes them.
+std::vector<TLtPopUpControl*> gOpenPopups;
+
+// Such a press arrives as the button's message addressed to no window of ours, the way a
+// click on a window of another program would look: every open popup's hook sees it.
+void PostOutsidePress(LtPointerButton Button, TPoint Screen) {
+  static const UINT kDown[] = {WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN};
+  PostMessage(nullptr, kDown[static_cast<int>(Button)], 0, PointToLParam(Screen));
+}
+
+void UpdatePopupGrab() {
+  ILtBackend* backend = LtGetBackend();
+  if (backend == nullptr) return;
+  LtSurface surface = 0;
+  for (auto it = gOpenPopups.rbegin(); it != gOpenPopups.rend() && surface == 0; ++it)
+    if ((*it)->HandleAllocated()) surface = LtSurfaceOfWindow((*it)->Handle());
+  backend->SetPopupGrab(surface, surface ? ILtBackend::LtOutsidePress(PostOutsidePress) : nullptr);
+}
+
+void ForgetOpenPopup(TLtPopUpControl* popup) {
+  auto it = std::find(gOpenPopups.begin(), gOpenPopups.end(), popup);
+  if (it == gOpenPopups.end()) return;
+  gOpenPopups.erase(it);
+  UpdatePopupGrab();
 }
 
 }  // namespace
@@ -93,6 +127,7 @@ TLtPopUpControl::~TLtPopUpControl() {
   // The hook must not call back into a popup that is half destroyed.
   FHook->OnMessage = nullptr;
   FHook->OnDeactivate = nullptr;
+  ForgetOpenPopup(this);
 }
 
 void TLtPopUpControl::CreateParams(TCreateParams& Params) {
@@ -108,6 +143,12 @@ void TLtPopUpControl::ShowPopup(int X, int Y) {
   SetWindowPos(Handle(), HWND_TOPMOST, X, Y, 0, 0, SWP_SHOWWINDOW | SWP_NOACTIVATE | SWP_NOSIZE);
   FPopupPos = FPopupMode || Parent() == nullptr ? Point(X, Y) : Parent()->ClientToScreen(Point(X, Y));
   SetVisible(true);
+  if (FPopupMode) {
+    auto it = std::find(gOpenPopups.begin(), gOpenPopups.end(), this);
+    if (it != gOpenPopups.end()) gOpenPopups.erase(it);
+    gOpenPopups.push_back(this);
+    UpdatePopupGrab();
+  }
 }
 
 void TLtPopUpControl::HidePopup() {
@@ -115,6 +156,7 @@ void TLtPopUpControl::HidePopup() {
     SetWindowPos(Handle(), nullptr, 0, 0, 0, 0,
                  SWP_HIDEWINDOW | SWP_NOACTIVATE | SWP_NOZORDER | SWP_NOMOVE | SWP_NOSIZE);
   SetVisible(false);
+  ForgetOpenPopup(this);
 }
 
 void TLtPopUpControl::WndProc(TMessage& Message) {
@@ -131,7 +173,8 @@ void TLtPopUpControl::HookMessage(MSG& Msg, bool&) {
   if (Msg.message != WM_NCLBUTTONDOWN && Msg.message != WM_LBUTTONDOWN && Msg.message != WM_RBUTTONDOWN)
     return;
   if (!HandleAllocated() || Msg.hwnd == Handle() || !Visible()) return;
-  // A click on another window of the same kind (a sub-menu) keeps this one.
+  // A click on another window of the same kind (a sub-menu) keeps this one. A press the popup
+  // grab took from another program comes addressed to no window, whose class is none of ours.
   if (!SameText(GetClassNameStr(Msg.hwnd), GetClassNameStr(Handle()))) HidePopup();
 }
 

@@ -17,9 +17,8 @@ const bool kHandInstalled = [] {
   return true;
 }();
 
-// Draws Text in R with the caption colours every control of this unit
-// uses: the given colour when enabled, otherwise an embossed pair, first
-// the light copy one pixel down-right, then the dark one in place.
+}  // namespace
+
 void DrawCaption(TCanvas* Canvas, const std::string& Text, const TRect& R, UINT Format, bool Enabled,
                  TColor Normal, TColor Light, TColor Dark) {
   Canvas->Brush()->SetStyle(bsClear);
@@ -37,6 +36,8 @@ void DrawCaption(TCanvas* Canvas, const std::string& Text, const TRect& R, UINT 
   TRect r = R;
   DrawText(Canvas, Text, r, Format);
 }
+
+namespace {
 
 // The check box cells, in the lower row of the check/radio image.
 constexpr int kBoxSize = 15;

@@ -18,6 +18,12 @@ enum TLtLayout { Lt_LayLeft, Lt_LayRight, Lt_LayTop, Lt_LayBottom };
 // What a label shows. Stored by ordinal as well.
 enum TLtLabelStyle { Lt_None, Lt_Link, Lt_HSplit, Lt_VSplit };
 
+// Draws Text in R with the caption colours the skinned controls use: the
+// given colour when enabled, otherwise an embossed pair, first the light
+// copy one pixel down-right, then the dark one in place.
+void DrawCaption(TCanvas* Canvas, const std::string& Text, const TRect& R, UINT Format, bool Enabled,
+                 TColor Normal, TColor Light, TColor Dark);
+
 // Cursor id of the hand the link labels show (installed in the screen's
 // cursor table when the program starts).
 inline constexpr TCursor crLtHand = 1;

@@ -28,6 +28,7 @@
 //   - Wheel deltas are in the classic unit: +120 per notch turned away from the user.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -171,6 +172,15 @@ class ILtBackend {
   virtual unsigned PointerButtons() = 0;
   virtual void SetPointerPos(TPoint Screen) = 0;
   virtual void SetCursorShape(LtCursorShape Shape) = 0;
+  // While a popup (a menu) is open, a press anywhere else on the desktop, on another program or
+  // on the desktop itself, must close it, also while another program is the active one. The
+  // popup grab, held on the popup's surface, takes such presses away from the rest of the
+  // desktop and reports each through OnOutsidePress (from inside PollEvents / WaitEvents, like
+  // the sink) instead of the sink; presses on our own surfaces are reported as usual. Surface 0
+  // releases it, and so does destroying the surface. A pointer grab (SetPointerGrab) overrides
+  // it while it lasts; the popup grab returns when that ends.
+  using LtOutsidePress = std::function<void(LtPointerButton Button, TPoint Screen)>;
+  virtual void SetPopupGrab(LtSurface Surface, LtOutsidePress OnOutsidePress) = 0;
 
   // --- services ---
   // The message beep; Type is the MB_ICON* value (0 = simple beep, 0xFFFFFFFF = speaker beep).

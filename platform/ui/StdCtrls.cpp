@@ -189,16 +189,18 @@ int TCustomEdit::PosFromX(int X) {
   TRect r = TextRect();
   int total = PrefixWidth(static_cast<int>(FEditText.size()));
   int base = r.Left + AlignOffset(FEditAlignment, total, r.Width()) - FScrollX;
-  int n = static_cast<int>(FEditText.size());
-  int best = 0, bestDist = std::abs(X - base);
-  for (int i = 1; i <= n; ++i) {
-    int d = std::abs(X - (base + PrefixWidth(i)));
-    if (d < bestDist) {
-      best = i;
-      bestDist = d;
-    }
+  // Prefix widths grow with the prefix: search for the first boundary at or right of X, so that a
+  // click in a long text costs a few measurements, not one per character.
+  int lo = 0, hi = static_cast<int>(FEditText.size());
+  while (lo < hi) {
+    int mid = lo + (hi - lo) / 2;
+    if (base + PrefixWidth(mid) < X)
+      lo = mid + 1;
+    else
+      hi = mid;
   }
-  return best;
+  if (lo > 0 && std::abs(X - (base + PrefixWidth(lo - 1))) <= std::abs(X - (base + PrefixWidth(lo)))) return lo - 1;
+  return lo;
 }
 
 void TCustomEdit::ScrollToCaret() {

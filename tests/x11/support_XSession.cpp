@@ -465,6 +465,14 @@ TRect SettledClientRect(Display* dpy, XWin w, const std::function<void()>& pump,
   return settled;
 }
 
+bool PointerGrabbed(Display* dpy) {
+  int rc = XGrabPointer(dpy, DefaultRootWindow(dpy), False, ButtonPressMask, GrabModeAsync, GrabModeAsync, None,
+                        None, CurrentTime);
+  if (rc == GrabSuccess) XUngrabPointer(dpy, CurrentTime);
+  XSync(dpy, False);
+  return rc == AlreadyGrabbed;
+}
+
 XWin FocusedWindow(Display* dpy) {
   Window focus = 0;
   int revert = 0;

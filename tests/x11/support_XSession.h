@@ -111,6 +111,8 @@ TRect SettledClientRect(_XDisplay* dpy, XWin w, const std::function<void()>& pum
                         int timeoutMs = 10000);
 bool WindowIconified(_XDisplay* dpy, XWin w);  // WM_STATE says IconicState
 XWin FocusedWindow(_XDisplay* dpy);
+// Whether some client holds the pointer grabbed (another client could not take it now).
+bool PointerGrabbed(_XDisplay* dpy);
 void DropKeyboardFocus(_XDisplay* dpy);  // no window has the keyboard afterwards
 std::vector<TSize> NetWmIconSizes(_XDisplay* dpy, XWin w);  // the images of _NET_WM_ICON           // the window with the keyboard focus
 // The first window, anywhere in the tree (tray icons sit inside the panel), whose WM_CLASS

@@ -75,7 +75,33 @@ void THeadlessBackend::DestroySurface(LtSurface id) {
   FSurfaces.erase(id);
   FOrder.erase(std::remove(FOrder.begin(), FOrder.end(), id), FOrder.end());
   if (FGrab == id) FGrab = 0;
+  if (FPopupGrab == id) SetPopupGrab(0, nullptr);
   if (FFocused == id) FFocused = 0;
+}
+
+void THeadlessBackend::SetPopupGrab(LtSurface Surface, LtOutsidePress OnOutsidePress) {
+  FPopupGrab = Find(Surface) ? Surface : 0;
+  FOutsidePress = FPopupGrab ? std::move(OnOutsidePress) : nullptr;
+}
+
+LtSurface THeadlessBackend::SurfaceAt(TPoint Screen) const {
+  for (LtSurface id : FOrder) {
+    const Surface* s = Find(id);
+    if (!s || !s->Visible || s->Minimized || !s->Bounds.Contains(Screen)) continue;
+    if (s->HasShape && !s->Shape.Contains(Screen - s->Bounds.TopLeft())) continue;
+    return id;
+  }
+  return 0;
+}
+
+bool THeadlessBackend::PopupGrabTakes(LtPointerButton Button, bool Down, TPoint Screen) {
+  // A pointer grab of our own (a capture) sees every press itself.
+  if (!FPopupGrab || FGrab || SurfaceAt(Screen)) return false;
+  if (Down && FOutsidePress) {
+    LtOutsidePress report = FOutsidePress;  // the report may release the grab
+    report(Button, Screen);
+  }
+  return true;
 }
 
 void THeadlessBackend::SetSurfaceBounds(LtSurface id, const TRect& Bounds) {

@@ -64,6 +64,7 @@ class THeadlessBackend : public ILtBackend {
   }
   void SetPointerPos(TPoint Screen) override { FPointer = Screen; }
   void SetCursorShape(LtCursorShape Shape) override { FCursor = Shape; }
+  void SetPopupGrab(LtSurface Surface, LtOutsidePress OnOutsidePress) override;
 
   void Beep(unsigned Type) override { FBeeps.push_back(Type); }
   void SetClipboardText(const std::string& Utf8) override {
@@ -114,6 +115,13 @@ class THeadlessBackend : public ILtBackend {
   const std::vector<unsigned>& Beeps() const { return FBeeps; }
   void ClearBeeps() { FBeeps.clear(); }
   LtSurface Grab() const { return FGrab; }
+  LtSurface PopupGrab() const { return FPopupGrab; }
+  // Whether a press or release at a screen point is one the popup grab takes from the rest of
+  // the desktop (no surface of ours is there); a taken press goes to the grab's owner. Called
+  // by the test driver's pointer events as they reach the window system.
+  bool PopupGrabTakes(LtPointerButton Button, bool Down, TPoint Screen);
+  // The visible surface on the screen at a point (its shape counted), 0 for the bare desktop.
+  LtSurface SurfaceAt(TPoint Screen) const;
   LtSurface Focused() const { return FFocused; }
   struct TrayIcon {
     std::string Tip;
@@ -147,6 +155,8 @@ class THeadlessBackend : public ILtBackend {
   std::vector<LtSurface> FOrder;  // topmost first
   LtSurface FNextId = 1;
   LtSurface FGrab = 0;
+  LtSurface FPopupGrab = 0;
+  LtOutsidePress FOutsidePress;
   LtSurface FFocused = 0;
   TPoint FPointer{640, 512};
   unsigned FButtons = 0;

@@ -57,14 +57,20 @@ void TLtTestDriver::MoveTo(TControl* Control, int X, int Y) { MoveTo(ScreenPoint
 void TLtTestDriver::Press(LtPointerButton B) {
   TPoint p = FPointer;
   FBackend->SetPointerButton(B, true);
-  FBackend->Enqueue([p, B](ILtBackendSink& s) { s.PointerButton(B, true, p); });
+  THeadlessBackend* be = FBackend.get();
+  FBackend->Enqueue([p, B, be](ILtBackendSink& s) {
+    if (!be->PopupGrabTakes(B, true, p)) s.PointerButton(B, true, p);
+  });
   AfterInput();
 }
 
 void TLtTestDriver::Release(LtPointerButton B) {
   TPoint p = FPointer;
   FBackend->SetPointerButton(B, false);
-  FBackend->Enqueue([p, B](ILtBackendSink& s) { s.PointerButton(B, false, p); });
+  THeadlessBackend* be = FBackend.get();
+  FBackend->Enqueue([p, B, be](ILtBackendSink& s) {
+    if (!be->PopupGrabTakes(B, false, p)) s.PointerButton(B, false, p);
+  });
   AfterInput();
 }
 

@@ -227,6 +227,7 @@ void TX11Backend::WaitEvents(uint64_t deadlineMs) {
 // arrives as a pair of events; only what is left after the whole batch counts.
 void TX11Backend::EndBatch() {
   if (!FSink) return;
+  RegrabPopup();
   std::set<LtSurface> refused;
   refused.swap(FMinimizeRefused);
   for (LtSurface s : refused)
@@ -260,6 +261,7 @@ void TX11Backend::OnWindowEvent(LtSurface surface, const TX11InputEvent& ev) {
     case xeButtonUp: {
       LtPointerButton b;
       if (!X11ButtonToPointer(ev.Button, b)) break;
+      if (TakenByPopupGrab(surface, ev)) break;
       unsigned bit = 1u << ev.Button;
       if (ev.Kind == xeButtonDown)
         FButtonsDown |= bit;
@@ -321,6 +323,7 @@ void TX11Backend::OnWindowEvent(LtSurface surface, const TX11InputEvent& ev) {
     case xeUnmapped:
       FPointerInside.erase(surface);
       if (FGrab == surface) FGrab = 0;
+      if (FPopupGrab == surface) FPopupGrabbed = false;  // X ends a grab whose window goes away
       break;
     default:
       break;
@@ -380,6 +383,7 @@ LtSurface TX11Backend::CreateSurface(const LtSurfaceInfo& info) {
 
 void TX11Backend::DestroySurface(LtSurface surface) {
   if (FGrab == surface) FGrab = 0;
+  if (FPopupGrab == surface) SetPopupGrab(0, nullptr);
   if (FFocused == surface) {
     FFocused = 0;
     FPendingDeactivate = true;  // decided after the next batch: focus may move to another of ours
@@ -409,6 +413,7 @@ void TX11Backend::SetSurfaceVisible(LtSurface surface, bool visible, bool activa
   if (!w) return;
   if (visible) {
     w->Show(activate);
+    if (surface == FPopupGrab) RegrabPopup();
     return;
   }
   w->Hide();
@@ -469,6 +474,7 @@ void TX11Backend::ActivateSurface(LtSurface surface) {
 
 void TX11Backend::Present(LtSurface surface, const TBitmap& pixels, const TRegion& dirty) {
   auto* w = WindowOf(surface);
+  if (surface == FPopupGrab) RegrabPopup();
   if (!w || dirty.IsEmpty() || pixels.Width() <= 0 || pixels.Height() <= 0) return;
   const std::vector<TRect>& rects = dirty.Rects();
   int width = pixels.Width(), height = pixels.Height();
@@ -498,8 +504,55 @@ void TX11Backend::SetPointerGrab(LtSurface surface) {
   if (auto* old = WindowOf(FGrab)) old->UngrabPointer();
   FGrab = 0;
   if (auto* w = WindowOf(surface)) {
+    if (FPopupGrabbed) {
+      if (auto* popup = WindowOf(FPopupGrab)) popup->UngrabPointer();
+      FPopupGrabbed = false;
+    }
     if (w->GrabPointer(FCursor)) FGrab = surface;
   }
+  RegrabPopup();
+}
+
+void TX11Backend::SetPopupGrab(LtSurface surface, LtOutsidePress onOutsidePress) {
+  if (!WindowOf(surface)) surface = 0;
+  if (FPopupGrabbed && surface != FPopupGrab) {
+    if (auto* old = WindowOf(FPopupGrab)) old->UngrabPointer();
+    FPopupGrabbed = false;
+  }
+  FPopupGrab = surface;
+  FOutsidePress = surface ? std::move(onOutsidePress) : nullptr;
+  if (!surface) FOutsideButtons = 0;
+  RegrabPopup();
+}
+
+void TX11Backend::RegrabPopup() {
+  if (!FPopupGrab || FPopupGrabbed || FGrab) return;
+  auto* w = WindowOf(FPopupGrab);
+  // A hidden window cannot hold the pointer, and another program may hold it for a moment:
+  // showing the popup, presenting it and the end of each batch of events try again.
+  if (w && w->Visible()) FPopupGrabbed = w->GrabPointer(FCursor, true);
+}
+
+bool TX11Backend::TakenByPopupGrab(LtSurface surface, const TX11InputEvent& ev) {
+  // With the grab's owner events, presses over our other windows go to those; what reaches
+  // the popup outside its own rectangle happened on another program or on the desktop.
+  if (!FPopupGrabbed || FGrab || surface != FPopupGrab) return false;
+  auto* w = WindowOf(surface);
+  if (!w || TRect(0, 0, w->Bounds().Width(), w->Bounds().Height()).Contains(ev.Pos)) return false;
+  LtPointerButton b;
+  if (!X11ButtonToPointer(ev.Button, b)) return false;
+  unsigned bit = 1u << ev.Button;
+  if (ev.Kind == xeButtonUp) {
+    if (!(FOutsideButtons & bit)) return false;
+    FOutsideButtons &= ~bit;
+    return true;
+  }
+  FOutsideButtons |= bit;
+  if (FOutsidePress) {
+    LtOutsidePress report = FOutsidePress;  // the report may release the grab
+    report(b, ev.ScreenPos);
+  }
+  return true;
 }
 
 TPoint TX11Backend::PointerPos() {

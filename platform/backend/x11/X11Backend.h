@@ -55,6 +55,7 @@ class TX11Backend : public ILtBackend {
   unsigned PointerButtons() override;
   void SetPointerPos(TPoint screen) override;
   void SetCursorShape(LtCursorShape shape) override;
+  void SetPopupGrab(LtSurface surface, LtOutsidePress onOutsidePress) override;
   void Beep(unsigned type) override;
   void SetClipboardText(const std::string& utf8) override;
   bool GetClipboardText(std::string& utf8) override;
@@ -71,6 +72,10 @@ class TX11Backend : public ILtBackend {
   void OnMinimizedChanged(LtSurface surface, bool minimized);
   void EndTaskbarWhileMinimized(LtSurface surface);
   void EndBatch();
+  // Takes the popup grab when it is wanted and nothing else holds the pointer.
+  void RegrabPopup();
+  // A press or release the popup grab took from the rest of the desktop.
+  bool TakenByPopupGrab(LtSurface surface, const TX11InputEvent& ev);
 
   std::unique_ptr<TX11Display> FDisplay;
   std::unique_ptr<TX11Clipboard> FClipboard;
@@ -79,6 +84,11 @@ class TX11Backend : public ILtBackend {
   std::vector<TX11IconImage> FProgramIcon;
   ILtBackendSink* FSink = nullptr;
   LtSurface FGrab = 0;
+  // The open popup that wants presses elsewhere on the desktop, and whether X gave it the pointer.
+  LtSurface FPopupGrab = 0;
+  bool FPopupGrabbed = false;
+  LtOutsidePress FOutsidePress;
+  unsigned FOutsideButtons = 0;  // presses taken from the desktop, whose releases are ours too
   LtSurface FFocused = 0;
   TX11Cursor FCursor = TX11Cursor::Arrow;
   std::set<LtSurface> FPointerInside;

@@ -496,10 +496,10 @@ void TX11Window::SetCursor(TX11Cursor cursor) {
   XFlush(FDisplay.Dpy());
 }
 
-bool TX11Window::GrabPointer(TX11Cursor cursor) {
+bool TX11Window::GrabPointer(TX11Cursor cursor, bool OwnerEvents) {
   Display* dpy = FDisplay.Dpy();
   int rc = XGrabPointer(
-      dpy, FWindow, False,
+      dpy, FWindow, OwnerEvents ? True : False,
       ButtonPressMask | ButtonReleaseMask | PointerMotionMask | EnterWindowMask | LeaveWindowMask,
       GrabModeAsync, GrabModeAsync, None, FDisplay.GetCursor(cursor), CurrentTime);
   FGrabbed = rc == GrabSuccess;

@@ -129,8 +129,10 @@ class TX11Window : public TX11EventTarget, public TX11ImClient {
 
   void SetCursor(TX11Cursor cursor);
   // Sends every pointer event to this window until UngrabPointer (capture, move and size
-  // loops, open menus). Returns false when another client holds the pointer.
-  bool GrabPointer(TX11Cursor cursor);
+  // loops, open menus). With OwnerEvents, events over our other windows still go to those, and
+  // only the rest of the desktop's come here. Returns false when another client holds the
+  // pointer or the window is not on the screen yet.
+  bool GrabPointer(TX11Cursor cursor, bool OwnerEvents = false);
   void UngrabPointer();
 
   // Copies the given rectangles (client coordinates) of a 32-bit B,G,R,x surface to the window.
