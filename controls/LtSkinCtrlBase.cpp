@@ -69,8 +69,7 @@ void TLtCustomcontrol::UseSkinPart(std::string_view PartName) {
 
 void TLtCustomcontrol::CreateParams(TCreateParams& Params) {
   TCustomControl::CreateParams(Params);
-  // A resize repaints only what it uncovers, not the whole window.
-  Params.WindowClass.style &= ~static_cast<UINT>(CS_HREDRAW | CS_VREDRAW);
+  LtNoRedrawOnResize(Params);
 }
 
 void TLtCustomcontrol::InvalidateFrame() {

@@ -7,6 +7,12 @@
 #include "platform/ui/Forms.h"
 #include "skin/LtSkinManager.h"
 
+// Takes the "repaint everything on resize" class styles away: a resize then
+// repaints only what it uncovers.
+inline void LtNoRedrawOnResize(TCreateParams& Params) {
+  Params.WindowClass.style &= ~static_cast<UINT>(CS_HREDRAW | CS_VREDRAW);
+}
+
 // A windowless skinned control. It paints its whole rectangle, so its
 // parent never erases behind it.
 class TLtGraphicControl : public TGraphicControl {

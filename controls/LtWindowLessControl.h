@@ -136,4 +136,7 @@ class TLtLabel : public TGraphicControl {
   TLtLabelStyle FLbStyle = Lt_None;
   bool FMouseIn = false;
 };
+
+// The scroll bar and the track bar are windowless controls of this family too.
 #include "controls/LtLessScrollBar.h"
+#include "controls/LtTrackBar.h"
