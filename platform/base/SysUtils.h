@@ -35,6 +35,7 @@ LT_DECLARE_EXCEPTION(EWriteError, EStreamError)
 LT_DECLARE_EXCEPTION(EFOpenError, EStreamError)
 LT_DECLARE_EXCEPTION(EFCreateError, EStreamError)
 LT_DECLARE_EXCEPTION(EInOutError, Exception)
+LT_DECLARE_EXCEPTION(EAssertionFailed, Exception)
 
 // --- trimming and comparison -------------------------------------------------
 

@@ -186,6 +186,12 @@ class ILtBackend {
   // The message beep; Type is the MB_ICON* value (0 = simple beep, 0xFFFFFFFF = speaker beep).
   virtual void Beep(unsigned Type) = 0;
   virtual void SetClipboardText(const std::string& Utf8) = 0;
+  // As SetClipboardText, but says whether the clipboard could be had (another program may hold
+  // on to it).
+  virtual bool TrySetClipboardText(const std::string& Utf8) {
+    SetClipboardText(Utf8);
+    return true;
+  }
   // False when the clipboard holds no text.
   virtual bool GetClipboardText(std::string& Utf8) = 0;
   // Shows or updates a notification-area icon (Icon: pf32bit straight-alpha ARGB, usually 16 x 16

@@ -26,6 +26,12 @@ void TClipboard::SetAsText(const std::string& Value) {
   gLocalHas = true;
 }
 
+bool TClipboard::TrySetAsText(const std::string& Value) {
+  if (ILtBackend* be = LtGetBackend()) return be->TrySetClipboardText(Value);
+  SetAsText(Value);
+  return true;
+}
+
 bool TClipboard::HasFormat(unsigned Format) const {
   if (Format != CF_TEXT && Format != CF_UNICODETEXT) return false;
   if (ILtBackend* be = LtGetBackend()) {

@@ -10,6 +10,8 @@ class TClipboard {
  public:
   std::string AsText() const;
   void SetAsText(const std::string& Value);
+  // False when the clipboard could not be had; nothing changed then.
+  bool TrySetAsText(const std::string& Value);
   bool HasFormat(unsigned Format) const;
   void Clear();
   // Kept for code written against the classic open/close pairing; they do nothing.

@@ -71,6 +71,13 @@ class THeadlessBackend : public ILtBackend {
     FClipboard = Utf8;
     FHasClipboard = true;
   }
+  bool TrySetClipboardText(const std::string& Utf8) override {
+    if (FClipboardLocked) return false;
+    SetClipboardText(Utf8);
+    return true;
+  }
+  // Another program holds the clipboard: setting it fails.
+  void SetClipboardLocked(bool Locked) { FClipboardLocked = Locked; }
   bool GetClipboardText(std::string& Utf8) override {
     if (!FHasClipboard) return false;
     Utf8 = FClipboard;
@@ -164,6 +171,7 @@ class THeadlessBackend : public ILtBackend {
   std::vector<unsigned> FBeeps;
   std::string FClipboard;
   bool FHasClipboard = false;
+  bool FClipboardLocked = false;
   std::map<int, TrayIcon> FTray;
   bool FTrayAvailable = true;
   std::vector<std::unique_ptr<TBitmap>> FProgramIcon;

@@ -648,6 +648,8 @@ void TX11Backend::SetClipboardText(const std::string& utf8) {
   FClipboard->SetText(utf8);
 }
 
+bool TX11Backend::TrySetClipboardText(const std::string& utf8) { return FClipboard->SetText(utf8); }
+
 bool TX11Backend::GetClipboardText(std::string& utf8) {
   return FClipboard->GetText(utf8);
 }

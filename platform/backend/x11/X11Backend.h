@@ -58,6 +58,7 @@ class TX11Backend : public ILtBackend {
   void SetPopupGrab(LtSurface surface, LtOutsidePress onOutsidePress) override;
   void Beep(unsigned type) override;
   void SetClipboardText(const std::string& utf8) override;
+  bool TrySetClipboardText(const std::string& utf8) override;
   bool GetClipboardText(std::string& utf8) override;
   bool SetTrayIcon(int id, const TBitmap* icon, const std::string& tip) override;
   void RemoveTrayIcon(int id) override;

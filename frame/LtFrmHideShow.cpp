@@ -1,0 +1,277 @@
+#include "frame/LtFrmHideShow.h"
+
+#include <algorithm>
+
+#include "platform/base/SysUtils.h"
+#include "platform/ui/WindowSystem.h"
+
+namespace {
+
+int ScreenWidth() { return GetSystemMetrics(SM_CXSCREEN); }
+int ScreenHeight() { return GetSystemMetrics(SM_CYSCREEN); }
+
+// The height of the taskbar along the bottom of the screen (0 without one).
+int BottomPanelHeight() {
+  TRect r;
+  HWND tray = FindWindow("Shell_TrayWnd", nullptr);
+  if (!tray || !GetWindowRect(tray, &r)) return 0;
+  return std::max(0, r.Height());
+}
+
+}  // namespace
+
+TLtFrmHideShow::TLtFrmHideShow(TComponent* AOwner) : TComponent(AOwner) {
+  FForm = dynamic_cast<TCustomForm*>(AOwner);
+  if (FForm == nullptr) throw EAssertionFailed("必须是属于窗口");
+  FForm->FreeNotification(this);
+  FWnd = FForm->Handle();
+  FSavedHeight = FForm->Height();
+  FEdgeHeight = GetSystemMetrics(SM_CYEDGE);
+  FFrameWidth = GetSystemMetrics(SM_CXFRAME);
+  FTaskbarHeight = BottomPanelHeight();
+  SetWindowSubclass(FWnd, &HookProc, reinterpret_cast<UINT_PTR>(this), reinterpret_cast<DWORD_PTR>(this));
+}
+
+TLtFrmHideShow::~TLtFrmHideShow() {
+  *FAlive = false;
+  if (FForm) FForm->RemoveFreeNotification(this);
+  Unhook();
+}
+
+void TLtFrmHideShow::Notification(TComponent* AComponent, TOperation Operation) {
+  TComponent::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent == FForm) {
+    Unhook();
+    FForm = nullptr;
+  }
+}
+
+void TLtFrmHideShow::Unhook() {
+  if (!FWnd) return;
+  if (IsWindow(FWnd)) {
+    KillTimer(FWnd, PollTimer);
+    KillTimer(FWnd, StepTimer);
+    RemoveWindowSubclass(FWnd, &HookProc, reinterpret_cast<UINT_PTR>(this));
+  }
+  FWnd = nullptr;
+  FPolling = false;
+  FAtRest = true;
+}
+
+LRESULT TLtFrmHideShow::HookProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam, UINT_PTR, DWORD_PTR RefData) {
+  auto* self = reinterpret_cast<TLtFrmHideShow*>(RefData);
+  TMessage m{Msg, WParam, LParam, 0};
+  try {
+    self->WndProc(m);
+  } catch (const ELtLoopAbort&) {
+    throw;
+  } catch (...) {
+    LtHandleException(self);
+  }
+  (void)Wnd;
+  return m.Result;
+}
+
+void TLtFrmHideShow::WndProc(TMessage& M) {
+  // Passing a message on may free this component (a handler further down frees the form).
+  std::shared_ptr<bool> alive = FAlive;
+  HWND wnd = FWnd;
+  auto passOn = [&] { M.Result = DefSubclassProc(wnd, M.Msg, M.WParam, M.LParam); };
+  switch (M.Msg) {
+    case WM_MOVING:
+      WMMoving(M);
+      passOn();
+      break;
+    case WM_NCHITTEST:
+      WMNCHitTest(M);
+      passOn();
+      break;
+    case WM_TIMER:
+      passOn();
+      if (*alive) WMTimer(M);
+      break;
+    case WM_NCDESTROY:
+      // The window goes, and its timers and hooks with it.
+      FWnd = nullptr;
+      FPolling = false;
+      FAtRest = true;
+      passOn();
+      break;
+    default:
+      passOn();
+      break;
+  }
+}
+
+void TLtFrmHideShow::WMMoving(TMessage& M) {
+  auto* r = reinterpret_cast<TRect*>(M.LParam);
+  if (!r) return;
+  TPoint p;
+  GetCursorPos(&p);
+  int sw = ScreenWidth(), sh = ScreenHeight();
+  int h = r->Height(), w = r->Width(), d = FAdsorptionDistance;
+  auto saveHeight = [&] {
+    if (FSideStretched) return;
+    TRect cur;
+    if (GetWindowRect(FWnd, &cur)) FSavedHeight = cur.Height();
+  };
+  if (p.Y <= d) {
+    r->Top = -FEdgeHeight;
+    r->Bottom = h - FEdgeHeight;
+    FDockEdge = TLtDockEdge::Top;
+  } else if (p.Y >= sh - d - FTaskbarHeight) {
+    r->Top = sh - h;
+    r->Bottom = sh;
+    FDockEdge = TLtDockEdge::Bottom;
+  } else if (p.X < d) {
+    saveHeight();
+    *r = TRect(0, -FEdgeHeight, w, sh - FTaskbarHeight);
+    FSideStretched = true;
+    FDockEdge = TLtDockEdge::Left;
+  } else if (p.X >= sw - d) {
+    saveHeight();
+    *r = TRect(sw - w, -FEdgeHeight, sw, sh - FTaskbarHeight);
+    FSideStretched = true;
+    FDockEdge = TLtDockEdge::Right;
+  } else {
+    if (FSideStretched) {
+      r->Bottom = r->Top + FSavedHeight;
+      FSideStretched = false;
+    }
+    if (FPolling && KillTimer(FWnd, PollTimer)) FPolling = false;
+    FDockEdge = TLtDockEdge::None;
+  }
+}
+
+void TLtFrmHideShow::WMNCHitTest(TMessage& M) {
+  if (FDockEdge == TLtDockEdge::None || FPolling || !FAtRest) return;
+  if (M.XPos() >= ScreenWidth() + FAroundWidth) return;
+  SetTimer(FWnd, PollTimer, static_cast<UINT>(std::max(1, FCheckMouseInFrmInterval)), nullptr);
+  FPolling = true;
+  FHiding = false;
+  FAtRest = false;
+  SetTimer(FWnd, StepTimer, static_cast<UINT>(std::max(1, FStepInterval)), nullptr);
+}
+
+void TLtFrmHideShow::WMTimer(TMessage& M) {
+  if (!FWnd) return;
+  if (M.WParam == PollTimer) {
+    CheckMouse();
+  } else if (M.WParam == StepTimer) {
+    if (FAtRest)
+      KillTimer(FWnd, StepTimer);
+    else
+      Step();
+  }
+}
+
+void TLtFrmHideShow::CheckMouse() {
+  TPoint p;
+  TRect r;
+  GetCursorPos(&p);
+  GetWindowRect(FWnd, &r);
+  r.Inflate(FAroundWidth, FAroundWidth);
+  if (r.Contains(p)) return;
+  KillTimer(FWnd, PollTimer);
+  FPolling = false;
+  FAtRest = false;
+  FHiding = true;
+  SetTimer(FWnd, StepTimer, static_cast<UINT>(std::max(1, FStepInterval)), nullptr);
+}
+
+// A slide that cannot go on (the form was dragged free, hidden, minimised or maximised) ends
+// where it is instead of ticking on without moving; the next touch starts afresh.
+void TLtFrmHideShow::StopSlide() {
+  KillTimer(FWnd, StepTimer);
+  FAtRest = true;
+}
+
+void TLtFrmHideShow::Step() {
+  if (FDockEdge == TLtDockEdge::None || !IsWindowVisible(FWnd) || IsIconic(FWnd) || IsZoomed(FWnd)) {
+    StopSlide();
+    return;
+  }
+  TRect r;
+  GetWindowRect(FWnd, &r);
+  bool arrived = false;
+  int sw = ScreenWidth(), sh = ScreenHeight();
+  TRect n = FHiding ? HidingStep(r, sw, sh, arrived) : ShowingStep(r, sw, sh, arrived);
+  if (arrived) FAtRest = true;
+  SetWindowPos(FWnd, FHiding ? HWND_TOP : HWND_TOPMOST, n.Left, n.Top, n.Width(), n.Height(), SWP_SHOWWINDOW);
+}
+
+// Each step moves by the window's size divided by the step count; at least one pixel, so that a
+// window smaller than the step count still arrives.
+TRect TLtFrmHideShow::HidingStep(const TRect& R, int SW, int SH, bool& Arrived) const {
+  int h = R.Height(), w = R.Width();
+  int dy = std::max(1, h / FStepCount), dx = std::max(1, w / FStepCount);
+  TRect n = R;
+  Arrived = false;
+  switch (FDockEdge) {
+    case TLtDockEdge::Top:
+      n.Bottom = R.Bottom - dy;
+      if (n.Bottom <= FFrameWidth) n.Bottom = FFrameWidth, Arrived = true;
+      n.Top = n.Bottom - h;
+      break;
+    case TLtDockEdge::Bottom:
+      n.Top = R.Top + dy;
+      if (n.Top >= SH - FFrameWidth) n.Top = SH - FFrameWidth, Arrived = true;
+      n.Bottom = n.Top + h;
+      break;
+    case TLtDockEdge::Left:
+      n.Right = R.Right - dx;
+      if (n.Right <= FFrameWidth) n.Right = FFrameWidth, Arrived = true;
+      n.Left = n.Right - w;
+      n.Top = -FEdgeHeight;
+      n.Bottom = SH - FTaskbarHeight;
+      break;
+    case TLtDockEdge::Right:
+      n.Left = R.Left + dx;
+      if (n.Left >= SW - FFrameWidth) n.Left = SW - FFrameWidth, Arrived = true;
+      n.Right = n.Left + w;
+      n.Top = -FEdgeHeight;
+      n.Bottom = SH - FTaskbarHeight;
+      break;
+    case TLtDockEdge::None:
+      Arrived = true;
+      break;
+  }
+  return n;
+}
+
+TRect TLtFrmHideShow::ShowingStep(const TRect& R, int SW, int SH, bool& Arrived) const {
+  int h = R.Height(), w = R.Width();
+  int dy = std::max(1, h / FStepCount), dx = std::max(1, w / FStepCount);
+  TRect n = R;
+  Arrived = false;
+  switch (FDockEdge) {
+    case TLtDockEdge::Top:
+      n.Top = R.Top + dy;
+      if (n.Top >= -FEdgeHeight) n.Top = -FEdgeHeight, Arrived = true;
+      n.Bottom = n.Top + h;
+      break;
+    case TLtDockEdge::Bottom:
+      n.Top = R.Top - dy;
+      if (n.Top <= SH - h) n.Top = SH - h, Arrived = true;
+      n.Bottom = n.Top + h;
+      break;
+    case TLtDockEdge::Left:
+      n.Right = R.Right + dx;
+      if (n.Right >= w) n.Right = w, Arrived = true;
+      n.Left = n.Right - w;
+      n.Top = -FEdgeHeight;
+      n.Bottom = SH - FTaskbarHeight;
+      break;
+    case TLtDockEdge::Right:
+      n.Left = R.Left - dx;
+      if (n.Left <= SW - w) n.Left = SW - w, Arrived = true;
+      n.Right = n.Left + w;
+      n.Top = -FEdgeHeight;
+      n.Bottom = SH - FTaskbarHeight;
+      break;
+    case TLtDockEdge::None:
+      Arrived = true;
+      break;
+  }
+  return n;
+}
