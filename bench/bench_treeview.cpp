@@ -7,10 +7,10 @@
 // frame (16.7 ms).
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <map>
 #include <string>
+#include <vector>
 
+#include "bench/LtBenchRatio.h"
 #include "platform/backend/headless/TestDriver.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/WindowSystem.h"
@@ -101,21 +101,6 @@ void Tree_ScrollOneRow(benchmark::State& State) {
   }
 }
 
-// Prints the normal table and remembers each run's time per iteration.
-class TRatioReporter : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> Times;  // CPU time, steadier on a shared machine
-  void ReportRuns(const std::vector<Run>& Runs) override {
-    for (const Run& R : Runs)
-      if (!R.error_occurred) Times[R.benchmark_name()] = R.GetAdjustedCPUTime();
-    ConsoleReporter::ReportRuns(Runs);
-  }
-  void Ratio(const char* A, const char* B) {
-    if (Times.count(A) && Times.count(B) && Times[B] > 0)
-      std::printf("%-32s : %-28s = %.2f\n", A, B, Times[A] / Times[B]);
-  }
-};
-
 }  // namespace
 
 BENCHMARK(Tree_FullPaint)->Args({100, 100})->Args({1, 10})->Unit(benchmark::kMicrosecond);
@@ -126,7 +111,7 @@ BENCHMARK(Tree_ScrollOneRow)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  TRatioReporter Reporter;
+  TLtRatioReporter Reporter;
   benchmark::RunSpecifiedBenchmarks(&Reporter);
   Reporter.Ratio("Tree_FullPaint/100/100", "Tree_FullPaint/1/10");
   benchmark::Shutdown();

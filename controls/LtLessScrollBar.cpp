@@ -297,21 +297,19 @@ void TLtLessScrollBar::WMTimer() {
       StepSecondArrow();
       break;
     case rmPageToMin:
+    case rmPageToMax: {
+      // Pages go on only while the thumb has not yet reached the pointer.
       UpdateHot(FLastMouse);
       UpdateLayout();
-      if (BeforeThumb(FLastMouse))
+      const bool toMin = FRepeatMode == rmPageToMin;
+      if (!(toMin ? BeforeThumb(FLastMouse) : AfterThumb(FLastMouse)))
+        StopRepeat();
+      else if (toMin)
         PageToMin();
       else
-        StopRepeat();
-      break;
-    case rmPageToMax:
-      UpdateHot(FLastMouse);
-      UpdateLayout();
-      if (AfterThumb(FLastMouse))
         PageToMax();
-      else
-        StopRepeat();
       break;
+    }
     case rmNone:
     default:
       StopTimer();

@@ -3,35 +3,17 @@
 #include <algorithm>
 
 #include "controls/LtLessScrollBar.h"
-#include "platform/gfx/TextDraw.h"
 #include "skin/LtCommonFuncs.h"
 #include "skin/LtSkinManager.h"
 
 namespace {
 
-constexpr int kBarSize = 16;
 constexpr int kMinColumnWidth = 30;
 // The narrowest the column that absorbs the box's width changes becomes.
 constexpr int kMinUnlockedWidth = 25;
 // Presses left of this x toggle a main item.
 constexpr int kExpandZone = 14;
 const TColor kSeparatorDark = RGB(153, 153, 153);
-
-UINT AlignFlag(TAlignment A) {
-  switch (A) {
-    case taLeftJustify:
-      return DT_LEFT;
-    case taRightJustify:
-      return DT_RIGHT;
-    case taCenter:
-      break;
-  }
-  return DT_CENTER;
-}
-
-void DrawLine(TCanvas* Canvas, std::string_view Text, TRect R, TAlignment A) {
-  DrawText(Canvas, Text, R, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX | AlignFlag(A));
-}
 
 }  // namespace
 
@@ -174,18 +156,7 @@ TLtExpandListBox::TLtExpandListBox(TComponent* AOwner) : TLtCustomcontrol(AOwner
   FColumns = std::make_unique<TLtExpandListColumns>(this);
   SetBounds(0, 0, 120, 100);
 
-  auto makeBar = [this](TScrollBarKind Kind, TAlign Align) {
-    auto* bar = new TLtLessScrollBar(this);
-    bar->SetKind(Kind);
-    bar->SetVisible(false);
-    bar->SetBounds(0, 0, Kind == sbVertical ? kBarSize : 100, Kind == sbVertical ? 100 : kBarSize);
-    bar->SetAlign(Align);
-    bar->SetParent(this);
-    bar->OnChange = [this](TObject* Sender) { ScrollBarChange(Sender); };
-    return bar;
-  };
-  FVertBar = makeBar(sbVertical, alRight);
-  FHorzBar = makeBar(sbHorizontal, alBottom);
+  LtCreateViewBars(this, [this](TObject* Sender) { ScrollBarChange(Sender); }, FVertBar, FHorzBar);
   SetItemHeight(17);
 }
 
@@ -382,11 +353,23 @@ void TLtExpandListBox::DrawHeader() {
     LtDrawHeaderSeparator(c, col->CellRect(), kSeparatorDark);
     c->Brush()->SetStyle(bsClear);
     c->SetFont(&FColumnFont);
-    DrawLine(c, col->Caption(), col->CellRect(), col->Alignment());
+    LtDrawCaption(c, col->Caption(), col->CellRect(), col->Alignment());
   }
   c->Brush()->SetStyle(bsSolid);
   c->Brush()->SetColor(FrameColorNow());
   c->FrameRect(FHeadRect);
+}
+
+void TLtExpandListBox::DrawSelection(const TRect& R) {
+  TCanvas* c = FBuffer.Canvas();
+  if (FSkinManager != nullptr) {
+    c->Font()->SetColor(clWhite);
+    LtDrawMenuSelection(FSkinManager, c, R);
+  } else if (FBackGround.Empty()) {
+    c->FillSolidRect(R, ColorToRGB(clHighlight));
+  } else {
+    FadeBitmapRect(&FBuffer, R, clHighlight, 50);
+  }
 }
 
 void TLtExpandListBox::DrawMainRow(TLtExpandListItem* Item, const TRect& R) {
@@ -402,16 +385,7 @@ void TLtExpandListBox::DrawMainRow(TLtExpandListItem* Item, const TRect& R) {
     if (!draw || FItems->Generation() != generation) return;
   }
   c->SetFont(Font());
-  if (selected && FShowSelected) {
-    if (FSkinManager != nullptr) {
-      c->Font()->SetColor(clWhite);
-      LtDrawMenuSelection(FSkinManager, c, R);
-    } else if (FBackGround.Empty()) {
-      c->FillSolidRect(R, ColorToRGB(clHighlight));
-    } else {
-      FadeBitmapRect(&FBuffer, R, clHighlight, 50);
-    }
-  }
+  if (selected && FShowSelected) DrawSelection(R);
   c->Brush()->SetStyle(bsClear);
   int textLeft = 2;
   if (Item->ChildCount() > 0) {
@@ -419,7 +393,7 @@ void TLtExpandListBox::DrawMainRow(TLtExpandListItem* Item, const TRect& R) {
     textLeft = R.Left + 14;
   }
   if (!FSplitMainItem || first == nullptr) {
-    DrawLine(c, Item->Caption(), Rect(textLeft, R.Top, R.Right, R.Bottom), taLeftJustify);
+    LtDrawCaption(c, Item->Caption(), Rect(textLeft, R.Top, R.Right, R.Bottom), taLeftJustify);
   } else {
     DrawCells(Item, R, textLeft, selected, generation);
     if (FItems->Generation() != generation) return;
@@ -442,20 +416,11 @@ void TLtExpandListBox::DrawChildRow(TLtExpandChildItem* Item, const TRect& R) {
     if (!draw || FItems->Generation() != generation) return;
   }
   c->SetFont(&FChildFont);
-  if (selected && FShowSelected) {
-    if (FSkinManager != nullptr) {
-      c->Font()->SetColor(clWhite);
-      LtDrawMenuSelection(FSkinManager, c, R);
-    } else if (FBackGround.Empty()) {
-      c->FillSolidRect(R, ColorToRGB(clHighlight));
-    } else {
-      FadeBitmapRect(&FBuffer, R, clHighlight, 50);
-    }
-  }
+  if (selected && FShowSelected) DrawSelection(R);
   c->Brush()->SetStyle(bsClear);
   const int textLeft = R.Left + 15;
   if (first == nullptr) {
-    DrawLine(c, Item->Caption(), Rect(textLeft, R.Top, R.Right, R.Bottom), taLeftJustify);
+    LtDrawCaption(c, Item->Caption(), Rect(textLeft, R.Top, R.Right, R.Bottom), taLeftJustify);
   } else {
     DrawCells(Item, R, textLeft, selected, generation);
     if (FItems->Generation() != generation) return;
@@ -470,7 +435,7 @@ void TLtExpandListBox::DrawCells(TLtListBoxItem* Item, const TRect& R, int TextL
   TCanvas* c = FBuffer.Canvas();
   TLtExpandListColumn* first = FColumns->GetItem(0);
   int left = R.Left + first->width();
-  DrawLine(c, Item->Caption(), Rect(TextLeft, R.Top, left, R.Bottom), first->Alignment());
+  LtDrawCaption(c, Item->Caption(), Rect(TextLeft, R.Top, left, R.Bottom), first->Alignment());
   const TColor ink = c->Font()->Color();
   const int n = std::min(Item->Texts()->Count() + 1, FColumns->Count());
   for (int b = 1; b < n; ++b) {
@@ -482,7 +447,7 @@ void TLtExpandListBox::DrawCells(TLtListBoxItem* Item, const TRect& R, int TextL
     if (FItems->Generation() != Generation) return;
     // Each sub-item takes the alignment of the column it is drawn in.
     if (draw && b - 1 < Item->Texts()->Count() && FColumns->GetItem(b) == col)
-      DrawLine(c, Item->Texts()->Strings(b - 1), cell, col->Alignment());
+      LtDrawCaption(c, Item->Texts()->Strings(b - 1), cell, col->Alignment());
     c->Font()->SetColor(ink);
   }
 }

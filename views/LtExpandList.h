@@ -286,6 +286,8 @@ class TLtExpandListBox : public TLtCustomcontrol {
   // Caption and sub-items of a row with columns, from TextLeft on.
   void DrawCells(TLtListBoxItem* Item, const TRect& R, int TextLeft, bool Selected, unsigned Generation);
   TColor FrameColorNow();
+  // The highlight of a selected row (and white text on the skinned one).
+  void DrawSelection(const TRect& R);
 
   std::unique_ptr<TLtExpandListItems> FItems;
   std::unique_ptr<TLtExpandListColumns> FColumns;

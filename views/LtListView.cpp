@@ -3,33 +3,14 @@
 #include <algorithm>
 
 #include "controls/LtLessScrollBar.h"
-#include "platform/gfx/TextDraw.h"
 #include "skin/LtCommonFuncs.h"
 #include "skin/LtSkinManager.h"
 #include "views/LtViewCommon.h"
 
 namespace {
 
-constexpr int kBarSize = 16;
 // The narrowest a column can be dragged.
 constexpr int kMinColumnWidth = 30;
-
-UINT AlignFlag(TAlignment A) {
-  switch (A) {
-    case taLeftJustify:
-      return DT_LEFT;
-    case taRightJustify:
-      return DT_RIGHT;
-    case taCenter:
-      break;
-  }
-  return DT_CENTER;
-}
-
-// Captions are data, never mnemonics: an '&' in a tool's name shows as is.
-void DrawLine(TCanvas* Canvas, std::string_view Text, TRect R, TAlignment A) {
-  DrawText(Canvas, Text, R, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX | AlignFlag(A));
-}
 
 }  // namespace
 
@@ -59,7 +40,7 @@ void TLtListColumn::DrawHeaderCell(bool Separator) {
   if (Separator) LtDrawHeaderSeparator(c, FRect, SkinManagers.GetFrameColor());
   c->Brush()->SetStyle(bsClear);
   c->SetFont(FOwner->Owner()->ColumnFont());
-  DrawLine(c, FCaption, FRect, FAlignment);
+  LtDrawCaption(c, FCaption, FRect, FAlignment);
 }
 
 // --- TLtListColumns -----------------------------------------------------------------------------
@@ -249,21 +230,7 @@ TLtListView::TLtListView(TComponent* AOwner) : TLtHeadHasControl(AOwner) {
   FItems = std::make_unique<TLtListItems>(this);
   SetBounds(0, 0, 100, 120);
 
-  auto makeBar = [this](TScrollBarKind Kind, TAlign Align) {
-    auto* bar = new TLtLessScrollBar(this);
-    bar->SetKind(Kind);
-    bar->SetVisible(false);
-    if (Kind == sbVertical)
-      bar->SetBounds(0, 0, kBarSize, 100);
-    else
-      bar->SetBounds(0, 0, 100, kBarSize);
-    bar->SetAlign(Align);
-    bar->SetParent(this);
-    bar->OnChange = [this](TObject* Sender) { ScrollBarChange(Sender); };
-    return bar;
-  };
-  FVertBar = makeBar(sbVertical, alRight);
-  FHorzBar = makeBar(sbHorizontal, alBottom);
+  LtCreateViewBars(this, [this](TObject* Sender) { ScrollBarChange(Sender); }, FVertBar, FHorzBar);
 
   // A form that says 21 is not stored, so every new list starts at 17.
   FItemHeight = 21;
@@ -495,10 +462,10 @@ void TLtListView::DrawItem(int Index) {
         place(r, std::min(c->TextWidth(item->Caption()) + imageW, r.Width() - 4));
         FImageList->Draw(c, r.Left + 6, imageTop, item->ImageIndex());
         r.Left += 6 + imageW + 2;
-        DrawLine(c, item->Caption(), r, taLeftJustify);
+        LtDrawCaption(c, item->Caption(), r, taLeftJustify);
       } else {
         r.Left += 6;
-        DrawLine(c, item->Caption(), r, item->Alignment());
+        LtDrawCaption(c, item->Caption(), r, item->Alignment());
       }
     }
     c->Font()->SetColor(fontColor);
@@ -518,7 +485,7 @@ void TLtListView::DrawItem(int Index) {
       place(cell, c->TextWidth(item->Caption()));
       cell.Left += 6;
     }
-    DrawLine(c, item->Caption(), cell, taLeftJustify);
+    LtDrawCaption(c, item->Caption(), cell, taLeftJustify);
   }
   const int subs = std::min(item->Texts()->Count(), FColumns->Count() - 1);
   for (int s = 0; s < subs; ++s) {
@@ -527,7 +494,7 @@ void TLtListView::DrawItem(int Index) {
     bool drawSub = true;
     if (OnDrawSubItem) OnDrawSubItem(this, item, sub, s, drawSub);
     if (gone()) return;
-    if (drawSub && s < item->Texts()->Count()) DrawLine(c, item->Texts()->Strings(s), sub, item->Alignment());
+    if (drawSub && s < item->Texts()->Count()) LtDrawCaption(c, item->Texts()->Strings(s), sub, item->Alignment());
     c->Font()->SetColor(fontColor);
   }
   c->Font()->SetColor(fontColor);

@@ -98,6 +98,8 @@ TRect TLtTreeNode::GetExpandRect() const {
 TLtTreeNodes::~TLtTreeNodes() { FreeRoots(); }
 
 TLtTreeNode* TLtTreeNodes::AddChild(TLtTreeNode* Parent, std::string_view Text) {
+  // A parent from another view's tree would tie the two trees together.
+  if (Parent != nullptr && Parent->FOwner != this) return nullptr;
   auto* node = new TLtTreeNode(this, Parent);
   node->FText = Text;
   (Parent != nullptr ? Parent->FChildren : FRoots).push_back(node);
@@ -201,7 +203,6 @@ void TLtTreeView::SetItemHeight(int Value) {
   FItemHeight = Value;
   const int h = HandleAllocated() ? ClientHeight() : Height();
   FPageCount = FSelectHeight > FItemHeight ? (h - FSelectHeight) / FItemHeight + 1 : h / FItemHeight;
-  if (FImages != nullptr) FImageWidth = std::min(FImages->Width(), FItemHeight);
   BuildUniformRows();
   if (VariableLayout()) RunVariableLayout();
 }
@@ -700,8 +701,10 @@ void TLtTreeView::DrawNode(TLtTreeNode* Node) {
   TCanvas* c = FBuffer.Canvas();
   if (OnDrawNode) {
     bool defaultDraw = true;
+    const unsigned generation = FGeneration;
     OnDrawNode(this, &FBuffer, Node, r, Node->FSelected, defaultDraw);
-    if (!defaultDraw) return;
+    // A handler that removed nodes may have freed this one.
+    if (!defaultDraw || generation != FGeneration) return;
   }
   const bool highlighted = Node->FSelected && FShowSelected;
   if (highlighted) {

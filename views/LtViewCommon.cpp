@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "controls/LtLessScrollBar.h"
+#include "platform/gfx/TextDraw.h"
 #include "skin/LtCommonFuncs.h"
 #include "skin/LtSkinManager.h"
 
@@ -118,4 +119,26 @@ int LtPickRow(const std::vector<TRect>& Rows, TLtLessScrollBar* Bar, TPoint P, i
   for (size_t k = 0; k < Rows.size(); ++k)
     if (Rows[k].Contains(P)) return static_cast<int>(k) + TopIndex;
   return Current;
+}
+
+void LtDrawCaption(TCanvas* Canvas, std::string_view Text, TRect R, TAlignment A) {
+  const UINT align = A == taLeftJustify ? DT_LEFT : A == taRightJustify ? DT_RIGHT : DT_CENTER;
+  DrawText(Canvas, Text, R, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX | align);
+}
+
+void LtCreateViewBars(TWinControl* Host, const TNotifyEvent& OnChange, TLtLessScrollBar*& Vert,
+                      TLtLessScrollBar*& Horz) {
+  constexpr int kThickness = 16;
+  auto make = [&](TScrollBarKind Kind, TAlign Align) {
+    auto* bar = new TLtLessScrollBar(Host);
+    bar->SetKind(Kind);
+    bar->SetVisible(false);
+    bar->SetBounds(0, 0, Kind == sbVertical ? kThickness : 100, Kind == sbVertical ? 100 : kThickness);
+    bar->SetAlign(Align);
+    bar->SetParent(Host);
+    bar->OnChange = OnChange;
+    return bar;
+  };
+  Vert = make(sbVertical, alRight);
+  Horz = make(sbHorizontal, alBottom);
 }

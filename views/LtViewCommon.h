@@ -3,6 +3,7 @@
 // picture covers a view, the frame colour taken from a skin image, the
 // selection bar cut from the "Menu" skin, the expand box, the dotted
 // separator between header cells and the wheel rule.
+#include <string_view>
 #include <vector>
 
 #include "platform/gfx/Graphics.h"
@@ -37,6 +38,17 @@ void LtDrawExpandBox(TCanvas* Canvas, int X, int Y, bool Expanded);
 // and 2 in turn), the first and every second one in Dark, the others white,
 // added while the square before ends above Bottom - 2.
 void LtDrawHeaderSeparator(TCanvas* Canvas, const TRect& Cell, TColor Dark);
+
+// One line of an entry's text in R: vertically centred, placed by A, cut
+// with an end ellipsis. Captions are data, never mnemonics: an '&' in a
+// tool's name shows as it is.
+void LtDrawCaption(TCanvas* Canvas, std::string_view Text, TRect R, TAlignment A);
+
+// The two bars a view scrolls with, owned and parented by Host and hidden:
+// vertical (16 wide, aligned right) and horizontal (16 high, aligned
+// bottom), both reporting to OnChange.
+void LtCreateViewBars(TWinControl* Host, const TNotifyEvent& OnChange, TLtLessScrollBar*& Vert,
+                      TLtLessScrollBar*& Horz);
 
 // The wheel over a view whose rows follow Bar: towards the user (Delta < 0)
 // one row down, or to the bar's end when the last page already shows;

@@ -490,3 +490,47 @@ TEST_F(ExpandListTest, DocsPicture) {
   EXPECT_EQ(Box->HotColumn(), 1);
   SaveForDocs(Box, "view-expandlist.png");
 }
+
+TEST_F(ExpandListTest, BackgroundPictureTilesStretchesOrIsIgnored) {
+  // 3 x 3: red top-left pixel, green elsewhere.
+  TBitmap pic(3, 3);
+  pic.Fill(clLime);
+  pic.SetPixel(0, 0, clRed);
+  Box->SetBackGround(&pic);
+  Box->SetFrameVisible(false);
+  EXPECT_EQ(Shot(Box).At(100, 60), Rgb(SkinManagers.GetClientColor())) << "a new picture waits for the host's repaint";
+  Box->Invalidate();
+  TViewShot s = Shot(Box);
+  // Tiled from the top of the rows (y 17).
+  for (TPoint p : {Point(0, 17), Point(3, 17), Point(0, 20), Point(198, 119)}) EXPECT_EQ(s.At(p.X, p.Y), clRed) << p.X << "," << p.Y;
+  for (TPoint p : {Point(1, 17), Point(0, 18), Point(4, 21)}) EXPECT_EQ(s.At(p.X, p.Y), clLime) << p.X << "," << p.Y;
+  Box->SetBkgrndStyle(VS_Stretch);
+  s = Shot(Box);
+  EXPECT_TRUE(s.All(Rect(0, 17, 66, 52), clRed)) << "the red pixel grows to a third of the band";
+  EXPECT_TRUE(s.All(Rect(67, 53, 200, 125), clLime));
+  Box->SetBkgrndStyle(VS_None);
+  s = Shot(Box);
+  EXPECT_TRUE(s.All(Rect(0, 17, 200, 125), clWhite));
+}
+
+TEST_F(ExpandListTest, DraggingMovesTheSelectionOnlyWhenAllowed) {
+  Fill({0, 0, 0, 0});
+  Driver.MoveTo(Box, 60, RowY(0));
+  Driver.Press();
+  Driver.MoveTo(Box, 60, RowY(2));
+  Driver.Release();
+  EXPECT_EQ(Changes, (std::vector<std::string>{"M0"})) << "a new box does not drag";
+  Driver.Advance(1000);
+  Box->SetCanMouseDownMove(true);
+  Changes.clear();
+  Driver.MoveTo(Box, 60, RowY(0));
+  Driver.Press();
+  for (int k : {1, 1, 2, 3}) Driver.MoveTo(Box, 60, RowY(k));
+  Driver.Release();
+  EXPECT_EQ(Changes, (std::vector<std::string>{"M1", "M2", "M3"}));
+  // A right click leaves nothing held: moving afterwards selects nothing.
+  Changes.clear();
+  Driver.Click(LtPointerButton::Right);
+  Driver.MoveTo(Box, 60, RowY(0));
+  EXPECT_TRUE(Changes.empty());
+}

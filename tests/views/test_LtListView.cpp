@@ -495,3 +495,49 @@ TEST_F(ListViewTest, DocsPicture) {
   EXPECT_FALSE(List->HorzBar()->Visible());
   SaveForDocs(List, "view-list.png");
 }
+
+TEST_F(ListViewTest, ImagesSitAfterTheCaptionShiftOfTheirAlignment) {
+  TImageList images(Form);
+  TBitmap red(16, 16);
+  red.Fill(clRed);
+  images.Add(&red);
+  List->SetImageList(&images);
+  List->SetShowOddColor(false);
+  for (int align : {0, 2}) {
+    TLtListItem* item = List->ListItems()->Add();
+    item->SetImageIndex(0);
+    item->SetImageAlignment(align);
+  }
+  const TViewShot s = Shot(List);
+  // Alignment 0: row left 2, + 4, then the image 6 further in; the 16-pixel image is centred in 17 rows.
+  EXPECT_TRUE(s.All(Rect(12, 0, 28, 16), clRed));
+  EXPECT_NE(s.At(11, 5), clRed);
+  EXPECT_NE(s.At(28, 5), clRed);
+  // Alignment 2 (no caption): 2 + (197 - 16 - 2) / 2 = 91, then + 6.
+  EXPECT_TRUE(s.All(Rect(97, 17, 113, 33), clRed));
+  EXPECT_NE(s.At(96, 20), clRed);
+  EXPECT_NE(s.At(113, 20), clRed);
+  List->SetImageList(nullptr);
+}
+
+TEST_F(ListViewTest, ResizingRelaysRowsAndKeepsTheLastPageFull) {
+  Fill(20);
+  List->SetItemIndex(2);
+  // Wider, same height: rows, hit-testing and the selection span the new width.
+  List->SetWidth(300);
+  EXPECT_EQ(List->Rows().front(), Rect(0, 0, 283, 17));
+  EXPECT_EQ(List->GetItemAt(Point(270, 40)), 2);
+  EXPECT_EQ(List->VertBar()->Left(), 284);
+  const TViewShot s = Shot(List);
+  EXPECT_NE(s.At(270, 40), Rgb(SkinManagers.GetClientColor())) << "the selection reaches the new edge";
+  // Scrolled to the end, then taller by three rows: the page stays full, the bar agrees.
+  List->VertBar()->SetPosition(List->VertBar()->Max());
+  ASSERT_EQ(List->TopIndex(), 13);
+  List->SetHeight(125 + 3 * 17);
+  EXPECT_EQ(List->PageCount(), 10);
+  EXPECT_EQ(List->TopIndex(), 10);
+  EXPECT_EQ(List->VertBar()->Position(), 10);
+  List->SetHeight(400);
+  EXPECT_EQ(List->TopIndex(), 0);
+  EXPECT_FALSE(List->VertBar()->Visible());
+}

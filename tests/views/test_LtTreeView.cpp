@@ -237,6 +237,27 @@ TEST_F(TreeViewTest, TheSelectedLeafGrowsInTheVariableHeightLayout) {
   EXPECT_EQ(Tree->TopIndex(), 12 - Tree->PageCount() + 1);
 }
 
+TEST_F(TreeViewTest, WithoutAVerticalBarTheWheelStillScrollsTheRows) {
+  Tree->SetScrollBars(ssNone);
+  Build(2, 5);  // 12 rows, 10 a page
+  EXPECT_FALSE(Tree->VertScrollBar()->Visible());
+  Driver.MoveTo(Tree, 50, 50);
+  Driver.Wheel(-120);
+  Driver.Wheel(-120);
+  Driver.Wheel(-120);
+  EXPECT_EQ(Tree->TopIndex(), 2) << "down to the last page, not past it";
+  EXPECT_EQ(Tree->GetNodeAt(Point(50, 10))->Text(), "g0.t1");
+  Driver.Wheel(120);
+  EXPECT_EQ(Tree->TopIndex(), 1);
+
+  // With a bar allowed but hidden (everything fits) the wheel does nothing.
+  Tree->SetScrollBars(ssBoth);
+  Tree->Items()->GetItem(1)->SetExpanded(false);
+  EXPECT_EQ(Tree->TopIndex(), 0);
+  Driver.Wheel(-120);
+  EXPECT_EQ(Tree->TopIndex(), 0);
+}
+
 // --- mouse ---------------------------------------------------------------------------------------
 
 TEST_F(TreeViewTest, ClicksSelectDeselectAndScroll) {
@@ -507,6 +528,8 @@ TEST_F(TreeViewTest, LookupsOutsideTheListAnswerNothing) {
   Tree->SelectNode(stranger);
   EXPECT_EQ(Tree->Selected(), nullptr);
   EXPECT_FALSE(stranger->Selected());
+  EXPECT_EQ(Tree->Items()->AddChild(stranger, "y"), nullptr) << "a parent from another view is refused";
+  EXPECT_EQ(stranger->Count(), 0);
   // A zero row height is taken as one pixel rather than dividing by zero.
   Tree->SetItemHeight(0);
   EXPECT_EQ(Tree->ItemHeight(), 1);
