@@ -145,6 +145,9 @@ TLtMenuPopWindow::TLtMenuPopWindow(TComponent* AOwner) : TLtSkinPopUpControl(AOw
   SetPopupMode(true);
   UseSkinPart(kPart);
   SetVisible(false);
+  // A press on an item must not hold the pointer: dragging on into a submenu with the button
+  // down still tracks the items under the pointer, and the release there chooses one.
+  SetControlStyle(ControlStyle() - csCaptureMouse);
   Font()->SetName("宋体");
   Font()->SetSize(9);
   FBuffer.SetPixelFormat(pf24bit);

@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "platform/backend/headless/TestDriver.h"
 #include "platform/ui/WindowSystem.h"
+#include "tests/controls/support_Docs.h"
 
 namespace {
 
@@ -145,7 +145,7 @@ TEST_F(MenuTest, PaintsTheSkinFrameRowsSeparatorAndArrow) {
   EXPECT_EQ(desktop->GetPixel(w->Left() + W - 1, w->Top() + H - 1) & 0xFFFFFF, Driver.Backend().DesktopColor());
   EXPECT_NE(desktop->GetPixel(w->Left() + 3, w->Top()) & 0xFFFFFF, Driver.Backend().DesktopColor());
 
-  if (const char* update = std::getenv("LT_UPDATE_DOCS"); update && std::string(update) == "1") {
+  if (UpdatingDocs()) {
     Driver.MoveTo(At(Help));
     Driver.Advance(200);
     Driver.MoveTo(At(Usage));
@@ -154,13 +154,7 @@ TEST_F(MenuTest, PaintsTheSkinFrameRowsSeparatorAndArrow) {
     TRect all = w->BoundsRect();
     UnionRect(all, all, sub->BoundsRect());
     InflateRect(all, 12, 12);
-    auto shot = Driver.CaptureDesktop();
-    TBitmap crop;
-    crop.SetPixelFormat(pf24bit);
-    crop.SetSize(all.Width(), all.Height());
-    crop.Canvas()->CopyRect(Rect(0, 0, all.Width(), all.Height()), shot->Canvas(), all);
-    std::string path = std::string(LT_SOURCE_DIR) + "/docs/menu.png";
-    EXPECT_EQ(LtSaveImage(crop, path), path);
+    EXPECT_TRUE(SaveDocsPicture(Driver, all, "menu.png"));
   }
 }
 
@@ -425,4 +419,17 @@ TEST_F(MenuTest, MenuDestroyedWhileOpen) {
   EXPECT_EQ(OpenMenuWindows(), 0);
   EXPECT_EQ(Driver.Backend().PopupGrab(), 0u);
   Driver.Advance(500);
+}
+
+TEST_F(MenuTest, PressDragIntoTheSubmenuAndReleaseChooses) {
+  Menu->Popup(200, 300);
+  Driver.MoveTo(At(Help));
+  Driver.Advance(200);
+  ASSERT_NE(Help->SubWindow(), nullptr);
+  Driver.Press();
+  Driver.MoveTo(At(Usage));  // the button still down
+  EXPECT_TRUE(Usage->Selected());
+  EXPECT_TRUE(Help->Selected());
+  Driver.Release();
+  EXPECT_EQ(Events, (std::vector<std::string>{"hide", "click 使用帮助"}));
 }

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -11,6 +10,7 @@
 #include "platform/gfx/FontEngine.h"
 #include "platform/ui/Clipbrd.h"
 #include "skin/LtCommonFuncs.h"
+#include "tests/controls/support_Docs.h"
 
 namespace {
 
@@ -86,6 +86,13 @@ TEST_F(EditTest, WindowStylesFontAndCentredTextRectangle) {
   Driver.Pump();
   SendMessage(Edit->Handle(), EM_GETRECT, 0, reinterpret_cast<LPARAM>(&r));
   EXPECT_EQ(r.Top, (30 - LtFontHeight(*Edit->Font()) - 4) / 2);
+  // A new font keeps the margin and centres its own line height.
+  Edit->Font()->SetSize(12);
+  Driver.Pump();
+  SendMessage(Edit->Handle(), EM_GETRECT, 0, reinterpret_cast<LPARAM>(&r));
+  EXPECT_GT(LtFontHeight(*Edit->Font()), 14);
+  EXPECT_EQ(r.Top, (30 - LtFontHeight(*Edit->Font()) - 4) / 2);
+  EXPECT_EQ(r.Left, 2);
 
   struct Case {
     TAlignment alignment;
@@ -286,7 +293,7 @@ TEST_F(EditTest, ContextMenuActionsAndTheKeyboardRequest) {
   Driver.Click(Edit, 10, 8);
   EXPECT_EQ(Edit->ContextMenu()->Window(), nullptr);
 
-  if (const char* update = std::getenv("LT_UPDATE_DOCS"); update && std::string(update) == "1") {
+  if (UpdatingDocs()) {
     Edit->SetText("岚途工具箱 Lantu");
     Edit->SetSelStart(2);
     Edit->SetSelLength(3);
@@ -297,14 +304,7 @@ TEST_F(EditTest, ContextMenuActionsAndTheKeyboardRequest) {
     TRect all = Form->BoundsRect();
     UnionRect(all, all, menu->BoundsRect());
     InflateRect(all, 8, 8);
-    all.Left = std::max(0, all.Left);
-    auto shot = Driver.CaptureDesktop();
-    TBitmap crop;
-    crop.SetPixelFormat(pf24bit);
-    crop.SetSize(all.Width(), all.Height());
-    crop.Canvas()->CopyRect(Rect(0, 0, all.Width(), all.Height()), shot->Canvas(), all);
-    std::string path = std::string(LT_SOURCE_DIR) + "/docs/edit-contextmenu.png";
-    EXPECT_EQ(LtSaveImage(crop, path), path);
+    EXPECT_TRUE(SaveDocsPicture(Driver, all, "edit-contextmenu.png"));
   }
 }
 

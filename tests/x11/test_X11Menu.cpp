@@ -181,15 +181,19 @@ TEST_F(X11MenuTest, TheTrayMenuOpensAndClosesWhileTheLauncherIsInactive) {
   EXPECT_TRUE(Wait([&] { return FMenu->Window() == nullptr; })) << "the tray menu stayed open";
 }
 
-TEST_F(X11MenuTest, RightClickInAnEditPastesWhatAnotherProgramCopied) {
+TEST_F(X11MenuTest, ChineseTypedAndRightClickPasteOfWhatAnotherProgramCopied) {
   if (!ToolInstalled("xclip")) GTEST_SKIP() << "xclip is not installed";
   auto* edit = new TLtSkinEdit(FForm);
   edit->SetParent(FForm);
   edit->SetBounds(10, 20, 200, 20);
-  edit->SetText("岚途");
   edit->SetAutoSelect(false);  // focusing the box must not select what the paste then replaces
   ShowForm();
-  edit->SetSelStart(2);
+  // Chinese through the input method first.
+  RunTool({"xdotool", "windowactivate", "--sync", std::to_string(Surface(FForm))});
+  ASSERT_TRUE(Wait([&] { return FocusedWindow(FSession->Probe()) == Surface(FForm); }));
+  edit->SetFocus();
+  ASSERT_EQ(Xdotool({"type", "--delay", "80", "岚途"}), 0);
+  ASSERT_TRUE(Wait([&] { return edit->Text() == "岚途"; }, 5000)) << edit->Text();
   const std::string other = "工具箱";
   ASSERT_EQ(RunTool({"xclip", "-i", "-selection", "clipboard"}, nullptr, 5000, &other), 0);
 
