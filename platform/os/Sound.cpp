@@ -87,6 +87,9 @@ class TSoundWorker {
     lock.unlock();
     CloseDevice();
     if (FAudioUp) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    // Nothing else in the program uses SDL: let it free its hints and this
+    // thread's own storage too.
+    SDL_Quit();
   }
 
   // How long the queued samples and the device buffer still take to play.
