@@ -18,6 +18,16 @@ int BottomPanelHeight() {
   return std::max(0, r.Height());
 }
 
+// Where the pointer is now. The window system hears of the pointer only while it is over one of
+// our windows, and a docked window polls exactly when the pointer has gone elsewhere: ask the
+// display itself.
+TPoint PointerNow() {
+  if (ILtBackend* be = LtGetBackend()) return be->PointerPos();
+  TPoint p;
+  GetCursorPos(&p);
+  return p;
+}
+
 }  // namespace
 
 TLtFrmHideShow::TLtFrmHideShow(TComponent* AOwner) : TComponent(AOwner) {
@@ -166,9 +176,8 @@ void TLtFrmHideShow::WMTimer(TMessage& M) {
 }
 
 void TLtFrmHideShow::CheckMouse() {
-  TPoint p;
+  TPoint p = PointerNow();
   TRect r;
-  GetCursorPos(&p);
   GetWindowRect(FWnd, &r);
   r.Inflate(FAroundWidth, FAroundWidth);
   if (r.Contains(p)) return;
@@ -195,83 +204,51 @@ void TLtFrmHideShow::Step() {
   GetWindowRect(FWnd, &r);
   bool arrived = false;
   int sw = ScreenWidth(), sh = ScreenHeight();
-  TRect n = FHiding ? HidingStep(r, sw, sh, arrived) : ShowingStep(r, sw, sh, arrived);
+  TRect n = SlideStep(r, FHiding, sw, sh, arrived);
   if (arrived) FAtRest = true;
   SetWindowPos(FWnd, FHiding ? HWND_TOP : HWND_TOPMOST, n.Left, n.Top, n.Width(), n.Height(), SWP_SHOWWINDOW);
 }
 
-// Each step moves by the window's size divided by the step count; at least one pixel, so that a
-// window smaller than the step count still arrives.
-TRect TLtFrmHideShow::HidingStep(const TRect& R, int SW, int SH, bool& Arrived) const {
-  int h = R.Height(), w = R.Width();
-  int dy = std::max(1, h / FStepCount), dx = std::max(1, w / FStepCount);
-  TRect n = R;
-  Arrived = false;
-  switch (FDockEdge) {
-    case TLtDockEdge::Top:
-      n.Bottom = R.Bottom - dy;
-      if (n.Bottom <= FFrameWidth) n.Bottom = FFrameWidth, Arrived = true;
-      n.Top = n.Bottom - h;
-      break;
-    case TLtDockEdge::Bottom:
-      n.Top = R.Top + dy;
-      if (n.Top >= SH - FFrameWidth) n.Top = SH - FFrameWidth, Arrived = true;
-      n.Bottom = n.Top + h;
-      break;
-    case TLtDockEdge::Left:
-      n.Right = R.Right - dx;
-      if (n.Right <= FFrameWidth) n.Right = FFrameWidth, Arrived = true;
-      n.Left = n.Right - w;
-      n.Top = -FEdgeHeight;
-      n.Bottom = SH - FTaskbarHeight;
-      break;
-    case TLtDockEdge::Right:
-      n.Left = R.Left + dx;
-      if (n.Left >= SW - FFrameWidth) n.Left = SW - FFrameWidth, Arrived = true;
-      n.Right = n.Left + w;
-      n.Top = -FEdgeHeight;
-      n.Bottom = SH - FTaskbarHeight;
-      break;
-    case TLtDockEdge::None:
-      Arrived = true;
-      break;
+namespace {
+
+// Moves V by Delta towards Limit; reaching or passing it clamps V there and arrives.
+int Toward(int V, int Delta, int Limit, bool& Arrived) {
+  int n = V + Delta;
+  if ((Delta > 0 && n >= Limit) || (Delta < 0 && n <= Limit)) {
+    Arrived = true;
+    return Limit;
   }
   return n;
 }
 
-TRect TLtFrmHideShow::ShowingStep(const TRect& R, int SW, int SH, bool& Arrived) const {
-  int h = R.Height(), w = R.Width();
-  int dy = std::max(1, h / FStepCount), dx = std::max(1, w / FStepCount);
-  TRect n = R;
+}  // namespace
+
+// Each step moves by the window's size divided by the step count; at least one pixel, so that a
+// window smaller than the step count still arrives. Hiding leaves a strip FFrameWidth deep on the
+// screen; showing ends with the window against its edge. Side-docked windows keep their stretch
+// from just above the screen down to the taskbar.
+TRect TLtFrmHideShow::SlideStep(const TRect& R, bool Hiding, int SW, int SH, bool& Arrived) const {
+  const int h = R.Height(), w = R.Width();
+  const int dy = std::max(1, h / FStepCount), dx = std::max(1, w / FStepCount);
   Arrived = false;
   switch (FDockEdge) {
-    case TLtDockEdge::Top:
-      n.Top = R.Top + dy;
-      if (n.Top >= -FEdgeHeight) n.Top = -FEdgeHeight, Arrived = true;
-      n.Bottom = n.Top + h;
-      break;
+    case TLtDockEdge::Top: {
+      int top = Hiding ? Toward(R.Bottom, -dy, FFrameWidth, Arrived) - h : Toward(R.Top, dy, -FEdgeHeight, Arrived);
+      return Bounds(R.Left, top, w, h);
+    }
     case TLtDockEdge::Bottom:
-      n.Top = R.Top - dy;
-      if (n.Top <= SH - h) n.Top = SH - h, Arrived = true;
-      n.Bottom = n.Top + h;
-      break;
-    case TLtDockEdge::Left:
-      n.Right = R.Right + dx;
-      if (n.Right >= w) n.Right = w, Arrived = true;
-      n.Left = n.Right - w;
-      n.Top = -FEdgeHeight;
-      n.Bottom = SH - FTaskbarHeight;
-      break;
-    case TLtDockEdge::Right:
-      n.Left = R.Left - dx;
-      if (n.Left <= SW - w) n.Left = SW - w, Arrived = true;
-      n.Right = n.Left + w;
-      n.Top = -FEdgeHeight;
-      n.Bottom = SH - FTaskbarHeight;
-      break;
+      return Bounds(R.Left, Toward(R.Top, Hiding ? dy : -dy, Hiding ? SH - FFrameWidth : SH - h, Arrived), w, h);
+    case TLtDockEdge::Left: {
+      int right = Toward(R.Right, Hiding ? -dx : dx, Hiding ? FFrameWidth : w, Arrived);
+      return TRect(right - w, -FEdgeHeight, right, SH - FTaskbarHeight);
+    }
+    case TLtDockEdge::Right: {
+      int left = Toward(R.Left, Hiding ? dx : -dx, Hiding ? SW - FFrameWidth : SW - w, Arrived);
+      return TRect(left, -FEdgeHeight, left + w, SH - FTaskbarHeight);
+    }
     case TLtDockEdge::None:
-      Arrived = true;
       break;
   }
-  return n;
+  Arrived = true;
+  return R;
 }

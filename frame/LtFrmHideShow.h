@@ -52,8 +52,7 @@ class TLtFrmHideShow : public TComponent {
 
   // The window rectangle after one hiding or showing step from R (screen coordinates) on a
   // screen SW x SH, and whether that step arrives.
-  TRect HidingStep(const TRect& R, int SW, int SH, bool& Arrived) const;
-  TRect ShowingStep(const TRect& R, int SW, int SH, bool& Arrived) const;
+  TRect SlideStep(const TRect& R, bool Hiding, int SW, int SH, bool& Arrived) const;
 
  protected:
   void Notification(TComponent* AComponent, TOperation Operation) override;

@@ -1,0 +1,104 @@
+// Edge docking on a real desktop (openbox with a tint2 panel at the bottom), driven with real
+// pointer input: the window snaps to the edge it is dragged to, slides out until only a strip
+// shows when the pointer leaves it, and slides back when the pointer touches the strip. The
+// geometry is read back from the X server, as any other program sees it.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "frame/LtFrmHideShow.h"
+#include "tests/x11/support_SkinnedForm.h"
+
+namespace {
+
+const std::string kTitle = "岚途停靠测试";
+
+class X11DockingTest : public TX11SkinnedFormTest {
+ protected:
+  void SetUp() override {
+    ShowForm(Bounds(400, 200, 245, 535), kTitle, true);
+    if (IsSkipped() || HasFatalFailure()) return;
+    ASSERT_TRUE(Wait([&] { return OnScreen() == Bounds(400, 200, 245, 535); }));
+  }
+  // The docking component comes once the panel has reserved its height.
+  void BeforeShow() override {
+    ASSERT_TRUE(Wait([] {
+      TRect r;
+      HWND t = FindWindow("Shell_TrayWnd", nullptr);
+      return t && GetWindowRect(t, &r) && r.Height() > 0;
+    }));
+    FDock = new TLtFrmHideShow(FForm);
+    FDock->SetStepCount(10);
+  }
+  // Waits until the X server has the window at R; says where it is otherwise.
+  ::testing::AssertionResult SettlesAt(const TRect& R, int timeoutMs = 10000) {
+    if (Wait([&] { return OnScreen() == R; }, timeoutMs)) return ::testing::AssertionSuccess();
+    TRect o = OnScreen();
+    return ::testing::AssertionFailure() << "on screen at (" << o.Left << ", " << o.Top << ", " << o.Right << ", "
+                                         << o.Bottom << ")";
+  }
+  // Presses on the title (100 pixels in) and drags in a few moves until the pointer is at (X, Y).
+  void DragTitleTo(int X, int Y) {
+    TRect r = OnScreen();
+    int fx = r.Left + 100, fy = r.Top + 15;
+    std::vector<std::string> args = {"xdotool", "mousemove", std::to_string(fx), std::to_string(fy), "sleep", "0.2",
+                                     "mousedown", "1", "sleep", "0.2"};
+    for (int i = 1; i <= 4; ++i) {
+      for (const std::string& a : {std::string("mousemove"), std::to_string(fx + (X - fx) * i / 4),
+                                   std::to_string(fy + (Y - fy) * i / 4), std::string("sleep"), std::string("0.1")})
+        args.push_back(a);
+    }
+    for (const char* a : {"sleep", "0.2", "mouseup", "1"}) args.push_back(a);
+    ASSERT_EQ(RunToolPumping(args, [this] { Pump(); }), 0);
+    Wait([] { return false; }, 300);
+  }
+  void PointerTo(int X, int Y) {
+    ASSERT_EQ(RunToolPumping({"xdotool", "mousemove", std::to_string(X), std::to_string(Y)}, [this] { Pump(); }), 0);
+  }
+
+  TLtFrmHideShow* FDock = nullptr;
+};
+
+TEST_F(X11DockingTest, TopEdgeSnapsHidesToAStripAndComesBack) {
+  DragTitleTo(500, 20);
+  ASSERT_TRUE(SettlesAt(Bounds(400, -2, 245, 535)));
+  EXPECT_EQ(FDock->DockEdge(), TLtDockEdge::Top);
+
+  // A person's pointer crosses the window on its way out (xdotool jumps, so make it pass).
+  PointerTo(500, 100);
+  // Pointer away: up until only a strip FFrameWidth deep shows.
+  PointerTo(640, 800);
+  EXPECT_TRUE(SettlesAt(Bounds(400, FDock->FrameWidth() - 535, 245, 535)));
+  EXPECT_TRUE(WindowViewable(FSession->Probe(), Window()));
+
+  // Touching the strip brings it back.
+  PointerTo(500, 1);
+  EXPECT_TRUE(SettlesAt(Bounds(400, -2, 245, 535)));
+  PointerTo(500, 200);
+  Wait([] { return false; }, 500);
+  EXPECT_EQ(OnScreen(), Bounds(400, -2, 245, 535));
+}
+
+TEST_F(X11DockingTest, LeftEdgeStretchesDownToThePanelAndGivesTheHeightBack) {
+  int sh = GetSystemMetrics(SM_CYSCREEN);
+  int panel = FDock->TaskbarHeight();
+  ASSERT_GT(panel, 0);
+  DragTitleTo(10, 400);
+  ASSERT_TRUE(SettlesAt(Rect(0, -2, 245, sh - panel)));
+
+  PointerTo(100, 400);
+  PointerTo(800, 400);
+  EXPECT_TRUE(SettlesAt(Rect(FDock->FrameWidth() - 245, -2, FDock->FrameWidth(), sh - panel)));
+
+  PointerTo(1, 400);
+  EXPECT_TRUE(SettlesAt(Rect(0, -2, 245, sh - panel)));
+
+  // Dragged free, it gets its own height back.
+  DragTitleTo(600, 400);
+  TRect r = OnScreen();
+  EXPECT_EQ(r.Height(), 535);
+  EXPECT_EQ(FDock->DockEdge(), TLtDockEdge::None);
+}
+
+}  // namespace
