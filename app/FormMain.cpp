@@ -157,6 +157,9 @@ TLtTrackBar* TForm1::AddBar(int X, int Y) {
 
 void TForm1::CreateParams(TCreateParams& Params) {
   TForm::CreateParams(Params);
+  // Created without the platform caption and sizing border (FormCreate
+  // clears them again), so the client area is the designed 245 x 535.
+  Params.Style &= kSkinnedStyleMask;
   Params.WinClassName = "LtForm";
 }
 
