@@ -354,7 +354,10 @@ void TForm1::SearchBtnClick(TObject*) { SearchTool(Trim(LtSkinEdit1->Text())); }
 void TForm1::LtSpeedButton3Click(TObject*) { OpenSettings(); }
 
 void TForm1::OpenSettings() {
-  // The settings dialog (TForm5) is connected here when it joins the program.
+  // The settings dialog (TForm5, app/FormConfig.h) is connected here when it
+  // joins the program: create it on ConfigFile(), hand it UseTreeStyle(),
+  // ColorScheme() and DrawToolListItem, and after mrOk take over its
+  // UseTreeStyle, ColorScheme and rebuild from its Document().
 }
 
 void TForm1::MenuButtonClick(TObject*) {

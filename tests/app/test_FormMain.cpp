@@ -490,3 +490,35 @@ TEST_F(FormMainTest, OddToolsAreDrawnSearchedAndStartedWithoutHarm) {
   Form->ListViewDblClick(list, 0);  // empty path: nothing starts, no message
   EXPECT_EQ(Box(), nullptr);
 }
+
+// --- pictures for the README (LT_UPDATE_DOCS=1) --------------------------------------------------
+
+TEST_F(FormMainTest, PicturesForTheReadme) {
+  const char* update = std::getenv("LT_UPDATE_DOCS");
+  if (!update || std::string(update) != "1") GTEST_SKIP() << "LT_UPDATE_DOCS=1 renders the pictures";
+  const std::string docs = std::string(LT_SOURCE_DIR) + "/docs/";
+  const std::string groups = "<Pages Caption=\"常用工具\">" + Tool("终端", "/usr/bin/xterm") + Tool("文本编辑", "/usr/bin/gedit") +
+                             Tool("计算器", "/usr/bin/gnome-calculator") + "</Pages><Pages Caption=\"开发\">" +
+                             Tool("Shell", "/bin/sh") + Tool("Python", "/usr/bin/python3") +
+                             "</Pages><Pages Caption=\"网络\">" + Tool("Firefox", "/usr/bin/firefox") + "</Pages>";
+  Open("UseTreeStyle=\"True\" H=\"192\" S=\"180\" V=\"241\"", groups);
+  Enter("/bin/sh");
+  Form->ClockLabel()->SetCaption("12月05日   星期六  09:30:00");
+  Driver.Pump();
+  EXPECT_EQ(Driver.SaveWindow(Form->Handle(), docs + "main-tree.png"), docs + "main-tree.png");
+  Driver.Click(Form->MenuButton(), 10, 10);
+  ASSERT_NE(Form->Menu()->Window(), nullptr);
+  EXPECT_EQ(Driver.SaveWindow(Form->Menu()->Window()->Handle(), docs + "main-menu.png"), docs + "main-menu.png");
+  Form->Menu()->CloseUp();
+
+  Open("UseTreeStyle=\"False\" H=\"192\" S=\"180\" V=\"241\"", groups);
+  Form->ClockLabel()->SetCaption("12月05日   星期六  09:30:00");
+  Driver.Pump();
+  EXPECT_EQ(Driver.SaveWindow(Form->Handle(), docs + "main-bar.png"), docs + "main-bar.png");
+
+  Open("UseTreeStyle=\"True\" H=\"20\" S=\"150\" V=\"230\"", groups);
+  Form->LtSpeedButton1Click(nullptr);
+  Form->ClockLabel()->SetCaption("12月05日   星期六  09:30:00");
+  Driver.Pump();
+  EXPECT_EQ(Driver.SaveWindow(Form->Handle(), docs + "main-recoloured.png"), docs + "main-recoloured.png");
+}
