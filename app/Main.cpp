@@ -59,12 +59,14 @@ int SaveMainWindow(const std::string& path) {
 void CreateMainWindow(const std::string& catalogue) {
   Application->Initialize();
   Application->SetTitle("岚途工具箱");
+  // The application window stands for the program on the taskbar; as a tool
+  // window without the app-window bit it keeps the launcher off the taskbar.
+  // Set before the main form exists, because the form shows itself while it
+  // is created and the desktop reads the taskbar hint when it is mapped.
+  SetWindowLong(Application->Handle(), GWL_EXSTYLE, static_cast<LONG_PTR>(0xFFFBFFFFu));
   auto* form = new TForm1(Application, catalogue);
   Application->SetMainForm(form);
   form->AfterConstruction();
-  // The application window stands for the program on the taskbar; as a tool
-  // window without the app-window bit it keeps the launcher off the taskbar.
-  SetWindowLong(Application->Handle(), GWL_EXSTYLE, static_cast<LONG_PTR>(0xFFFBFFFFu));
   form->Show();
 }
 
