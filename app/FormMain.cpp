@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "app/GlyphButton.h"
 #include "app/LtXmlDoc.h"
 #include "views/LtTreeView.h"
 #include "controls/LtOutLookBar.h"
@@ -135,17 +136,7 @@ TForm1::~TForm1() {
 }
 
 TLtSpeedButton* TForm1::AddGlyphButton(const char* Resource, int X, int Y, const char* Hint) {
-  auto* b = new TLtSpeedButton(this);
-  b->SetParent(LtFormClient1);
-  b->SetBounds(X, Y, 22, 22);
-  b->SetFlat(true);
-  b->SetGlyLayout(Lt_LayBottom);
-  b->SetHint(Hint);
-  b->SetShowHint(true);
-  TLtPngImage glyph;
-  glyph.LoadFromResourceName(Resource);
-  b->Glphy()->SetGraphic(&glyph);
-  return b;
+  return NewGlyphButton(this, LtFormClient1, Resource, X, Y, Hint);
 }
 
 TLtTrackBar* TForm1::AddBar(int X, int Y) {

@@ -71,6 +71,17 @@ class FormMainTest : public testing::Test {
     Driver.Pump();
     return Driver.ClientPixel(Form->TreeView()->Handle(), X, Y) & 0xFFFFFF;
   }
+  // Double-clicks a tree node that must bring up a message box; closes the
+  // box with Enter and returns its text.
+  std::string BoxTextOfDoubleClick(TLtTreeNode* Item) {
+    std::string shown;
+    Driver.WhenWaiting([&] {
+      if (TMsgForm* f = Box()) shown = f->CopyText();
+      Driver.Key(VK_RETURN);
+    });
+    Form->TreeDblClick(Form->TreeView(), Item);
+    return shown;
+  }
   void Enter(const std::string& Text) {
     Form->SearchEdit()->SetText(Text);
     WORD key = 13;
@@ -296,26 +307,10 @@ TEST_F(FormMainTest, DoubleClicksStartToolsOrExplainWhyNot) {
   Node(0)->SetExpanded(true);
   Driver.Pump();
 
-  // A missing program: the warning, nothing started.
-  std::string shown;
-  Driver.WhenWaiting([&] {
-    TMsgForm* f = Box();
-    ASSERT_NE(f, nullptr);
-    shown = f->CopyText();
-    Driver.Key(VK_RETURN);
-  });
-  Form->TreeDblClick(Form->TreeView(), Node(0, 1));
-  EXPECT_NE(shown.find("该文件不存在，执行命令无效"), std::string::npos) << shown;
-
-  shown.clear();
-  Driver.WhenWaiting([&] {
-    TMsgForm* f = Box();
-    ASSERT_NE(f, nullptr);
-    shown = f->CopyText();
-    Driver.Key(VK_RETURN);
-  });
-  Form->TreeDblClick(Form->TreeView(), Node(0, 2));
-  EXPECT_NE(shown.find("指定的工作目录无效"), std::string::npos) << shown;
+  // A missing program: the warning, nothing started; a missing working
+  // directory: the warning, then the start is tried.
+  EXPECT_NE(BoxTextOfDoubleClick(Node(0, 1)).find("该文件不存在，执行命令无效"), std::string::npos);
+  EXPECT_NE(BoxTextOfDoubleClick(Node(0, 2)).find("指定的工作目录无效"), std::string::npos);
 
   // A group: nothing at all.
   Form->TreeDblClick(Form->TreeView(), Node(0));
@@ -467,13 +462,7 @@ TEST_F(FormMainTest, OddToolsAreDrawnSearchedAndStartedWithoutHarm) {
   // A relative path (from the launcher's directory), a device and a
   // directory are no program files: each is refused with the warning.
   for (int t : {1, 3, 4}) {
-    std::string shown;
-    Driver.WhenWaiting([&] {
-      if (TMsgForm* f = Box()) shown = f->CopyText();
-      Driver.Key(VK_RETURN);
-    });
-    Form->TreeDblClick(Form->TreeView(), Node(0, t));
-    EXPECT_NE(shown.find("该文件不存在，执行命令无效"), std::string::npos) << t;
+    EXPECT_NE(BoxTextOfDoubleClick(Node(0, t)).find("该文件不存在，执行命令无效"), std::string::npos) << t;
     EXPECT_EQ(Box(), nullptr);
   }
 
