@@ -9,13 +9,15 @@
 
 #include "app/CommandLine.h"
 #include "app/DemoSheet.h"
-#include "app/PreviewForm.h"
+#include "app/FormMain.h"
 #include "app/SingleInstance.h"
 #include "app/ToolsConfig.h"
 #include "platform/backend/headless/HeadlessBackend.h"
+#include "frame/LtMsgDlgs.h"
 #include "platform/backend/x11/X11Backend.h"
 #include "platform/gfx/Gdi.h"
 #include "platform/os/FdWatch.h"
+#include "platform/os/FileIcons.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/WindowSystem.h"
 #include "skin/LtPngImage.h"
@@ -53,23 +55,26 @@ int SaveMainWindow(const std::string& path) {
   return 0;
 }
 
-void CreateMainWindow() {
+// The main window on the catalogue; it shows itself (topmost) while it is created.
+void CreateMainWindow(const std::string& catalogue) {
   Application->Initialize();
   Application->SetTitle("岚途工具箱");
-  Application->CreateForm<TPreviewForm>();
   // The application window stands for the program on the taskbar; as a tool
   // window without the app-window bit it keeps the launcher off the taskbar.
+  // Set before the main form exists, because the form shows itself while it
+  // is created and the desktop reads the taskbar hint when it is mapped.
   SetWindowLong(Application->Handle(), GWL_EXSTYLE, static_cast<LONG_PTR>(0xFFFBFFFFu));
-  // The launcher lives in the topmost band.
-  TCustomForm* form = Application->MainForm();
-  SetWindowPos(form->Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE);
+  auto* form = new TForm1(Application, catalogue);
+  Application->SetMainForm(form);
+  form->AfterConstruction();
   form->Show();
 }
 
-int RunHeadless(const std::string& screenshot) {
+int RunHeadless(const std::string& screenshot, const std::string& catalogue) {
   THeadlessBackend backend;
   LtSetBackend(&backend);
-  CreateMainWindow();
+  LtFileIcons().SetThemeName(LtUserIconThemeName(""));
+  CreateMainWindow(catalogue);
   int rc = SaveMainWindow(screenshot);
   delete Application->MainForm();
   return rc;
@@ -107,9 +112,17 @@ int RunOnX11(const std::string& catalogue) {
   std::string error;
   std::unique_ptr<TX11Backend> backend = TX11Backend::Create(nullptr, error);
   if (!backend) return Fail(error);
-  EnsureCatalogue(catalogue);
   LtSetBackend(backend.get());
-  CreateMainWindow();
+  try {
+    EnsureCatalogue(catalogue);
+  } catch (const std::exception& e) {
+    // A catalogue that cannot be read is left untouched: say which file and where.
+    std::fprintf(stderr, "lantu: %s\n", e.what());
+    SkinMessageBox(e.what(), "错误", mtError, {mbOK});
+    return 1;
+  }
+  LtFileIcons().SetThemeName(LtUserIconThemeName(backend->DesktopSetting("Net/IconThemeName")));
+  CreateMainWindow(catalogue);
   if (instance.ListenFd() >= 0)
     LtFdWatches().Watch(instance.ListenFd(), [&instance] { instance.Serve(ShowRunningLauncher); });
   Application->Run();
@@ -154,11 +167,12 @@ int main(int argc, char** argv) {
   LtRegisterPngFormat();
   try {
     if (!cl->DemoSheetFile.empty()) return RunDemoSheet(cl->DemoSheetFile);
+    const std::string catalogue = LocateConfigFile(CurrentConfigPlaces(cl->ConfigFile));
     if (UseHeadless(*cl)) {
       // Without a display there is nothing to show: render to a picture.
-      return RunHeadless(cl->ScreenshotFile.empty() ? "lantu-screenshot.png" : cl->ScreenshotFile);
+      return RunHeadless(cl->ScreenshotFile.empty() ? "lantu-screenshot.png" : cl->ScreenshotFile, catalogue);
     }
-    return RunOnX11(LocateConfigFile(CurrentConfigPlaces(cl->ConfigFile)));
+    return RunOnX11(catalogue);
   } catch (const std::exception& e) {
     return Fail(e.what());
   }

@@ -1,5 +1,6 @@
 #include "app/PreviewForm.h"
 
+#include "app/GlyphButton.h"
 #include "controls/LtWindowLessControl.h"
 #include "frame/LtFrmSkin.h"
 #include "platform/ui/TrayIcon.h"
@@ -125,18 +126,8 @@ void TPreviewForm::CreateParams(TCreateParams& Params) {
 }
 
 TLtSpeedButton* TPreviewForm::AddGlyphButton(int Index, const char* Resource, int X, int Y, const char* Hint) {
-  auto* b = new TLtSpeedButton(this);
-  b->SetParent(FClient);
-  b->SetBounds(X, Y, 22, 22);
-  b->SetFlat(true);
-  b->SetGlyLayout(Lt_LayBottom);
-  b->SetHint(Hint);
-  b->SetShowHint(true);
-  TLtPngImage glyph;
-  glyph.LoadFromResourceName(Resource);
-  b->Glphy()->SetGraphic(&glyph);
-  FGlyphButtons[Index] = b;
-  return b;
+  FGlyphButtons[Index] = NewGlyphButton(this, FClient, Resource, X, Y, Hint);
+  return FGlyphButtons[Index];
 }
 
 TLtLabel* TPreviewForm::AddLabel(int X, int Y, int W, int H, const char* Caption) {

@@ -21,8 +21,14 @@ int ClampHue(int Value) {
   return std::clamp(Value, 0, 359);
 }
 int ClampSaturation(int Value) {
-  return std::clamp(Value, 0, 250);
+  return std::clamp(Value, 0, 255);
 }
+int SaturationToBarPosition(int Saturation) { return std::clamp(255 - Saturation, 0, kSaturationBarMax); }
+
+int BarPositionToSaturation(int Position) {
+  return ClampSaturation(255 - std::clamp(Position, 0, kSaturationBarMax));
+}
+
 int ClampBrightness(int Value) {
   return std::clamp(Value, 146, 250);
 }

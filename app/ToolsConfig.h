@@ -33,8 +33,16 @@ struct TColorScheme {
 
 // The ranges of the three track bars; values outside become the nearest end.
 int ClampHue(int Value);         // 0..359
-int ClampSaturation(int Value);  // 0..250
+int ClampSaturation(int Value);  // 0..255 (the skin's saturation)
 int ClampBrightness(int Value);  // 146..250
+
+// The saturation bar shows the inverse of the saturation: the stored S is the
+// saturation given to the skin, and the bar (0..250) sits at 255 - S. Both
+// the colour panel and the settings dialog convert through these two, so a
+// scheme stored by either looks the same at the next start and in both.
+constexpr int kSaturationBarMax = 250;
+int SaturationToBarPosition(int Saturation);  // 255 - S, clamped to 0..250
+int BarPositionToSaturation(int Position);    // 255 - position (5..255)
 
 // What the main window keeps of a tool in the tree presentation: the raw
 // attribute values, not trimmed, empty when missing.

@@ -5,6 +5,8 @@
 //                            10,000 tools in 100 groups
 //   Catalogue/Load, /Walk, /Save   the three steps alone
 //   Catalogue/PlainParse     the same file parsed by pugixml alone
+//   Catalogue/BuildTree, /BuildBar   the main window rebuilding its tree or
+//                            its outlook bar from the loaded catalogue
 //   Launch/RunTool           StartTool of /bin/true, until the child runs
 //   Launch/BarePosixSpawn    posix_spawn of /bin/true alone
 //
@@ -24,7 +26,9 @@
 #include <memory>
 #include <string>
 
+#include "app/FormMain.h"
 #include "app/LtXmlDoc.h"
+#include "platform/backend/headless/TestDriver.h"
 #include "app/ToolLauncher.h"
 #include "app/ToolsConfig.h"
 #include "platform/os/FdWatch.h"
@@ -131,6 +135,20 @@ void Catalogue_PlainParse(benchmark::State& State) {
   }
 }
 
+// The main window (headless) rebuilding a presentation from the loaded document.
+void BuildViews(benchmark::State& State, bool Tree) {
+  static TLtTestDriver Driver;
+  TFixture& F = Fixture();
+  TLtXmlDocument Doc;
+  Doc.LoadFromFile(F.File);
+  auto Form = std::make_unique<TForm1>(nullptr, F.File);
+  Form->AfterConstruction();
+  Form->SetUseTreeStyle(Tree);
+  for (auto _ : State) Form->BuildCatalogue(&Doc);
+}
+void Catalogue_BuildTree(benchmark::State& State) { BuildViews(State, true); }
+void Catalogue_BuildBar(benchmark::State& State) { BuildViews(State, false); }
+
 // Both sides are timed from the request until the child runs (spawning returns once the child
 // has exec'd), leave the child running meanwhile, and have it reaped outside the timing once it
 // ended: the launcher's child the way its message loop does it, the bare one with waitpid.
@@ -191,6 +209,8 @@ BENCHMARK(Catalogue_Load)->Unit(benchmark::kMillisecond);
 BENCHMARK(Catalogue_Walk)->Unit(benchmark::kMillisecond);
 BENCHMARK(Catalogue_Save)->Unit(benchmark::kMillisecond);
 BENCHMARK(Catalogue_PlainParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(Catalogue_BuildTree)->Unit(benchmark::kMillisecond);
+BENCHMARK(Catalogue_BuildBar)->Unit(benchmark::kMillisecond);
 BENCHMARK(Launch_RunTool)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Launch_BarePosixSpawn)->Unit(benchmark::kMicrosecond);
 
@@ -201,6 +221,8 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&Reporter);
   Reporter.Ratio("Catalogue_LoadWalkSave", "Catalogue_PlainParse");
   Reporter.Ratio("Catalogue_Load", "Catalogue_PlainParse");
+  Reporter.Ratio("Catalogue_BuildTree", "Catalogue_PlainParse");
+  Reporter.Ratio("Catalogue_BuildBar", "Catalogue_PlainParse");
   Reporter.Ratio("Launch_RunTool", "Launch_BarePosixSpawn");
   benchmark::Shutdown();
   return 0;

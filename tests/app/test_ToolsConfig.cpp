@@ -60,7 +60,7 @@ TEST(ToolsConfig, RootSettings) {
       {"UseTreeStyle=\"True\" H=\"10\" S=\"20\" V=\"200\"", true, {10, 20, 200}},
       {"UseTreeStyle=\"no\"", false, {0, 0, 146}},  // missing H/S/V: 0, V clamped up
       {"UseTreeStyle=\"False\" H=\"400\" S=\"-5\" V=\"0\"", false, {359, 0, 146}},
-      {"UseTreeStyle=\"1\" H=\"359\" S=\"251\" V=\"251\"", true, {359, 250, 250}},
+      {"UseTreeStyle=\"1\" H=\"359\" S=\"256\" V=\"251\"", true, {359, 255, 250}},
       {"UseTreeStyle=\"\" H=\"-1\" S=\"250\" V=\"146\"", true, {0, 250, 146}},
       {"usetreestyle=\"n\" h=\"x\" s=\"1.5\" v=\" 200\"", false, {0, 0, 146}},
   };
@@ -72,6 +72,23 @@ TEST(ToolsConfig, RootSettings) {
     EXPECT_EQ(S.Saturation, C.Scheme.Saturation) << C.Attributes;
     EXPECT_EQ(S.Brightness, C.Scheme.Brightness) << C.Attributes;
   }
+}
+
+// The saturation bar shows 255 - S; every position the bar can take survives
+// a store and a read back, and stored values out of the bar's reach land on
+// its nearest end.
+TEST(ToolsConfig, SaturationBarRoundTrip) {
+  struct Case {
+    int Saturation, Position;
+  } Cases[] = {{255, 0}, {5, 250}, {0, 250}, {128, 127}, {256, 0}, {-3, 250}};
+  for (const Case& C : Cases) EXPECT_EQ(SaturationToBarPosition(C.Saturation), C.Position) << C.Saturation;
+  for (int Position = 0; Position <= kSaturationBarMax; ++Position) {
+    const int Stored = BarPositionToSaturation(Position);
+    ASSERT_EQ(Stored, ClampSaturation(Stored)) << Position;
+    EXPECT_EQ(SaturationToBarPosition(Stored), Position);
+  }
+  EXPECT_EQ(BarPositionToSaturation(-10), 255);
+  EXPECT_EQ(BarPositionToSaturation(300), 5);
 }
 
 TEST(ToolsConfig, EmptyRootIsAnEmptyCatalogue) {

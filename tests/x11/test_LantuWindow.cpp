@@ -61,6 +61,10 @@ THeadlessShot HeadlessShot() {
   return s;
 }
 
+// The clock line below the title shows the time of its rendering: the two
+// pictures may be a second apart there.
+bool InClockLine(int Y) { return Y >= 24 && Y < 50; }
+
 // Waits until the window shows exactly the headless pixels inside its shape.
 bool ShowsTheHeadlessPixels(_XDisplay* probe, XWin win, const THeadlessShot& headless) {
   return WaitUntil([&] {
@@ -71,7 +75,8 @@ bool ShowsTheHeadlessPixels(_XDisplay* probe, XWin win, const THeadlessShot& hea
     for (int y = 0; y < r.Height(); ++y)
       for (int x = 0; x < r.Width(); ++x) {
         size_t i = static_cast<size_t>(y) * r.Width() + x;
-        if (!InCutCorner(x, y, r.Width(), r.Height()) && real[i] != headless.Pixels[i]) return false;
+        if (!InCutCorner(x, y, r.Width(), r.Height()) && !InClockLine(y) && real[i] != headless.Pixels[i])
+          return false;
       }
     return true;
   });
@@ -128,35 +133,26 @@ TEST(LantuWindow, DraggingTheTitleMovesTheWindow) {
       << before.Top + 60;
 }
 
-TEST(LantuWindow, RealClicksToggleTheCheckBox) {
+TEST(LantuWindow, RealClicksAndKeysReachTheSearchBox) {
   LT_REQUIRE_XSESSION(session);
   TChildProcess lantu({kLantu, "--backend", "x11"});
   XWin win = WaitForWindow(session->Probe(), kTitle);
   ASSERT_NE(win, 0u);
   TRect r = ClientRect(session->Probe(), win);
-  // The first check box of the preview (ticked at start), on the client area below the title.
-  TRect box = Bounds(r.Left + 8, r.Top + 144, 20, 16);
-  std::vector<uint32_t> ticked;
+  // The search box, below the clock line and the button row.
+  TRect box = Bounds(r.Left + 4, r.Top + 39, 237, 20);
+  std::vector<uint32_t> empty;
   ASSERT_TRUE(WaitUntil([&] {
-    ticked = Screenshot(session->Probe(), box);
-    return !ticked.empty();
+    empty = Screenshot(session->Probe(), box);
+    return !empty.empty();
   }));
-  auto click = [&] {
-    RunTool({"xdotool", "mousemove", std::to_string(box.Left + 7), std::to_string(box.Top + 8), "click", "1"});
-  };
   DropKeyboardFocus(session->Probe());
-  click();
+  RunTool({"xdotool", "mousemove", std::to_string(box.Left + 20), std::to_string(box.Top + 10), "click", "1"});
   EXPECT_TRUE(WaitUntil([&] { return FocusedWindow(session->Probe()) == win; }))
       << "a click gives the launcher the keyboard";
-  std::vector<uint32_t> unticked;
-  EXPECT_TRUE(WaitUntil([&] {
-    unticked = Screenshot(session->Probe(), box);
-    return CountDifferences(unticked, ticked) > 0;
-  })) << "a click must untick the box";
-  usleep(700 * 1000);  // past the double-click time: two single clicks, not one double click
-  click();
-  EXPECT_TRUE(WaitUntil([&] { return CountDifferences(Screenshot(session->Probe(), box), unticked) > 0; }))
-      << "a second click must tick it again";
+  RunTool({"xdotool", "type", "--delay", "50", "bin"});
+  EXPECT_TRUE(WaitUntil([&] { return CountDifferences(Screenshot(session->Probe(), box), empty) > 0; }))
+      << "typed text must show in the search box";
 }
 
 // The minimise button sends the launcher to the notification area; a double click on its icon

@@ -1,0 +1,176 @@
+#pragma once
+// The launcher's main window: a narrow, topmost, skinned tool window without
+// a taskbar button, with the clock line, a row of small buttons, the search
+// box, the catalogue (a tree of groups and tools, or an outlook bar with a
+// list per group), the colour-scheme panel, the "菜单" button with the main
+// menu, and an icon in the notification area.
+//
+// The catalogue part (building the presentations, drawing their rows,
+// search, launching) lives in FormMainCatalogue.cpp.
+#include <ctime>
+#include <memory>
+#include <string>
+
+#include "app/ToolsConfig.h"
+#include "platform/ui/Forms.h"
+
+class LtFormClient;
+class TLtFrmHideShow;
+class TLtFrmSkin;
+class TLtLabel;
+class TLtListView;
+class TLtListItem;
+class TLtMenu;
+class TLtMenuItem;
+class TLtOutLookBar;
+class TLtPanel;
+class TLtPngImage;
+class TLtSkinEdit;
+class TLtSpeedButton;
+class TLtTrackBar;
+class TLtTreeNode;
+class TLtTreeView;
+class TLtXmlDocument;
+class TTrayIcon;
+
+// Where the main window sends the user for help.
+extern const char* const AuthorMailUrl;  // mailto:...?subject=Help&Body=Your
+extern const char* const HomePageUrl;
+extern const char* const ChatUrl;  // tencent://message/?uin=...
+
+// The clock line's text for a moment: "M月DD日   DDDD  HH:MM:SS" (weekday's
+// long Chinese name).
+std::string ClockText(const std::tm& Time);
+
+class TForm1 : public TForm {
+ public:
+  // ConfigFile: the catalogue, which exists (Main.cpp creates it on a first
+  // start; FormCreate creates it too when missing).
+  TForm1(TComponent* Owner, std::string ConfigFile);
+  ~TForm1() override;
+  std::string ClassName() const override { return "TForm1"; }
+
+  // --- what the settings dialog uses ---
+  // (Re)builds the presentation chosen by UseTreeStyle from Document.
+  void BuildCatalogue(TLtXmlDocument* Document);
+  bool UseTreeStyle() const { return FUseTreeStyle; }
+  // Takes effect with the next BuildCatalogue.
+  void SetUseTreeStyle(bool Value) { FUseTreeStyle = Value; }
+  TColorScheme ColorScheme() const { return {FHue, FSaturation, FBrightness}; }
+  // The scheme now in effect (stored S, not the bar position); the caller
+  // has applied it to the skin already.
+  void SetColorScheme(const TColorScheme& Scheme);
+  const std::string& ConfigFile() const { return FConfigFile; }
+
+  // --- handlers (public so that tests and the desktop can drive them) ---
+  void FormCreate(TObject* Sender);
+  void FormShow(TObject* Sender);
+  void FormDestroy(TObject* Sender);
+  void LtSpeedButton1Click(TObject* Sender);  // colour panel
+  void LtSpeedButton2Click(TObject* Sender);  // mail
+  void LtSpeedButton3Click(TObject* Sender);  // settings
+  void QQBtnClick(TObject* Sender);
+  void IEBtnClick(TObject* Sender);
+  void SearchBtnClick(TObject* Sender);
+  void LtSkinEdit1KeyDown(TObject* Sender, WORD& Key, TShiftState Shift);
+  void HBarChange(TObject* Sender);
+  void TrayIcon1DblClick(TObject* Sender);
+  void MenuButtonClick(TObject* Sender);
+  void MenuItemClick(TObject* Sender);
+  void AboutClick(TObject* Sender);
+  void TrayMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+  void TrayMinimizeToTray(TObject*) {}
+
+  void DrawTreeNode(TObject* Sender, TBitmap* Buffer, TLtTreeNode* Item, const TRect& ItemRect, bool IsItemSelected,
+                    bool& DefaultDraw);
+  void TreeMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+  void TreeDblClick(TObject* Sender, TLtTreeNode* Item);
+  void ListViewDblClick(TObject* Sender, int ItemIndex);
+  // Finds the first tool whose program path contains Text (byte-wise) and
+  // selects it; false when none does.
+  bool SearchTool(const std::string& Text);
+
+  // --- parts, for tests and pictures ---
+  TLtTreeView* TreeView() const { return FTreeView; }
+  TLtOutLookBar* OutLookBar() const { return FOutLookBar; }
+  TLtSkinEdit* SearchEdit() const { return LtSkinEdit1; }
+  TLtLabel* ClockLabel() const { return LtLabel1; }
+  TLtPanel* ColorPanel() const { return LtPanel1; }
+  TLtTrackBar* HueBar() const { return HBar; }
+  TLtTrackBar* SaturationBar() const { return SBar; }
+  TLtTrackBar* BrightnessBar() const { return VBar; }
+  TLtSpeedButton* PaletteButton() const { return LtSpeedButton1; }
+  TLtSpeedButton* SettingsButton() const { return FSettingsButton; }
+  TLtSpeedButton* MenuButton() const { return FMenuButton; }
+  TLtSpeedButton* WebButton() const { return IEBtn; }
+  TLtMenu* Menu() const { return LtMenu1; }
+  TLtMenuItem* ExitItem() const { return FExitItem; }
+  TTrayIcon* TrayIcon() const { return FTrayIcon; }
+  TLtFrmHideShow* HideShow() const { return FHideShow; }
+  TStringList* WorkItems() const { return FWorkItems; }
+  // Whether the clock timer is armed (it is while the window is shown).
+  bool ClockTicking() const { return FClockTicking; }
+  // Called by the settings handlers; the dialog is connected here.
+  void OpenSettings();
+
+  static constexpr UINT_PTR ClockTimer = 7;
+
+ protected:
+  void CreateParams(TCreateParams& Params) override;
+  void Dispatch(TMessage& Message) override;
+
+ private:
+  void WMTimer(TMessage& Message);
+  void FormHide(TObject* Sender);
+  void UpdateClock();
+  void StartClock();
+  void StopClock();
+  void ClearWorkItems();
+  void FreeTree();
+  TLtSpeedButton* AddGlyphButton(const char* Resource, int X, int Y, const char* Hint);
+  TLtTrackBar* AddBar(int X, int Y);
+  bool SearchTree(const std::string& Text);
+  bool SearchBar(const std::string& Text);
+
+  // Design-time controls.
+  LtFormClient* LtFormClient1 = nullptr;
+  TLtSpeedButton* LtSpeedButton1 = nullptr;
+  TLtSpeedButton* LtSpeedButton2 = nullptr;
+  TLtSpeedButton* LtSpeedButton3 = nullptr;
+  TLtLabel* LtLabel1 = nullptr;
+  TLtSpeedButton* QQBtn = nullptr;
+  TLtSpeedButton* IEBtn = nullptr;
+  TLtSpeedButton* FireFoxBtn = nullptr;
+  TLtSpeedButton* SearchBtn = nullptr;
+  TLtSkinEdit* LtSkinEdit1 = nullptr;
+  TLtPanel* LtPanel1 = nullptr;
+  TLtTrackBar* HBar = nullptr;
+  TLtTrackBar* SBar = nullptr;
+  TLtTrackBar* VBar = nullptr;
+  TLtMenu* LtMenu1 = nullptr;
+
+  // Run-time state.
+  bool FUseTreeStyle = true;
+  int FHue = 0;
+  int FSaturation = 0;
+  int FBrightness = 146;
+  std::string FConfigFile;
+  std::unique_ptr<TLtXmlDocument> FConfigXml;  // held from FormCreate to the first FormShow
+  TStringList* FWorkItems = nullptr;           // trimmed path -> TWorkItem (owned)
+  TLtTreeView* FTreeView = nullptr;
+  TLtOutLookBar* FOutLookBar = nullptr;
+  std::unique_ptr<TLtPngImage> FExpandImage;
+  TLtSpeedButton* FSettingsButton = nullptr;
+  TLtSpeedButton* FMenuButton = nullptr;
+  TLtFrmSkin* FFrmSkin = nullptr;
+  TTrayIcon* FTrayIcon = nullptr;
+  TLtFrmHideShow* FHideShow = nullptr;
+  TLtMenuItem* FAboutItem = nullptr;
+  TLtMenuItem* FHelpItem = nullptr;
+  TLtMenuItem* FUsageHelpItem = nullptr;
+  TLtMenuItem* FMailItem = nullptr;
+  TLtMenuItem* FQQItem = nullptr;
+  TLtMenuItem* FSettingsItem = nullptr;
+  TLtMenuItem* FExitItem = nullptr;
+  bool FClockTicking = false;
+};
