@@ -355,3 +355,25 @@ TEST_F(FormConfigTest, OkWritesTheDialogsDocumentOverAChangedFile) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FormConfigTest, PicturesOfBothPages) {
+  std::vector<std::string> pages;
+  Run({[&](TForm5& d) {
+         SaveForDocs(Driver, d.Handle(), "settings-system.png");
+         pages.push_back(d.LtCheckBox1->Caption());
+         ShowPathPage(d);
+       },
+       [&](TForm5& d) { ClickRow(d.ListGroup, 0); },
+       [&](TForm5& d) { ClickRow(d.ToolList, 0); },
+       [&](TForm5& d) {
+         pages.push_back(d.LtSkinEdit1->Text());
+         SaveForDocs(Driver, d.Handle(), "settings-paths.png");
+         Driver.Key(VK_ESCAPE);
+         Driver.Click(d.CancelButton(), 5, 5);
+       }});
+  EXPECT_EQ(pages, (std::vector<std::string>{"树结构样式", "/opt/nowhere/editor"}));
+}
+
+}  // namespace
