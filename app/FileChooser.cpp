@@ -137,6 +137,8 @@ TFileChooser::TFileChooser(TComponent* Owner, const std::string& Current) : TFor
 
   SetKeyPreview(true);
   OnKeyDown = [this](TObject*, WORD& Key, TShiftState Shift) { FormKeyDown(Key, Shift); };
+  // The arrow keys walk the entries from the start.
+  SetActiveControl(FList);
 
   std::string start = ExtractFilePath(Current);
   OpenFolder(!start.empty() && DirectoryExists(start) ? start : HomeFolder());

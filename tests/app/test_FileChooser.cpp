@@ -146,12 +146,14 @@ TEST_F(FileChooserTest, EnterTakesTheSelectionOrATypedPath) {
 }
 
 TEST_F(FileChooserTest, PictureOfTheChooser) {
-  Choose(Dir / "A.sh", {[&](TFileChooser& c) {
-    c.List()->SetItemIndex(3);
-    Driver.Pump();
-    SaveForDocs(Driver, c.Handle(), "file-chooser.png");
-    Driver.Key(VK_ESCAPE);
-  }});
+  std::string selected;
+  Choose(Dir / "A.sh", {[&](TFileChooser&) { Driver.Key(VK_DOWN), Driver.Key(VK_DOWN), Driver.Key(VK_DOWN); },
+                        [&](TFileChooser& c) {
+                          selected = c.List()->Selected() ? c.List()->Selected()->Caption() : "";
+                          SaveForDocs(Driver, c.Handle(), "file-chooser.png");
+                          Driver.Key(VK_ESCAPE);
+                        }});
+  EXPECT_EQ(selected, "A.sh");
 }
 
 // A folder of 20,000 files: every entry is listed and the first page draws; only the rows on
