@@ -103,12 +103,7 @@ std::vector<TFolderEntry> ReadFolder(const std::string& Dir, std::string* Error)
 }
 
 TFileChooser::TFileChooser(TComponent* Owner, const std::string& Current) : TForm(Owner) {
-  SetCaption("选择文件");
-  SetPosition(poOwnerFormCenter);
-  UseDialogFont(Font());
-  FFrmSkin = NewDialogFrame(this);
-  FClient = NewFormClient(this);
-  SetDialogClientSize(this, FClient, 420, 330);
+  FClient = SetUpDialog(this, "选择文件", &FFrmSkin, 420, 330);
 
   NewLabel(this, FClient, 8, 6, 40, 17, "文件夹");
   FPathEdit = new TLtSkinEdit(this);

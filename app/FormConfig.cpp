@@ -25,12 +25,7 @@ TForm5::TForm5(TComponent* Owner, const std::string& ConfigFile)
     : TForm(Owner), FConfigFile(ConfigFile), FConfigXml(std::make_unique<TLtXmlDocument>()) {
   // Read first: a file that cannot be read leaves no half-built dialog behind.
   FConfigXml->LoadFromFile(FConfigFile);
-  SetCaption("工具设置");
-  SetPosition(poOwnerFormCenter);
-  UseDialogFont(Font());
-  FFrmSkin = NewDialogFrame(this);
-  FClient = NewFormClient(this);
-  SetDialogClientSize(this, FClient, 470, 379);
+  FClient = SetUpDialog(this, "工具设置", &FFrmSkin, 470, 379);
 
   LtExpandListBox1 = new TLtExpandListBox(this);
   LtExpandListBox1->SetParent(FClient);

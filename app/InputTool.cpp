@@ -8,12 +8,7 @@
 #include "frame/LtFrmSkin.h"
 
 TForm2::TForm2(TComponent* Owner) : TForm(Owner) {
-  SetCaption("输入");
-  SetPosition(poOwnerFormCenter);
-  UseDialogFont(Font());
-  FFrmSkin = NewDialogFrame(this);
-  FClient = NewFormClient(this);
-  SetDialogClientSize(this, FClient, 262, 84);
+  FClient = SetUpDialog(this, "输入", &FFrmSkin, 262, 84);
 
   // Positions count from the form's top-left corner; OK and Cancel sit on the bottom strip.
   const int dx = FClient->Left(), dy = FClient->Top();

@@ -39,6 +39,16 @@ void SetDialogClientSize(TForm* Form, LtFormClient* Client, int Width, int Heigh
   Form->SetClientHeight(Height + bottomStrip);
 }
 
+LtFormClient* SetUpDialog(TForm* Form, std::string_view Caption, TLtFrmSkin** Frame, int Width, int Height) {
+  Form->SetCaption(Caption);
+  Form->SetPosition(poOwnerFormCenter);
+  UseDialogFont(Form->Font());
+  *Frame = NewDialogFrame(Form);
+  LtFormClient* client = NewFormClient(Form);
+  SetDialogClientSize(Form, client, Width, Height);
+  return client;
+}
+
 void UseSkinnedWindowStyle(TCreateParams& Params) {
   Params.Style &= kSkinnedStyleMask;
   Params.WinClassName = "LtForm";

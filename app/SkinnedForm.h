@@ -23,6 +23,9 @@ LtFormClient* NewFormClient(TForm* Form);
 // the dialog's positions are counted from) is Width x Height; the bottom strip comes below it
 // and holds the dialog's OK and Cancel.
 void SetDialogClientSize(TForm* Form, LtFormClient* Client, int Width, int Height);
+// All of the above for a dialog: caption, centred on its owner, font, frame, client background,
+// size. Returns the client background, where the dialog's controls go.
+LtFormClient* SetUpDialog(TForm* Form, std::string_view Caption, TLtFrmSkin** Frame, int Width, int Height);
 // Drops the platform caption and sizing border, and names the window class "LtForm".
 void UseSkinnedWindowStyle(TCreateParams& Params);
 
