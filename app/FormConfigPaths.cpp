@@ -46,6 +46,9 @@ void SetGlyph(TLtSpeedButton* Button, const char* Resource) {
 
 TLtXmlElement* ElementOf(TLtListItem* Item) { return Item ? static_cast<TLtXmlElement*>(Item->Data()) : nullptr; }
 
+// The selected row, -1 when none is (an index left over from removed rows counts as none).
+int SelectedIndex(TLtListView* List) { return List->Selected() ? List->ItemIndex() : -1; }
+
 // The caption a tool gets from the title edit: the title, or the file-name part of its path.
 std::string TitleOr(const std::string& Title, const std::string& Path) {
   return Title.empty() ? ExtractFileName(Path) : Title;
@@ -113,7 +116,7 @@ void TForm5::LoadGroups() {
     item->SetCaption(GroupTitle(group));
     item->SetData(group);
   }
-  ListGroupChange(ListGroup, ListGroup->ItemIndex());
+  ListGroupChange(ListGroup, SelectedIndex(ListGroup));
 }
 
 void TForm5::ListGroupChange(TObject*, int ItemIndex) {
@@ -122,7 +125,7 @@ void TForm5::ListGroupChange(TObject*, int ItemIndex) {
   const bool group = ItemIndex != -1;
   BtnAdd->SetEnabled(group);
   BtnDeleteInvalidate->SetEnabled(group);
-  ToolListChange(ToolList, ToolList->ItemIndex());
+  ToolListChange(ToolList, SelectedIndex(ToolList));
   TLtXmlElement* element = group ? ElementOf(ListGroup->ListItems()->GetItem(ItemIndex)) : nullptr;
   if (!element) return;
   for (int i = 0; i < element->ElementCount(); ++i) {
@@ -209,7 +212,7 @@ void TForm5::BtnDeleteClick(TObject*) {
   TLtListItem* item = ToolList->Selected();
   if (!item) return;
   DeleteToolItem(item);
-  ToolListChange(ToolList, ToolList->ItemIndex());
+  ToolListChange(ToolList, SelectedIndex(ToolList));
   ToolList->Invalidate();
 }
 
@@ -223,7 +226,7 @@ void TForm5::BtnDeleteInvalidateClick(TObject*) {
     else
       ++i;
   }
-  ToolListChange(ToolList, ToolList->ItemIndex());
+  ToolListChange(ToolList, SelectedIndex(ToolList));
   ToolList->Invalidate();
 }
 
@@ -308,5 +311,5 @@ void TForm5::LtSpeedButton7Click(TObject*) {
   }
   item->Delete();
   ListGroup->Invalidate();
-  ListGroupChange(ListGroup, ListGroup->Selected() ? ListGroup->ItemIndex() : -1);
+  ListGroupChange(ListGroup, SelectedIndex(ListGroup));
 }

@@ -299,6 +299,9 @@ TEST_F(ToolEditTest, MoveReplaceAndDeleteChangeOnlyTheirTool) {
   EXPECT_EQ(D->ToolList->ItemIndex(), 1);
   D->BtnDeleteClick(nullptr);
   EXPECT_EQ(Tools(), "编辑器=/opt/nowhere/editor");
+  // The tool buttons follow what is selected now, not the index of the removed row.
+  EXPECT_EQ(D->BtnDelete->Enabled(), D->ToolList->Selected() != nullptr);
+  EXPECT_EQ(D->BtnReplace->Enabled(), D->ToolList->Selected() != nullptr);
 }
 
 TEST_F(ToolEditTest, DeletingInvalidPathsRemovesEveryMissingProgram) {
@@ -322,6 +325,8 @@ TEST_F(ToolEditTest, DeletingTheLastGroupDisablesTheToolButtons) {
   EXPECT_EQ(D->Document()->Root()->ElementCount(), 0);
   EXPECT_FALSE(D->BtnAdd->Enabled());
   EXPECT_FALSE(D->BtnDeleteInvalidate->Enabled());
+  EXPECT_FALSE(D->BtnReplace->Enabled());
+  EXPECT_FALSE(D->BtnDelete->Enabled());
   Add("/opt/x");  // no group: refused
   EXPECT_EQ(D->ToolList->ListItems()->Count(), 0);
 }
