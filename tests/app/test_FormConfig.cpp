@@ -375,10 +375,37 @@ TEST_F(FormConfigTest, PicturesOfBothPages) {
        [&](TForm5& d) {
          pages.push_back(d.LtSkinEdit1->Text());
          SaveForDocs(Driver, d.Handle(), "settings-paths.png");
-         Driver.Key(VK_ESCAPE);
          Driver.Click(d.CancelButton(), 5, 5);
        }});
   EXPECT_EQ(pages, (std::vector<std::string>{"树结构样式", "/opt/nowhere/editor"}));
+}
+
+}  // namespace
+
+namespace {
+
+// The selected navigation row: a highlight with rounded corners (the corner pixel white, the one
+// inside it in the frame colour) and white text; the other row has no highlight.
+TEST_F(FormConfigTest, NavigationRowsAreDrawnByTheDialog) {
+  std::vector<TColor> px;
+  TColor frame = 0;
+  Run({[&](TForm5& d) {
+    std::unique_ptr<TBitmap> shot = Driver.CaptureWindow(d.Handle());
+    frame = SkinManagers.GetFrameColor() & 0xFFFFFF;
+    TRect row0 = d.LtExpandListBox1->RowRect(0), row1 = d.LtExpandListBox1->RowRect(1);
+    TPoint o = d.LtExpandListBox1->ClientOrigin() - d.ClientOrigin();
+    auto at = [&](int x, int y) { return shot->Canvas()->Pixels(o.X + x, o.Y + y) & 0xFFFFFF; };
+    px = {at(row0.Left + 2, row0.Top + 2),          at(row0.Right - 2, row0.Bottom - 2),
+          at(row0.Left + 3, row0.Top + 3),          at(row0.Right - 3, row0.Bottom - 3),
+          at(row1.Left + 2, row1.Top + 2)};
+    Driver.Click(d.CancelButton(), 5, 5);
+  }});
+  ASSERT_EQ(px.size(), 5u);
+  EXPECT_EQ(px[0], 0xFFFFFF);
+  EXPECT_EQ(px[1], 0xFFFFFF);
+  EXPECT_EQ(px[2], frame);
+  EXPECT_EQ(px[3], frame);
+  EXPECT_NE(px[4], frame);
 }
 
 }  // namespace
