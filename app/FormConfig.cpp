@@ -7,19 +7,11 @@
 #include "controls/LtTrackBar.h"
 #include "controls/LtWindowLessControl.h"
 #include "frame/LtFrmSkin.h"
+#include "app/ToolsConfig.h"
 #include "frame/LtMsgDlgs.h"
 #include "platform/gfx/TextDraw.h"
 #include "skin/LtSkinManager.h"
 #include "views/LtExpandList.h"
-
-namespace {
-
-// The saturation bar runs the other way round from the stored saturation:
-// its position is 255 - S, kept inside the bar's 0..250.
-int SaturationBarPosition(int Saturation) { return std::clamp(255 - Saturation, 0, 250); }
-int SaturationFromBar(int Position) { return 255 - Position; }
-
-}  // namespace
 
 TForm5::TForm5(TComponent* Owner, const std::string& ConfigFile)
     : TForm(Owner), FConfigFile(ConfigFile), FConfigXml(std::make_unique<TLtXmlDocument>()) {
@@ -138,7 +130,7 @@ void TForm5::SetColorScheme(const TColorScheme& Scheme) {
   // Showing the current scheme is not a change the user made: no recolouring.
   AttachBars(false);
   HBar->SetPosition(Scheme.Hue);
-  SBar->SetPosition(SaturationBarPosition(Scheme.Saturation));
+  SBar->SetPosition(SaturationToBarPosition(Scheme.Saturation));
   VBar->SetPosition(Scheme.Brightness);
   AttachBars(true);
   FSchemeBefore = Scheme;
@@ -148,7 +140,7 @@ void TForm5::SetColorScheme(const TColorScheme& Scheme) {
 bool TForm5::UseTreeStyle() const { return LtCheckBox1->Checked(); }
 
 TColorScheme TForm5::ColorScheme() const {
-  return {HBar->Position(), SaturationFromBar(SBar->Position()), VBar->Position()};
+  return {HBar->Position(), BarPositionToSaturation(SBar->Position()), VBar->Position()};
 }
 
 int TForm5::ShowModal() {

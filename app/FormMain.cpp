@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include "app/CatalogueDrawing.h"
+#include "app/FormConfig.h"
 #include "app/GlyphButton.h"
 #include "app/LtXmlDoc.h"
 #include "views/LtTreeView.h"
@@ -345,10 +347,21 @@ void TForm1::SearchBtnClick(TObject*) { SearchTool(Trim(LtSkinEdit1->Text())); }
 void TForm1::LtSpeedButton3Click(TObject*) { OpenSettings(); }
 
 void TForm1::OpenSettings() {
-  // The settings dialog (TForm5, app/FormConfig.h) is connected here when it
-  // joins the program: create it on ConfigFile(), hand it UseTreeStyle(),
-  // ColorScheme() and DrawToolListItem, and after mrOk take over its
-  // UseTreeStyle, ColorScheme and rebuild from its Document().
+  std::unique_ptr<TForm5> dialog;
+  try {
+    dialog = std::make_unique<TForm5>(this, ConfigFile());
+  } catch (const std::exception& E) {
+    // An unreadable catalogue: say so and leave the window as it is.
+    SkinMessageBox(E.what(), "错误", mtError, {mbOK});
+    return;
+  }
+  dialog->SetUseTreeStyle(FUseTreeStyle);
+  dialog->SetColorScheme(ColorScheme());
+  dialog->SetToolDrawHandler(DrawToolListItem);
+  if (dialog->ShowModal() != mrOk) return;
+  SetUseTreeStyle(dialog->UseTreeStyle());
+  SetColorScheme(dialog->ColorScheme());
+  BuildCatalogue(dialog->Document());
 }
 
 void TForm1::MenuButtonClick(TObject*) {

@@ -606,6 +606,10 @@ TWinControl::~TWinControl() {
     TCustomForm* form = GetParentForm(this);
     if (form) form->ControlDestroying(this);
   }
+  // A container may have let go of this control before freeing it, so the walk up to the form
+  // above can miss: no form and no screen may keep pointing at a freed control.
+  for (int i = 0; i < Screen->FormCount(); ++i) Screen->Forms(i)->ForgetControl(this);
+  if (Screen->ActiveControl() == this) Screen->SetActiveControlInternal(nullptr);
   DestroyHandle();
   while (ControlCount() > 0) {
     TControl* c = Controls(ControlCount() - 1);

@@ -253,6 +253,11 @@ void TCustomForm::ControlDestroying(TWinControl* Control) {
   if (focusInside && HandleAllocated() && !Destroying() && IsWindowVisible(FHandle)) ::SetFocus(FHandle);
 }
 
+void TCustomForm::ForgetControl(TWinControl* Control) {
+  if (FActiveControl == Control) FActiveControl = nullptr;
+  if (FFocusedControl == Control) FFocusedControl = nullptr;
+}
+
 void TCustomForm::SetFocus() {
   if (!CanFocus()) throw EInvalidOperation("Cannot focus a disabled or invisible window");
   ::SetFocus(Handle());

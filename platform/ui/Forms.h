@@ -84,6 +84,9 @@ class TCustomForm : public TWinControl {
   void FocusControl(TWinControl* Control);
   bool SetFocusedControl(TWinControl* Control);
   void ControlDestroying(TWinControl* Control);
+  // A windowed control is being freed: forget it wherever this form remembers it, whatever
+  // parent it had (or no longer has) at that moment.
+  void ForgetControl(TWinControl* Control);
   void SetFocus() override;
   bool CanFocus() override { return Visible() && Enabled(); }
 
