@@ -303,7 +303,10 @@ TBareXServer::TBareXServer(const char* screen) {
     if (number.find('\n') != std::string::npos) break;
   }
   close(fds[0]);
-  if (number.find('\n') != std::string::npos) FName = ":" + number.substr(0, number.find('\n'));
+  if (size_t end = number.find('\n'); end != std::string::npos) {
+    std::string name(1, ':');
+    FName = name.append(number, 0, end);
+  }
 }
 
 bool TXSession::TrayRunning() {
