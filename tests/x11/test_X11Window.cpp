@@ -396,4 +396,41 @@ TEST_F(X11WindowTest, MinimizeAndRestoreThroughTheWindowManager) {
   EXPECT_TRUE(Has(NetWmState(Probe(), w->Id()), "_NET_WM_STATE_ABOVE"));
 }
 
+// The window manager may take the window over at any moment after the map request, well before
+// the program reads the MapNotify that says so. A state change in that gap must still reach the
+// manager: it reads the property only when it takes a window over. Its own view shows once it
+// iconifies the window and writes the whole state back (_NET_WM_STATE_HIDDEN among it).
+TEST_F(X11WindowTest, StateChangedBeforeTheMapIsSeenReachesTheWindowManager) {
+  auto w = Make(LauncherOptions(Bounds(420, 380, 120, 120)));
+  auto managedAndShown = [&] {
+    auto clients = ClientList(Probe(), false);
+    return WindowViewable(Probe(), w->Id()) &&
+           std::find(clients.begin(), clients.end(), w->Id()) != clients.end();
+  };
+  auto managerState = [&](bool skipTaskbar, bool above) {
+    w->Minimize();
+    return Wait([&] {
+      auto s = NetWmState(Probe(), w->Id());
+      return w->Minimized() && Has(s, "_NET_WM_STATE_HIDDEN") &&
+             Has(s, "_NET_WM_STATE_SKIP_TASKBAR") == skipTaskbar && Has(s, "_NET_WM_STATE_ABOVE") == above;
+    });
+  };
+  for (bool on : {false, true}) {
+    SCOPED_TRACE(on ? "turned on" : "turned off");
+    w->Show(true);
+    // Wait from outside only, reading none of our own events: the window is managed and shown,
+    // yet the program has not seen it mapped.
+    ASSERT_TRUE(WaitUntil(managedAndShown));
+    ASSERT_FALSE(w->Mapped());
+    w->SetSkipTaskbar(on);
+    w->SetTopmost(on);
+    EXPECT_TRUE(managerState(on, on)) << "the window manager did not take the change";
+    w->Hide();
+    ASSERT_TRUE(Wait([&] {
+      auto clients = ClientList(Probe(), false);
+      return !w->Mapped() && std::find(clients.begin(), clients.end(), w->Id()) == clients.end();
+    }));
+  }
+}
+
 }  // namespace

@@ -260,25 +260,30 @@ void TX11Window::ChangeNetState(bool add, XId state) {
              SubstructureRedirectMask | SubstructureNotifyMask, &e);
 }
 
+// The window manager may take a window over at any moment after the map request, before the
+// MapNotify that tells us so has been read. In that gap the property alone could come too late
+// (the manager has read it already) and the message alone too early (the manager does not know
+// the window yet), so both go out: the message reaches the manager after the map request, and
+// whichever it sees last states the same.
+void TX11Window::UpdateNetState(bool add, std::initializer_list<XId> states) {
+  bool managed = FOptions.Kind != TX11WindowKind::Popup && !FUnmanaged && (FMapped || FWantVisible);
+  if (!FMapped || !managed) SetNetState();
+  if (managed)
+    for (XId state : states) ChangeNetState(add, state);
+}
+
 void TX11Window::SetTopmost(bool on) {
   if (FOptions.Topmost == on) return;
   FOptions.Topmost = on;
-  if (FMapped && FOptions.Kind != TX11WindowKind::Popup)
-    ChangeNetState(on, FDisplay.Atoms()._NET_WM_STATE_ABOVE);
-  else
-    SetNetState();
+  UpdateNetState(on, {FDisplay.Atoms()._NET_WM_STATE_ABOVE});
   if (on) Raise();
 }
 
 void TX11Window::SetSkipTaskbar(bool on) {
   if (FOptions.SkipTaskbar == on) return;
   FOptions.SkipTaskbar = on;
-  if (FMapped && FOptions.Kind != TX11WindowKind::Popup) {
-    ChangeNetState(on, FDisplay.Atoms()._NET_WM_STATE_SKIP_TASKBAR);
-    ChangeNetState(on, FDisplay.Atoms()._NET_WM_STATE_SKIP_PAGER);
-  } else {
-    SetNetState();
-  }
+  UpdateNetState(on, {FDisplay.Atoms()._NET_WM_STATE_SKIP_TASKBAR,
+                      FDisplay.Atoms()._NET_WM_STATE_SKIP_PAGER});
 }
 
 void TX11Window::SetTransientFor(XId owner) {
