@@ -383,6 +383,25 @@ TEST_F(X11WindowTest, WindowMayBeMovedMostlyOffTheScreenAndMovesDoNotBounce) {
   EXPECT_EQ(Count(xeConfigured), 0);
 }
 
+// Quick moves and resizes whose events are read only once the window already stands at the last
+// place (a busy program): the first one's event then shows the later position with its own size,
+// and the window manager's event about it is still to come. All of them are echoes of our own
+// requests, none a change made by someone else.
+TEST_F(X11WindowTest, MovesReadLateAreStillOurOwn) {
+  auto w = Make(LauncherOptions(Bounds(200, 200, 160, 120)));
+  ShowAndWait(*w);
+  FEvents.clear();
+  const TRect last = Bounds(280, 240, 180, 140);
+  w->SetBounds(Bounds(240, 220, 170, 130));
+  w->SetBounds(last);
+  FDisplay->Flush();
+  ASSERT_TRUE(WaitUntil([&] { return ClientRect(Probe(), w->Id()) == last; }));
+  Wait([&] { return false; }, 300);
+  EXPECT_EQ(Count(xeConfigured), 0);
+  EXPECT_EQ(w->Bounds(), last);
+  EXPECT_EQ(ClientRect(Probe(), w->Id()), last);
+}
+
 TEST_F(X11WindowTest, MinimizeAndRestoreThroughTheWindowManager) {
   auto w = Make(LauncherOptions(Bounds(400, 400, 120, 120)));
   ShowAndWait(*w);

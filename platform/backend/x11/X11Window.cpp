@@ -867,7 +867,8 @@ void TX11Window::HandleXEvent(XEvent& xe) {
       const XConfigureEvent& c = xe.xconfigure;
       if (c.window != FWindow) return;
       TRect actual;
-      if (xe.xany.send_event || FOptions.Kind == TX11WindowKind::Popup || FUnmanaged) {
+      const bool ownPosition = xe.xany.send_event || FOptions.Kind == TX11WindowKind::Popup || FUnmanaged;
+      if (ownPosition) {
         actual = ::Bounds(c.x, c.y, c.width, c.height);  // root coordinates
       } else {
         // A real event of a reparented window is relative to the frame.
@@ -879,12 +880,21 @@ void TX11Window::HandleXEvent(XEvent& xe) {
         actual = ::Bounds(rx, ry, c.width, c.height);
       }
       // Echoes of our own requests describe a state already replaced by later requests; acting
-      // on them would make the window jump back during quick moves. The position of a reparented
-      // window is read when its event is handled, so under load two events may both report the
-      // same, later position: the matched request stays listed until a later one is seen.
-      auto echo = std::find(FPendingBounds.begin(), FPendingBounds.end(), actual);
+      // on them would make the window jump back during quick moves. An event that carries its
+      // position comes in the order of the requests, so the requests before the one it echoes
+      // are done; that one stays listed, as the manager's event and the server's may both tell
+      // of it. The position of a reparented window, though, is read when its event is handled:
+      // under load it already shows later requests (or mixes a later position with the event's
+      // size) while events about earlier ones are still on their way. Such an event is judged by
+      // its size alone and settles nothing; where the window stands, the window manager's own
+      // event tells.
+      auto echo = ownPosition
+                      ? std::find(FPendingBounds.begin(), FPendingBounds.end(), actual)
+                      : std::find_if(FPendingBounds.begin(), FPendingBounds.end(), [&](const TRect& r) {
+                          return r.Width() == actual.Width() && r.Height() == actual.Height();
+                        });
       if (echo != FPendingBounds.end()) {
-        FPendingBounds.erase(FPendingBounds.begin(), echo);
+        if (ownPosition) FPendingBounds.erase(FPendingBounds.begin(), echo);
         return;
       }
       if (actual == FBounds) return;
