@@ -80,8 +80,9 @@ TEST_F(X11FormsTest, TypedTextAndShortcutsReachTheEdit) {
   edit->SetFocus();
 
   const std::string typed = "Hello, 岚途工具箱!";
-  // Unhurried: xdotool remaps a spare key for each Chinese character (see the backend's test).
-  ASSERT_EQ(Xdotool({"type", "--delay", "80", typed}), 0);
+  // Every character has its key before typing starts (see BindKeysForText).
+  ASSERT_TRUE(BindKeysForText(FSession->Probe(), typed));
+  ASSERT_EQ(Xdotool({"type", typed}), 0);
   EXPECT_TRUE(Wait([&] { return edit->Text() == typed; }, 5000)) << "got \"" << edit->Text() << "\"";
 
   // Ctrl+A, Ctrl+C: another program pastes what the edit holds.
