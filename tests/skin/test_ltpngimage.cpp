@@ -723,7 +723,9 @@ TEST(LtPngImageCopy, AssignCopiesChunksAndPixelsDeeply) {
   ASSERT_EQ(copy.Chunks().Count(), src.Chunks().Count());
   for (int i = 0; i < src.Chunks().Count(); ++i) {
     EXPECT_EQ(copy.Chunks().Item(i)->NameText(), src.Chunks().Item(i)->NameText());
-    EXPECT_EQ(typeid(*copy.Chunks().Item(i)), typeid(*src.Chunks().Item(i)));
+    const auto& copied = *copy.Chunks().Item(i);
+    const auto& original = *src.Chunks().Item(i);
+    EXPECT_EQ(typeid(copied), typeid(original));
   }
   EXPECT_EQ(copy.CompressionLevel(), 3);
   EXPECT_EQ(copy.TransparencyMode(), src.TransparencyMode());
