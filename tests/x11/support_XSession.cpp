@@ -506,6 +506,17 @@ TRect SettledClientRect(Display* dpy, XWin w, const std::function<void()>& pump,
   return settled;
 }
 
+XWin WindowUnderPointer(Display* dpy) {
+  Window w = DefaultRootWindow(dpy);
+  for (;;) {
+    Window root = 0, child = 0;
+    int rx, ry, x, y;
+    unsigned mask;
+    if (!XQueryPointer(dpy, w, &root, &child, &rx, &ry, &x, &y, &mask) || !child) return w;
+    w = child;
+  }
+}
+
 XWin FocusedWindow(Display* dpy) {
   Window focus = 0;
   int revert = 0;

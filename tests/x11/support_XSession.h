@@ -111,6 +111,8 @@ TRect SettledClientRect(_XDisplay* dpy, XWin w, const std::function<void()>& pum
                         int timeoutMs = 10000);
 bool WindowIconified(_XDisplay* dpy, XWin w);  // WM_STATE says IconicState
 XWin FocusedWindow(_XDisplay* dpy);
+// The deepest window under the pointer, for failure messages of pointer tests.
+XWin WindowUnderPointer(_XDisplay* dpy);
 void DropKeyboardFocus(_XDisplay* dpy);  // no window has the keyboard afterwards
 // Gives every character of `utf8` that no key produces a spare key of its own, before any typing
 // starts. xdotool would otherwise remap one spare key for each such character as it types, and a

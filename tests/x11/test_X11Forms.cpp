@@ -126,7 +126,10 @@ TEST_F(X11FormsTest, TheTrayIconReportsPressesAndDoubleClicksWithTheScreenPoint)
   ASSERT_FALSE(at.IsEmpty()) << "the icon kept moving";
   TPoint c = at.CenterPoint();
   ASSERT_EQ(Xdotool({"mousemove", "--sync", std::to_string(c.X), std::to_string(c.Y), "click", "3"}), 0);
-  ASSERT_TRUE(Wait([&] { return !presses.empty(); }));
+  ASSERT_TRUE(Wait([&] { return !presses.empty(); }))
+      << "clicked at " << c.X << "," << c.Y << " on window " << WindowUnderPointer(FSession->Probe())
+      << "; the icon " << icon << " is now at " << ClientRect(FSession->Probe(), icon).Left << ","
+      << ClientRect(FSession->Probe(), icon).Top;
   EXPECT_EQ(presses[0].first, mbRight);
   EXPECT_EQ(presses[0].second, c);
   Wait([] { return false; }, 700);  // past the double-click time
