@@ -70,9 +70,8 @@ bool WriteAll(int Fd, std::string_view Bytes) {
 // The rename itself must reach the disk too, or a crash right after the
 // save could bring back the old file.
 void SyncDirectory(const std::string& Target) {
-  std::string Dir = ExtractFilePath(Target);
-  if (Dir.empty()) Dir = ".";
-  int Fd = open(Dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const std::string Dir = ExtractFilePath(Target);
+  int Fd = open(Dir.empty() ? "." : Dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (Fd < 0) return;
   fsync(Fd);  // best effort: the data itself is already safe
   close(Fd);

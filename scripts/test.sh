@@ -5,17 +5,30 @@ source "$(dirname "$0")/common.sh"
 "$ROOT/scripts/packages.sh" "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
 jobs=$(nproc)
 
-# The image decoders, the controls and the item views also run under AddressSanitizer and UndefinedBehaviorSanitizer:
-# malformed files and views cleared inside their own handlers must never touch freed or foreign memory.
-cmake -S "$ROOT" -B "$ROOT/build-sanitize" -G Ninja -DLT_SANITIZE=ON -DLT_BUILD_BENCH=OFF \
-  -DCMAKE_BUILD_TYPE=Debug >/dev/null
-sanitized_tests=$(cd "$ROOT/build-sanitize" && ctest -N -L 'skin|platform|controls|views' | sed -n 's/^ *Test *#[0-9]*: //p')
-ninja -C "$ROOT/build-sanitize" -j "$jobs" $sanitized_tests
-(cd "$ROOT/build-sanitize" &&
-  LSAN_OPTIONS="suppressions=$ROOT/scripts/lsan.supp:print_suppressions=0" \
-  ctest -L 'skin|platform|controls|views' -j "$jobs" --output-on-failure)
+# Here, and only here, a warning fails the build. A compiler cache speeds up rebuilds when there.
+common=(-G Ninja -DLT_WERROR=ON)
+if command -v ccache >/dev/null; then
+  common+=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
 
-cmake -S "$ROOT" -B "$ROOT/build" -G Ninja -DLT_SANITIZE=OFF -DLT_BUILD_TESTS=ON -DLT_BUILD_BENCH=ON >/dev/null
+# Everything but the real-desktop tests also runs under AddressSanitizer and
+# UndefinedBehaviorSanitizer: malformed files must never read or write out of bounds, and a freed
+# object must never be touched. This build uses Clang, the other one GCC, so that every change
+# is compiled by two compilers.
+sanitize="$ROOT/build-sanitize"
+if [[ -f $sanitize/CMakeCache.txt ]] && ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang++' "$sanitize/CMakeCache.txt"; then
+  rm -rf "$sanitize/CMakeCache.txt" "$sanitize/CMakeFiles"  # configured with another compiler
+fi
+cmake -S "$ROOT" -B "$sanitize" "${common[@]}" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DLT_SANITIZE=ON -DLT_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug >/dev/null
+sanitized_labels='skin|platform|controls|frame|views|app'
+sanitized_tests=$(cd "$sanitize" && ctest -N -L "$sanitized_labels" | sed -n 's/^ *Test *#[0-9]*: //p')
+ninja -C "$sanitize" -j "$jobs" $sanitized_tests
+(cd "$sanitize" &&
+  LSAN_OPTIONS="suppressions=$ROOT/scripts/lsan.supp:print_suppressions=0" \
+  ctest -L "$sanitized_labels" -j "$jobs" --output-on-failure)
+
+cmake -S "$ROOT" -B "$ROOT/build" "${common[@]}" -DLT_SANITIZE=OFF -DLT_BUILD_TESTS=ON -DLT_BUILD_BENCH=ON >/dev/null
 ninja -C "$ROOT/build" -j "$jobs"
 # The Debian package: built, checked, installed, started and removed again.
 "$ROOT/scripts/test-package.sh" "$ROOT/build"

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <string>
 
@@ -12,6 +11,8 @@
 #include "platform/backend/headless/TestDriver.h"
 #include "skin/HSVLibrary.h"
 #include "skin/LtSkinManager.h"
+#include "tests/support/Shot.h"
+#include "tests/support/SkinColours.h"
 
 namespace {
 
@@ -27,60 +28,17 @@ int HueDistance(int A, int B) {
   return d > 180 ? 360 - d : d;
 }
 
-bool Near(TColor A, TColor B, int Tolerance) {
-  return std::abs(GetRValue(A) - GetRValue(B)) <= Tolerance && std::abs(GetGValue(A) - GetGValue(B)) <= Tolerance &&
-         std::abs(GetBValue(A) - GetBValue(B)) <= Tolerance;
-}
-
-// The window as painted, read in client coordinates.
-struct TShot {
-  std::unique_ptr<TBitmap> Bitmap;
-  TPoint Origin;
-  TColor At(int X, int Y) const { return Bitmap->Canvas()->Pixels(Origin.X + X, Origin.Y + Y) & 0xFFFFFF; }
-  // Pixels of R (client coordinates) that are not within Tolerance of C.
-  int CountFar(const TRect& R, TColor C, int Tolerance) const {
-    int n = 0;
-    for (int y = R.Top; y < R.Bottom; ++y)
-      for (int x = R.Left; x < R.Right; ++x)
-        if (!Near(At(x, y), C, Tolerance)) ++n;
-    return n;
-  }
-  int CountNear(const TRect& R, TColor C, int Tolerance) const {
-    return R.Width() * R.Height() - CountFar(R, C, Tolerance);
-  }
-  bool SamePixels(const TShot& Other) const {
-    const TBitmap& a = *Bitmap;
-    const TBitmap& b = *Other.Bitmap;
-    if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
-    for (int y = 0; y < a.Height(); ++y)
-      if (std::memcmp(const_cast<TBitmap&>(a).ScanLine(y), const_cast<TBitmap&>(b).ScanLine(y),
-                      static_cast<size_t>(a.Width()) * 4) != 0)
-        return false;
-    return true;
-  }
-};
-
 class PreviewFormTest : public testing::Test {
  protected:
   void SetUp() override {
-    SkinManagers.ApplyHSV(192, 180, 241);
     Form = new TPreviewForm(nullptr);
     Form->AfterConstruction();
     Form->Show();
     Driver.Pump();
   }
-  void TearDown() override {
-    delete Form;
-    SkinManagers.ApplyHSV(192, 180, 241);
-  }
+  void TearDown() override { delete Form; }
 
-  TShot Shot() {
-    Driver.Pump();
-    TShot s;
-    s.Bitmap = Driver.CaptureWindow(Form->Handle());
-    s.Origin = Driver.ClientOriginInWindow(Form->Handle());
-    return s;
-  }
+  TShot Shot() { return TakeShot(Driver, Form->Handle()); }
   // A control's rectangle in the form's client coordinates.
   TRect InForm(TControl* C) {
     TRect r = C->BoundsRect();
@@ -101,6 +59,7 @@ class PreviewFormTest : public testing::Test {
   }
 
   TLtTestDriver Driver;
+  TShippedSkinColours Colours;  // each test starts and ends with the skin as shipped
   TPreviewForm* Form = nullptr;
 };
 
@@ -207,7 +166,7 @@ TEST_F(PreviewFormTest, RecoloursLiveAndRestoresExactly) {
       if (before.At(x, y) == red.At(x, y)) ++same;
   EXPECT_GT(same, 40);
 
-  SkinManagers.ApplyHSV(192, 180, 241);
+  TShippedSkinColours::Apply();
   TShot back = Shot();
   EXPECT_TRUE(back.SamePixels(before));
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/backend/headless/TestDriver.h"
+#include "tests/support/SkinColours.h"
 
 namespace {
 
@@ -47,6 +48,7 @@ class PopupTest : public testing::Test {
 
 TEST(SkinCtrlBase, DestroyedControlsLeaveTheirPart) {
   TLtTestDriver driver;
+  TShippedSkinColours colours;
   TForm form(nullptr);
   auto* control = new TSkinnedGraphic(&form);
   TLtControlSkinManager* part = control->SkinManager();
@@ -56,7 +58,7 @@ TEST(SkinCtrlBase, DestroyedControlsLeaveTheirPart) {
   SkinManagers.ApplyHSV(10, 100, 200);
   delete control;
   EXPECT_FALSE(part->HasControl(control));
-  SkinManagers.ApplyHSV(192, 180, 241);  // must not touch the freed control
+  colours.Apply();  // must not touch the freed control
 }
 
 TEST_F(PopupTest, ShowsTopmostWithoutTakingActivation) {

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -11,42 +10,11 @@
 #include "platform/backend/headless/TestDriver.h"
 #include "platform/gfx/Gdi.h"
 #include "skin/LtPngImage.h"
-#include "tests/controls/support_Shot.h"
+#include "tests/support/Shot.h"
 
 namespace {
 
 const TColor kBack = RGB(226, 234, 240);
-
-// The form's client area as painted, with helpers to look at it.
-struct TShot : TClientShot {
-  int Count(const TRect& R, TColor C) const {
-    int n = 0;
-    for (int y = R.Top; y < R.Bottom; ++y)
-      for (int x = R.Left; x < R.Right; ++x)
-        if (At(x, y) == (ColorToRGB(C) & 0xFFFFFF)) ++n;
-    return n;
-  }
-  // Text is anti-aliased: its core pixels come near the ink colour.
-  int CountNear(const TRect& R, TColor C, int Tolerance = 40) const {
-    C = ColorToRGB(C);
-    int n = 0;
-    for (int y = R.Top; y < R.Bottom; ++y)
-      for (int x = R.Left; x < R.Right; ++x) {
-        const TColor p = At(x, y);
-        if (std::abs(GetRValue(p) - GetRValue(C)) <= Tolerance && std::abs(GetGValue(p) - GetGValue(C)) <= Tolerance &&
-            std::abs(GetBValue(p) - GetBValue(C)) <= Tolerance)
-          ++n;
-      }
-    return n;
-  }
-  int CountNot(const TRect& R, TColor C) const { return R.Width() * R.Height() - Count(R, C); }
-  bool Same(const TRect& A, const TShot& Other, const TRect& B) const {
-    for (int y = 0; y < A.Height(); ++y)
-      for (int x = 0; x < A.Width(); ++x)
-        if (At(A.Left + x, A.Top + y) != Other.At(B.Left + x, B.Top + y)) return false;
-    return true;
-  }
-};
 
 class WindowLessTest : public testing::Test {
  protected:
@@ -67,7 +35,7 @@ class WindowLessTest : public testing::Test {
     return c;
   }
 
-  TShot Shot() { return {CaptureClient(Driver, Form->Handle())}; }
+  TShot Shot() { return TakeShot(Driver, Form->Handle()); }
 
   // Saves the form for a look at it (in the build tree).
   void Save(const std::string& Name) {

@@ -9,6 +9,7 @@
 
 #include "platform/backend/headless/TestDriver.h"
 #include "skin/LtSkinManager.h"
+#include "tests/support/SkinColours.h"
 
 namespace {
 
@@ -23,10 +24,7 @@ class FrameTest : public testing::Test {
     Skin = new TLtFrmSkin(Form);
     Form->SetCaption("岚途工具箱");
   }
-  void TearDown() override {
-    delete Form;
-    SkinManagers.ApplyHSV(192, 180, 241);
-  }
+  void TearDown() override { delete Form; }
   void ShowForm() {
     Form->Show();
     Driver.Pump();
@@ -41,6 +39,7 @@ class FrameTest : public testing::Test {
   TColor Pixel(int X, int Y) { return Driver.WindowPixel(Form->Handle(), X, Y); }
 
   TLtTestDriver Driver;
+  TShippedSkinColours Colours;  // tests that recolour leave the skin as shipped
   TForm* Form = nullptr;
   TLtFrmSkin* Skin = nullptr;
 };
@@ -637,7 +636,7 @@ TEST(FrmSkinLifetime, FreeingTheFrameGivesTheFormItsOwnProcedureBack) {
   form.SetBounds(50, 50, 250, 150);  // no frame procedure runs any more
   driver.Pump();
   SkinManagers.ApplyHSV(10, 100, 200);  // the form is no longer registered with the skin
-  SkinManagers.ApplyHSV(192, 180, 241);
+  TShippedSkinColours::Apply();
 }
 
 // Other components hook the form too (docking, a message box); the frame comes off without

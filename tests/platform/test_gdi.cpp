@@ -26,8 +26,9 @@ std::vector<std::string> Origins(const TBitmap& b) {
     std::string row;
     for (int x = 0; x < b.Width(); ++x) {
       TColor c = b.GetPixel(x, y);
-      if (c == clWhite) row += " ..";
-      else row += " " + std::to_string(GetRValue(c)) + std::to_string(GetGValue(c));
+      row += ' ';
+      if (c == clWhite) row += "..";
+      else row += std::to_string(GetRValue(c)) + std::to_string(GetGValue(c));
     }
     rows.push_back(row.substr(1));
   }

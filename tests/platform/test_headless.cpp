@@ -7,6 +7,7 @@
 #include "platform/backend/headless/TestDriver.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/StdCtrls.h"
+#include "tests/support/MessageRecorder.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "platform/backend/headless/TestDriver.h"
 #include "platform/ui/WindowSystem.h"
 #include "platform/ui/Windows.h"
+#include "tests/support/MessageRecorder.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "skin/LtPngImage.h"
+#include "tests/support/PngSuite.h"
 
 namespace {
 
@@ -211,7 +212,7 @@ TEST(GrayscalePng, GreysAPaletteImageThroughItsTable) {
 TEST(GrayscalePng, SixteenBitImagesComeOutGrey) {
   for (const char* file : {"basn2c16.png", "basn6a16.png"}) {
     TLtPngImage png;
-    png.LoadFromFile(std::string(LT_SHARED_DIR) + "/pngsuite/" + file);
+    png.LoadFromFile(PngSuiteFile(file));
     ASSERT_FALSE(png.Empty()) << file;
     std::vector<uint8_t> alphaBefore;
     for (int y = 0; y < png.Height(); ++y)

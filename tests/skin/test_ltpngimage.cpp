@@ -16,15 +16,12 @@
 
 #include "platform/gfx/Gdi.h"
 #include "platform/os/ResourceTable.h"
+#include "tests/support/PngSuite.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
-
-const std::string kSuite = LT_SHARED_DIR "/pngsuite";
-
-Bytes ReadAll(const std::string& path) { return ReadFileBytes(path); }
 
 // --- building PNG streams by hand ---------------------------------------------------------------
 
@@ -191,17 +188,6 @@ std::string Compare(const Rgba& want, const Rgba& got) {
   return "";
 }
 
-std::vector<std::string> SuiteFiles(bool corrupt) {
-  std::vector<std::string> names;
-  for (auto& e : fs::directory_iterator(kSuite)) {
-    std::string n = e.path().filename().string();
-    if (e.path().extension() != ".png") continue;
-    if ((n[0] == 'x') == corrupt) names.push_back(n);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 // A 32-bit canvas filled with one colour.
 struct Surface {
   TBitmap Bmp;
@@ -230,11 +216,11 @@ void MakeRgba(TLtPngImage& img, int w, int h, F pixel) {
 // --- conformance ------------------------------------------------------------------------------------
 
 TEST(LtPngImageSuite, EveryValidImageDecodesLikeTheReferenceAfterOurGamma) {
-  auto files = SuiteFiles(false);
+  auto files = PngSuiteNames(false);
   ASSERT_GT(files.size(), 140u);
   for (auto& name : files) {
     SCOPED_TRACE(name);
-    Bytes data = ReadAll(kSuite + "/" + name);
+    Bytes data = PngSuiteBytes(name);
     Rgba want;
     ASSERT_TRUE(LibpngDecode(data, want));
     auto g = GammaRule(want.Gamma);
@@ -248,15 +234,15 @@ TEST(LtPngImageSuite, EveryValidImageDecodesLikeTheReferenceAfterOurGamma) {
 }
 
 TEST(LtPngImageSuite, InterlacedAndPlainFilesGiveTheSamePixels) {
-  for (auto& name : SuiteFiles(false)) {
+  for (auto& name : PngSuiteNames(false)) {
     if (name.size() < 4 || name[3] != 'i') continue;
     std::string plain = name;
     plain[3] = 'n';
-    if (!fs::exists(kSuite + "/" + plain)) continue;
+    if (!fs::exists(PngSuiteFile(plain))) continue;
     SCOPED_TRACE(name);
     TLtPngImage a, b;
-    Load(a, ReadAll(kSuite + "/" + name));
-    Load(b, ReadAll(kSuite + "/" + plain));
+    Load(a, PngSuiteBytes(name));
+    Load(b, PngSuiteBytes(plain));
     EXPECT_EQ(Compare(Ours(b), Ours(a)), "");
   }
 }
@@ -275,12 +261,12 @@ TEST(LtPngImageSuite, CorruptFilesLoadQuietlyEmptyOrPartial) {
       {"xcsn0g01.png", false},  // image data CRC: header kept
       {"xdtn0g01.png", false},  // no image data: black image
   };
-  auto files = SuiteFiles(true);
+  auto files = PngSuiteNames(true);
   EXPECT_EQ(files.size(), std::size(cases));
   for (auto& c : cases) {
     SCOPED_TRACE(c.File);
     TLtPngImage img;
-    EXPECT_NO_THROW(Load(img, ReadAll(kSuite + "/" + c.File)));
+    EXPECT_NO_THROW(Load(img, PngSuiteBytes(c.File)));
     EXPECT_EQ(img.Empty(), c.Empty);
     if (!c.Empty) {
       EXPECT_EQ(img.Width(), 32);
@@ -288,7 +274,7 @@ TEST(LtPngImageSuite, CorruptFilesLoadQuietlyEmptyOrPartial) {
     }
   }
   TLtPngImage none;
-  Load(none, ReadAll(kSuite + "/xdtn0g01.png"));
+  Load(none, PngSuiteBytes("xdtn0g01.png"));
   EXPECT_EQ(none.Pixels(5, 5), 0);
 }
 
@@ -378,7 +364,7 @@ TEST(LtPngImageLoad, TruncatedAndDamagedStreamsNeverFault) {
   // no out-of-bounds access (the sanitizer build watches), sane geometry.
   for (const char* name : {"basn6a16.png", "basi3p04.png", "basi0g01.png", "tbrn2c08.png"}) {
     SCOPED_TRACE(name);
-    Bytes data = ReadAll(kSuite + "/" + name);
+    Bytes data = PngSuiteBytes(name);
     for (size_t n = 0; n < data.size(); n += 7) {
       TLtPngImage img;
       EXPECT_NO_THROW(Load(img, Bytes(data.begin(), data.begin() + static_cast<ptrdiff_t>(n))));
@@ -400,7 +386,7 @@ TEST(LtPngImageLoad, TruncatedAndDamagedStreamsNeverFault) {
 
 TEST(LtPngImageLoad, ResourceNameMissingLeavesImageAsItWas) {
   TLtPngImage img;
-  Load(img, ReadAll(kSuite + "/basn2c08.png"));
+  Load(img, PngSuiteBytes("basn2c08.png"));
   TColor before = img.Pixels(7, 9);
   img.LoadFromResourceName("NoSuchResourceAnywhere");
   EXPECT_EQ(img.Width(), 32);
@@ -509,7 +495,7 @@ TEST(LtPngImageTransparency, ModesByColourTypeAndTable) {
   for (auto& c : cases) {
     SCOPED_TRACE(c.File);
     TLtPngImage img;
-    Load(img, ReadAll(kSuite + "/" + c.File));
+    Load(img, PngSuiteBytes(c.File));
     EXPECT_EQ(img.TransparencyMode(), c.Mode);
     EXPECT_EQ(img.Transparent(), c.Mode != ptmNone);
   }
@@ -537,7 +523,7 @@ TEST(LtPngImageTransparency, IndexedWithOneClearEntryIsBitTransparent) {
 
 TEST(LtPngImageTransparency, TruecolourKeyIsTheTransparentColour) {
   TLtPngImage img;
-  Load(img, ReadAll(kSuite + "/tbrn2c08.png"));
+  Load(img, PngSuiteBytes("tbrn2c08.png"));
   ASSERT_EQ(img.TransparencyMode(), ptmBit);
   int keyed = 0;
   for (int y = 0; y < img.Height(); ++y)
@@ -557,7 +543,7 @@ TEST(LtPngImageTransparency, TruecolourKeyIsTheTransparentColour) {
 
 TEST(LtPngImageTransparency, CreateAlphaGivesOpaqueAlphaAndKeepsKeyedPixelsClear) {
   TLtPngImage plain;
-  Load(plain, ReadAll(kSuite + "/basn2c08.png"));
+  Load(plain, PngSuiteBytes("basn2c08.png"));
   ASSERT_EQ(plain.TransparencyMode(), ptmNone);
   ASSERT_EQ(plain.AlphaScanline(0), nullptr);
   TColor before = plain.Pixels(3, 4);
@@ -571,7 +557,7 @@ TEST(LtPngImageTransparency, CreateAlphaGivesOpaqueAlphaAndKeepsKeyedPixelsClear
   }
 
   TLtPngImage keyed;
-  Load(keyed, ReadAll(kSuite + "/tbrn2c08.png"));
+  Load(keyed, PngSuiteBytes("tbrn2c08.png"));
   std::vector<bool> clear;
   for (int y = 0; y < 32; ++y)
     for (int x = 0; x < 32; ++x) clear.push_back(keyed.IsTransparentPixel(x, y));
@@ -581,7 +567,7 @@ TEST(LtPngImageTransparency, CreateAlphaGivesOpaqueAlphaAndKeepsKeyedPixelsClear
     for (int x = 0; x < 32; ++x) EXPECT_EQ(keyed.AlphaScanline(y)[x], clear[size_t(y * 32 + x)] ? 0 : 255);
 
   TLtPngImage indexed;
-  Load(indexed, ReadAll(kSuite + "/basn3p04.png"));
+  Load(indexed, PngSuiteBytes("basn3p04.png"));
   indexed.CreateAlpha();
   EXPECT_EQ(indexed.TransparencyMode(), ptmPartial);
   auto* t = indexed.Chunks().ItemFromClass<TLtPngLayertRNS>();
@@ -664,7 +650,7 @@ TEST(LtPngImageDraw, HugeDestinationOnlyCostsTheVisiblePart) {
 
 TEST(LtPngImageDraw, OpaqueImagesHonourTheSourceRectangleToo) {
   TLtPngImage img;
-  Load(img, ReadAll(kSuite + "/basn2c08.png"));
+  Load(img, PngSuiteBytes("basn2c08.png"));
   ASSERT_EQ(img.TransparencyMode(), ptmNone);
   Surface s(4, 4);
   img.DrawPartial(s.Canvas(), Bounds(10, 12, 4, 4), Rect(0, 0, 4, 4));
@@ -708,7 +694,7 @@ TEST(LtPngImageDraw, RespectsCanvasOriginAndClip) {
 
 TEST(LtPngImagePixels, ReadsWritesAndBounds) {
   TLtPngImage img;
-  Load(img, ReadAll(kSuite + "/basn3p08.png"));
+  Load(img, PngSuiteBytes("basn3p08.png"));
   EXPECT_EQ(img.Pixels(-1, 0), 0);
   EXPECT_EQ(img.Pixels(0, 32), 0);
   img.SetPixels(40, 40, clRed);  // ignored
@@ -732,7 +718,7 @@ TEST(LtPngImagePixels, ReadsWritesAndBounds) {
   EXPECT_EQ(img.Pixels(20, 20), kept);
 
   TLtPngImage rgb;
-  Load(rgb, ReadAll(kSuite + "/basn2c08.png"));
+  Load(rgb, PngSuiteBytes("basn2c08.png"));
   rgb.SetPixels(2, 3, RGB(1, 2, 3));
   EXPECT_EQ(rgb.Pixels(2, 3), RGB(1, 2, 3));
   const uint8_t* row = rgb.Scanline(3);
@@ -744,7 +730,7 @@ TEST(LtPngImagePixels, ResizeKeepsTopLeftAndOpaqueNewAlpha) {
   for (const char* name : {"basn6a08.png", "basn3p02.png", "basn0g01.png", "basn2c16.png"}) {
     SCOPED_TRACE(name);
     TLtPngImage img;
-    Load(img, ReadAll(kSuite + "/" + name));
+    Load(img, PngSuiteBytes(name));
     Rgba before = Ours(img);
     img.SetWidth(40);
     img.SetHeight(20);
@@ -765,14 +751,16 @@ TEST(LtPngImagePixels, ResizeKeepsTopLeftAndOpaqueNewAlpha) {
 
 TEST(LtPngImageCopy, AssignCopiesChunksAndPixelsDeeply) {
   TLtPngImage src;
-  Load(src, ReadAll(kSuite + "/tbbn3p08.png"));
+  Load(src, PngSuiteBytes("tbbn3p08.png"));
   src.SetCompressionLevel(3);
   TLtPngImage copy;
   copy.Assign(&src);
   ASSERT_EQ(copy.Chunks().Count(), src.Chunks().Count());
   for (int i = 0; i < src.Chunks().Count(); ++i) {
     EXPECT_EQ(copy.Chunks().Item(i)->NameText(), src.Chunks().Item(i)->NameText());
-    EXPECT_EQ(typeid(*copy.Chunks().Item(i)), typeid(*src.Chunks().Item(i)));
+    const auto& copied = *copy.Chunks().Item(i);
+    const auto& original = *src.Chunks().Item(i);
+    EXPECT_EQ(typeid(copied), typeid(original));
   }
   EXPECT_EQ(copy.CompressionLevel(), 3);
   EXPECT_EQ(copy.TransparencyMode(), src.TransparencyMode());
@@ -885,7 +873,7 @@ TEST(LtPngImageSave, SuiteImagesSurviveARoundTrip) {
                            "ctzn0g04.png", "basi6a16.png"}) {
     SCOPED_TRACE(name);
     TLtPngImage img;
-    Load(img, ReadAll(kSuite + "/" + name));
+    Load(img, PngSuiteBytes(name));
     Bytes data = Save(img);
     TLtPngImage back;
     Load(back, data);

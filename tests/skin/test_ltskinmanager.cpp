@@ -7,6 +7,7 @@
 #include "platform/backend/headless/TestDriver.h"
 #include "platform/ui/Forms.h"
 #include "skin/HSVLibrary.h"
+#include "tests/support/SkinColours.h"
 
 namespace {
 
@@ -52,9 +53,9 @@ int HueOf(TColor c) {
 class SkinManagerTest : public testing::Test {
  protected:
   void SetUp() override {
-    // Every test starts from the skin as shipped.
+    // Every test starts from the skin as shipped, measured from the frame part's reference pixel.
     SkinManagers.GetPart("SkinForm", nullptr);
-    SkinManagers.ApplyHSV(192, 180, 241);
+    TShippedSkinColours::Apply();
   }
   TLtTestDriver Driver;
 };
@@ -99,7 +100,7 @@ TEST_F(SkinManagerTest, ApplyingTheReferenceChangesNoPixelAndRepeatsExactly) {
   TLtControlSkinManager* menu = SkinManagers.GetPart("Menu", nullptr);
   TLtControlSkinManager* form = SkinManagers.GetPart("SkinForm", nullptr);
   std::vector<uint8_t> menuBefore = PartPixels(menu), formBefore = PartPixels(form);
-  SkinManagers.ApplyHSV(192, 180, 241);
+  SkinManagers.ApplyHSV(kShippedH, kShippedS, kShippedV);
   EXPECT_EQ(PartPixels(menu), menuBefore);
   EXPECT_EQ(PartPixels(form), formBefore);
 

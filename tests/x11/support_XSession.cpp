@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +19,8 @@
 #include <future>
 #include <memory>
 #include <thread>
+
+#include "platform/base/SysUtils.h"
 
 extern char** environ;
 
@@ -303,7 +306,10 @@ TBareXServer::TBareXServer(const char* screen) {
     if (number.find('\n') != std::string::npos) break;
   }
   close(fds[0]);
-  if (number.find('\n') != std::string::npos) FName = ":" + number.substr(0, number.find('\n'));
+  if (size_t end = number.find('\n'); end != std::string::npos) {
+    std::string name(1, ':');
+    FName = name.append(number, 0, end);
+  }
 }
 
 bool TXSession::TrayRunning() {
@@ -444,6 +450,41 @@ void DropKeyboardFocus(Display* dpy) {
   XSync(dpy, False);
 }
 
+bool BindKeysForText(Display* dpy, const std::string& utf8) {
+  int minCode = 0, maxCode = 0, perCode = 0;
+  XDisplayKeycodes(dpy, &minCode, &maxCode);
+  KeySym* map = XGetKeyboardMapping(dpy, static_cast<KeyCode>(minCode), maxCode - minCode + 1, &perCode);
+  if (!map) return false;
+  auto symsOf = [&](int code) { return map + static_cast<size_t>(code - minCode) * perCode; };
+  auto bound = [&](KeySym sym) {
+    for (int code = minCode; code <= maxCode; ++code)
+      if (std::find(symsOf(code), symsOf(code) + perCode, sym) != symsOf(code) + perCode) return true;
+    return false;
+  };
+  bool ok = true;
+  int spare = maxCode;
+  for (size_t pos = 0; pos < utf8.size();) {
+    char32_t cp = Utf8Next(utf8, pos);
+    KeySym sym = cp < 0x100 ? static_cast<KeySym>(cp) : 0x01000000 | static_cast<KeySym>(cp);
+    if (bound(sym)) continue;
+    // A key that produces nothing at any level is free; look from the top, where keymaps are empty.
+    while (spare >= minCode && std::any_of(symsOf(spare), symsOf(spare) + perCode, [](KeySym k) { return k != NoSymbol; }))
+      --spare;
+    if (spare < minCode) {
+      ok = false;
+      break;
+    }
+    std::vector<KeySym> syms(static_cast<size_t>(perCode), NoSymbol);
+    syms[0] = sym;
+    if (perCode > 1) syms[1] = sym;  // the same with Shift held
+    XChangeKeyboardMapping(dpy, spare, perCode, syms.data(), 1);
+    std::copy(syms.begin(), syms.end(), symsOf(spare));
+  }
+  XFree(map);
+  XSync(dpy, False);
+  return ok;
+}
+
 TRect SettledClientRect(Display* dpy, XWin w, const std::function<void()>& pump, int timeoutMs) {
   constexpr auto kStill = std::chrono::milliseconds(300);
   TRect last = ClientRect(dpy, w);
@@ -471,6 +512,17 @@ bool PointerGrabbed(Display* dpy) {
   if (rc == GrabSuccess) XUngrabPointer(dpy, CurrentTime);
   XSync(dpy, False);
   return rc == AlreadyGrabbed;
+}
+
+XWin WindowUnderPointer(Display* dpy) {
+  Window w = DefaultRootWindow(dpy);
+  for (;;) {
+    Window root = 0, child = 0;
+    int rx, ry, x, y;
+    unsigned mask;
+    if (!XQueryPointer(dpy, w, &root, &child, &rx, &ry, &x, &y, &mask) || !child) return w;
+    w = child;
+  }
 }
 
 XWin FocusedWindow(Display* dpy) {

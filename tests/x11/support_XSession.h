@@ -113,7 +113,14 @@ bool WindowIconified(_XDisplay* dpy, XWin w);  // WM_STATE says IconicState
 XWin FocusedWindow(_XDisplay* dpy);
 // Whether some client holds the pointer grabbed (another client could not take it now).
 bool PointerGrabbed(_XDisplay* dpy);
+// The deepest window under the pointer, for failure messages of pointer tests.
+XWin WindowUnderPointer(_XDisplay* dpy);
 void DropKeyboardFocus(_XDisplay* dpy);  // no window has the keyboard afterwards
+// Gives every character of `utf8` that no key produces a spare key of its own, before any typing
+// starts. xdotool would otherwise remap one spare key for each such character as it types, and a
+// program that reads a key press after the next remapping sees another character, or none. The
+// keys stay bound for the rest of the session. False when there are not enough spare keys.
+bool BindKeysForText(_XDisplay* dpy, const std::string& utf8);
 std::vector<TSize> NetWmIconSizes(_XDisplay* dpy, XWin w);  // the images of _NET_WM_ICON           // the window with the keyboard focus
 // The first window, anywhere in the tree (tray icons sit inside the panel), whose WM_CLASS
 // instance name is `instance`; 0 when there is none.

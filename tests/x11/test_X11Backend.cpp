@@ -227,11 +227,10 @@ TEST_F(X11BackendTest, TypedTextArrivesAsUtf8IncludingChinese) {
   LtSurface s = Show(Bounds(100, 100, 200, 150));
   Activate(s);
   FSink.Calls.clear();
-  // xdotool types a character missing from the keymap by remapping a spare key just for it; a
-  // slow reader could look the key up after the next remapping, so leave time between keys.
-  ASSERT_EQ(RunToolPumping({"xdotool", "type", "--delay", "80", "Hello, 岚途工具箱!"},
-                           [this] { Pump(); }),
-            0);
+  // Every character has its key before typing starts (see BindKeysForText), so the keys may
+  // well be read only after all of them were typed, as they are here.
+  ASSERT_TRUE(BindKeysForText(Probe(), "Hello, 岚途工具箱!"));
+  ASSERT_EQ(RunTool({"xdotool", "type", "Hello, 岚途工具箱!"}), 0);
   ASSERT_TRUE(Wait([&] { return FSink.AllText() == "Hello, 岚途工具箱!"; }))
       << "got: " << FSink.AllText();
   // Letter keys are reported as their upper-case virtual keys, shifted or not.

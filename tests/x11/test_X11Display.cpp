@@ -56,14 +56,21 @@ TEST(X11DisplayLoop, IdleWaitSleepsInsteadOfSpinning) {
   o.Bounds = Bounds(10, 10, 50, 50);
   TX11Window w(*d, o);
   w.Show(false);
-  while (d->WaitAndDispatch(200)) {
-  }  // settle: map, expose, window-manager chatter
-  double before = CpuSeconds();
-  auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < 3; ++i) d->WaitAndDispatch(200);
-  double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  // Only waits in which nothing happened count: the window manager may still talk to the new
+  // window at any time (mapping, exposing, stacking), however long it has been quiet.
+  int idle = 0;
+  double waited = 0, cpu = 0;
+  for (int attempt = 0; attempt < 100 && idle < 3; ++attempt) {
+    double cpuBefore = CpuSeconds();
+    auto start = std::chrono::steady_clock::now();
+    if (d->WaitAndDispatch(200)) continue;
+    waited += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    cpu += CpuSeconds() - cpuBefore;
+    ++idle;
+  }
+  ASSERT_EQ(idle, 3) << "the window manager never fell silent";
   EXPECT_GE(waited, 0.5) << "the waits returned early although nothing happened";
-  EXPECT_LT(CpuSeconds() - before, 0.05) << "waiting used the processor";
+  EXPECT_LT(cpu, 0.05) << "waiting used the processor";
 }
 
 TEST(X11DisplayLoop, LosingTheDisplayEndsTheProgramWithAMessage) {

@@ -47,8 +47,9 @@ TEST_F(X11FormsTest, TypedTextAndShortcutsReachTheEdit) {
   edit->SetFocus();
 
   const std::string typed = "Hello, 岚途工具箱!";
-  // Unhurried: xdotool remaps a spare key for each Chinese character (see the backend's test).
-  ASSERT_EQ(Xdotool({"type", "--delay", "80", typed}), 0);
+  // Every character has its key before typing starts (see BindKeysForText).
+  ASSERT_TRUE(BindKeysForText(FSession->Probe(), typed));
+  ASSERT_EQ(Xdotool({"type", typed}), 0);
   EXPECT_TRUE(Wait([&] { return edit->Text() == typed; }, 5000)) << "got \"" << edit->Text() << "\"";
 
   // Ctrl+A, Ctrl+C: another program pastes what the edit holds.
@@ -92,7 +93,10 @@ TEST_F(X11FormsTest, TheTrayIconReportsPressesAndDoubleClicksWithTheScreenPoint)
   ASSERT_FALSE(at.IsEmpty()) << "the icon kept moving";
   TPoint c = at.CenterPoint();
   ASSERT_EQ(Xdotool({"mousemove", "--sync", std::to_string(c.X), std::to_string(c.Y), "click", "3"}), 0);
-  ASSERT_TRUE(Wait([&] { return !presses.empty(); }));
+  ASSERT_TRUE(Wait([&] { return !presses.empty(); }))
+      << "clicked at " << c.X << "," << c.Y << " on window " << WindowUnderPointer(FSession->Probe())
+      << "; the icon " << icon << " is now at " << ClientRect(FSession->Probe(), icon).Left << ","
+      << ClientRect(FSession->Probe(), icon).Top;
   EXPECT_EQ(presses[0].first, mbRight);
   EXPECT_EQ(presses[0].second, c);
   Wait([] { return false; }, 700);  // past the double-click time

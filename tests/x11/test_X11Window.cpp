@@ -383,6 +383,25 @@ TEST_F(X11WindowTest, WindowMayBeMovedMostlyOffTheScreenAndMovesDoNotBounce) {
   EXPECT_EQ(Count(xeConfigured), 0);
 }
 
+// Quick moves and resizes whose events are read only once the window already stands at the last
+// place (a busy program): the first one's event then shows the later position with its own size,
+// and the window manager's event about it is still to come. All of them are echoes of our own
+// requests, none a change made by someone else.
+TEST_F(X11WindowTest, MovesReadLateAreStillOurOwn) {
+  auto w = Make(LauncherOptions(Bounds(200, 200, 160, 120)));
+  ShowAndWait(*w);
+  FEvents.clear();
+  const TRect last = Bounds(280, 240, 180, 140);
+  w->SetBounds(Bounds(240, 220, 170, 130));
+  w->SetBounds(last);
+  FDisplay->Flush();
+  ASSERT_TRUE(WaitUntil([&] { return ClientRect(Probe(), w->Id()) == last; }));
+  Wait([&] { return false; }, 300);
+  EXPECT_EQ(Count(xeConfigured), 0);
+  EXPECT_EQ(w->Bounds(), last);
+  EXPECT_EQ(ClientRect(Probe(), w->Id()), last);
+}
+
 TEST_F(X11WindowTest, MinimizeAndRestoreThroughTheWindowManager) {
   auto w = Make(LauncherOptions(Bounds(400, 400, 120, 120)));
   ShowAndWait(*w);
@@ -394,6 +413,43 @@ TEST_F(X11WindowTest, MinimizeAndRestoreThroughTheWindowManager) {
   ASSERT_TRUE(Wait([&] { return !w->Minimized() && WindowViewable(Probe(), w->Id()); }));
   EXPECT_EQ(Count(xeRestored), 1);
   EXPECT_TRUE(Has(NetWmState(Probe(), w->Id()), "_NET_WM_STATE_ABOVE"));
+}
+
+// The window manager may take the window over at any moment after the map request, well before
+// the program reads the MapNotify that says so. A state change in that gap must still reach the
+// manager: it reads the property only when it takes a window over. Its own view shows once it
+// iconifies the window and writes the whole state back (_NET_WM_STATE_HIDDEN among it).
+TEST_F(X11WindowTest, StateChangedBeforeTheMapIsSeenReachesTheWindowManager) {
+  auto w = Make(LauncherOptions(Bounds(420, 380, 120, 120)));
+  auto managedAndShown = [&] {
+    auto clients = ClientList(Probe(), false);
+    return WindowViewable(Probe(), w->Id()) &&
+           std::find(clients.begin(), clients.end(), w->Id()) != clients.end();
+  };
+  auto managerState = [&](bool skipTaskbar, bool above) {
+    w->Minimize();
+    return Wait([&] {
+      auto s = NetWmState(Probe(), w->Id());
+      return w->Minimized() && Has(s, "_NET_WM_STATE_HIDDEN") &&
+             Has(s, "_NET_WM_STATE_SKIP_TASKBAR") == skipTaskbar && Has(s, "_NET_WM_STATE_ABOVE") == above;
+    });
+  };
+  for (bool on : {false, true}) {
+    SCOPED_TRACE(on ? "turned on" : "turned off");
+    w->Show(true);
+    // Wait from outside only, reading none of our own events: the window is managed and shown,
+    // yet the program has not seen it mapped.
+    ASSERT_TRUE(WaitUntil(managedAndShown));
+    ASSERT_FALSE(w->Mapped());
+    w->SetSkipTaskbar(on);
+    w->SetTopmost(on);
+    EXPECT_TRUE(managerState(on, on)) << "the window manager did not take the change";
+    w->Hide();
+    ASSERT_TRUE(Wait([&] {
+      auto clients = ClientList(Probe(), false);
+      return !w->Mapped() && std::find(clients.begin(), clients.end(), w->Id()) == clients.end();
+    }));
+  }
 }
 
 }  // namespace

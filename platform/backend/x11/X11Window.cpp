@@ -260,25 +260,30 @@ void TX11Window::ChangeNetState(bool add, XId state) {
              SubstructureRedirectMask | SubstructureNotifyMask, &e);
 }
 
+// The window manager may take a window over at any moment after the map request, before the
+// MapNotify that tells us so has been read. In that gap the property alone could come too late
+// (the manager has read it already) and the message alone too early (the manager does not know
+// the window yet), so both go out: the message reaches the manager after the map request, and
+// whichever it sees last states the same.
+void TX11Window::UpdateNetState(bool add, std::initializer_list<XId> states) {
+  bool managed = FOptions.Kind != TX11WindowKind::Popup && !FUnmanaged && (FMapped || FWantVisible);
+  if (!FMapped || !managed) SetNetState();
+  if (managed)
+    for (XId state : states) ChangeNetState(add, state);
+}
+
 void TX11Window::SetTopmost(bool on) {
   if (FOptions.Topmost == on) return;
   FOptions.Topmost = on;
-  if (FMapped && FOptions.Kind != TX11WindowKind::Popup)
-    ChangeNetState(on, FDisplay.Atoms()._NET_WM_STATE_ABOVE);
-  else
-    SetNetState();
+  UpdateNetState(on, {FDisplay.Atoms()._NET_WM_STATE_ABOVE});
   if (on) Raise();
 }
 
 void TX11Window::SetSkipTaskbar(bool on) {
   if (FOptions.SkipTaskbar == on) return;
   FOptions.SkipTaskbar = on;
-  if (FMapped && FOptions.Kind != TX11WindowKind::Popup) {
-    ChangeNetState(on, FDisplay.Atoms()._NET_WM_STATE_SKIP_TASKBAR);
-    ChangeNetState(on, FDisplay.Atoms()._NET_WM_STATE_SKIP_PAGER);
-  } else {
-    SetNetState();
-  }
+  UpdateNetState(on, {FDisplay.Atoms()._NET_WM_STATE_SKIP_TASKBAR,
+                      FDisplay.Atoms()._NET_WM_STATE_SKIP_PAGER});
 }
 
 void TX11Window::SetTransientFor(XId owner) {
@@ -862,7 +867,8 @@ void TX11Window::HandleXEvent(XEvent& xe) {
       const XConfigureEvent& c = xe.xconfigure;
       if (c.window != FWindow) return;
       TRect actual;
-      if (xe.xany.send_event || FOptions.Kind == TX11WindowKind::Popup || FUnmanaged) {
+      const bool ownPosition = xe.xany.send_event || FOptions.Kind == TX11WindowKind::Popup || FUnmanaged;
+      if (ownPosition) {
         actual = ::Bounds(c.x, c.y, c.width, c.height);  // root coordinates
       } else {
         // A real event of a reparented window is relative to the frame.
@@ -874,12 +880,21 @@ void TX11Window::HandleXEvent(XEvent& xe) {
         actual = ::Bounds(rx, ry, c.width, c.height);
       }
       // Echoes of our own requests describe a state already replaced by later requests; acting
-      // on them would make the window jump back during quick moves. The position of a reparented
-      // window is read when its event is handled, so under load two events may both report the
-      // same, later position: the matched request stays listed until a later one is seen.
-      auto echo = std::find(FPendingBounds.begin(), FPendingBounds.end(), actual);
+      // on them would make the window jump back during quick moves. An event that carries its
+      // position comes in the order of the requests, so the requests before the one it echoes
+      // are done; that one stays listed, as the manager's event and the server's may both tell
+      // of it. The position of a reparented window, though, is read when its event is handled:
+      // under load it already shows later requests (or mixes a later position with the event's
+      // size) while events about earlier ones are still on their way. Such an event is judged by
+      // its size alone and settles nothing; where the window stands, the window manager's own
+      // event tells.
+      auto echo = ownPosition
+                      ? std::find(FPendingBounds.begin(), FPendingBounds.end(), actual)
+                      : std::find_if(FPendingBounds.begin(), FPendingBounds.end(), [&](const TRect& r) {
+                          return r.Width() == actual.Width() && r.Height() == actual.Height();
+                        });
       if (echo != FPendingBounds.end()) {
-        FPendingBounds.erase(FPendingBounds.begin(), echo);
+        if (ownPosition) FPendingBounds.erase(FPendingBounds.begin(), echo);
         return;
       }
       if (actual == FBounds) return;

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <set>
 #include <string>
@@ -149,6 +150,7 @@ class TX11Window : public TX11EventTarget, public TX11ImClient {
   struct TBacking;
   void SetNetState();
   void ChangeNetState(bool add, XId state);
+  void UpdateNetState(bool add, std::initializer_list<XId> states);
   void SetSizeHints();
   void EnsureBacking(int w, int h);
   void FreeBacking();
