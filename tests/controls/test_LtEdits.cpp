@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/backend/headless/TestDriver.h"
+#include "tests/support/MessageRecorder.h"
 #include "platform/gfx/FontEngine.h"
 #include "platform/ui/Clipbrd.h"
 #include "skin/LtCommonFuncs.h"

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/backend/headless/TestDriver.h"
+#include "tests/support/MessageRecorder.h"
 #include "skin/LtCommonFuncs.h"
 
 namespace {

@@ -7,6 +7,7 @@
 
 #include "frame/LtFrmSkin.h"
 #include "platform/backend/headless/TestDriver.h"
+#include "tests/support/MessageRecorder.h"
 #include "platform/ui/WindowSystem.h"
 
 namespace {

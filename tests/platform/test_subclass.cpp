@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/backend/headless/TestDriver.h"
+#include "tests/support/MessageRecorder.h"
 #include "platform/ui/Subclass.h"
 #include "platform/ui/Windows.h"
 
