@@ -121,7 +121,7 @@ TFileChooser::TFileChooser(TComponent* Owner, const std::string& Current) : TFor
   FList->SetShowFrame(true);
   FList->SetFrameColor(clBlack);
   FList->OnDrawItem = [this](TObject* S, TLtListItem* I, TRect R, bool& D) { DrawEntry(S, I, R, D); };
-  FList->OnDblClick = [this](TObject*, int Index) { Activate(Index); };
+  FList->OnDblClick = [this](TObject*, int Index) { OpenEntry(Index); };
 
   FMessage = NewLabel(this, FClient, 8, 278, 404, 17, "");
   FMessage->Font()->SetColor(clMaroon);
@@ -158,7 +158,7 @@ void TFileChooser::OpenFolder(const std::string& Dir) {
   FList->Invalidate();
 }
 
-void TFileChooser::Activate(int Index) {
+void TFileChooser::OpenEntry(int Index) {
   if (Index < 0 || Index >= static_cast<int>(FEntries.size())) return;
   const TFolderEntry& e = FEntries[Index];
   const std::string path = Join(FFolder, e.Name);
@@ -186,7 +186,7 @@ void TFileChooser::OkClick() {
     FMessage->SetCaption("找不到：" + typed);
     return;
   }
-  Activate(FList->ItemIndex());
+  OpenEntry(FList->ItemIndex());
 }
 
 void TFileChooser::FormKeyDown(WORD& Key, TShiftState Shift) {

@@ -43,7 +43,7 @@ class TFileChooser : public TForm {
   // Shows Dir's entries; an unreadable folder shows none and says why on the message line.
   void OpenFolder(const std::string& Dir);
   // Double click / Enter on an entry: a folder is entered, a file is chosen.
-  void Activate(int Index);
+  void OpenEntry(int Index);
 
   TLtSkinEdit* PathEdit() const { return FPathEdit; }
   TLtSpeedButton* ParentButton() const { return FParent; }

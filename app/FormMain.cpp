@@ -376,14 +376,10 @@ void TForm1::TrayMouseDown(TObject*, TMouseButton Button, TShiftState, int X, in
 }
 
 void TForm1::TrayIcon1DblClick(TObject*) {
-  if (Visible()) {
+  if (Visible())
     Hide();
-    return;
-  }
-  Application->Restore();
-  if (WindowState() == wsMinimized) SetWindowState(wsNormal);
-  Show();
-  Application->BringToFront();
+  else
+    LtShowFromTray(this);
 }
 
 void TForm1::MenuItemClick(TObject* Sender) {

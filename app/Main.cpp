@@ -19,6 +19,7 @@
 #include "platform/os/FdWatch.h"
 #include "platform/os/FileIcons.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/TrayIcon.h"
 #include "platform/ui/WindowSystem.h"
 #include "skin/LtPngImage.h"
 #include "skin/LtSkinManager.h"
@@ -90,14 +91,7 @@ void EnsureCatalogue(const std::string& path) {
 
 // A later start for the same catalogue asked for the launcher: out of the tray or the taskbar,
 // in front, with the keyboard.
-void ShowRunningLauncher() {
-  TCustomForm* form = Application->MainForm();
-  if (!form) return;
-  Application->Restore();
-  if (form->WindowState() == wsMinimized) form->SetWindowState(wsNormal);
-  form->Show();
-  Application->BringToFront();
-}
+void ShowRunningLauncher() { LtShowFromTray(Application->MainForm()); }
 
 int RunOnX11(const std::string& catalogue) {
   const char* display = std::getenv("DISPLAY");

@@ -109,14 +109,10 @@ TPreviewForm::TPreviewForm(TComponent* Owner) : TForm(Owner) {
 }
 
 void TPreviewForm::ToggleFromTray() {
-  if (Visible()) {
+  if (Visible())
     Hide();
-    return;
-  }
-  Application->Restore();
-  if (WindowState() == wsMinimized) SetWindowState(wsNormal);
-  Show();
-  Application->BringToFront();
+  else
+    LtShowFromTray(this);
 }
 
 void TPreviewForm::CreateParams(TCreateParams& Params) {

@@ -119,3 +119,11 @@ void TTrayIcon::ApplicationMinimized() {
   if (main) main->Hide();
   if (OnMinimizeToTray) OnMinimizeToTray(this);
 }
+
+void LtShowFromTray(TCustomForm* Form) {
+  if (!Form) return;
+  Application->Restore();
+  if (Form->WindowState() == wsMinimized) Form->SetWindowState(wsNormal);
+  Form->Show();
+  Application->BringToFront();
+}

@@ -56,3 +56,7 @@ class TTrayIcon : public TComponent {
   bool FMinimizeToTray = false;
   TApplicationEvents* FAppEvents = nullptr;
 };
+
+// Brings a form that went to the tray or the taskbar back: the application restored, the form
+// normal, shown and in front with the keyboard.
+void LtShowFromTray(TCustomForm* Form);
