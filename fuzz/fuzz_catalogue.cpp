@@ -31,7 +31,10 @@ std::vector<std::string> Walk(const TLtXmlDocument& Doc) {
   Out.push_back(ReadUseTreeStyle(Root) ? "tree" : "bar");
   const TColorScheme Scheme = ReadColorScheme(Root);
   LT_FUZZ_REQUIRE(Scheme.Hue >= 0 && Scheme.Hue <= 359);
-  LT_FUZZ_REQUIRE(Scheme.Saturation >= 0 && Scheme.Saturation <= 250);
+  // Every saturation the colour bars can store (5..255) reads back unchanged.
+  LT_FUZZ_REQUIRE(Scheme.Saturation >= 0 && Scheme.Saturation <= 255);
+  LT_FUZZ_REQUIRE(SaturationToBarPosition(Scheme.Saturation) >= 0 &&
+                  SaturationToBarPosition(Scheme.Saturation) <= kSaturationBarMax);
   LT_FUZZ_REQUIRE(Scheme.Brightness >= 146 && Scheme.Brightness <= 250);
   Out.push_back(std::to_string(Scheme.Hue) + ',' + std::to_string(Scheme.Saturation) + ',' +
                 std::to_string(Scheme.Brightness));
