@@ -15,15 +15,15 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   std::string_view In(reinterpret_cast<const char*>(Data), Size);
-  std::vector<std::string_view> Parts;
-  while (Parts.size() < 4) {
+  std::vector<std::string_view> Texts;
+  while (Texts.size() < 4) {
     size_t Nul = In.find('\0');
-    Parts.push_back(In.substr(0, Nul));
+    Texts.push_back(In.substr(0, Nul));
     In = Nul == std::string_view::npos ? std::string_view() : In.substr(Nul + 1);
   }
   (void)In;
   TMimeGlobs Globs;
-  Globs.AddDirectory(Parts[0], Parts[1], Parts[2]);
+  Globs.AddDirectory(Texts[0], Texts[1], Texts[2]);
   for (const char* Name : {"notes.txt", "a.tar.gz", "Makefile", "core", "README", "x", ""}) {
     std::string Type = Globs.TypeOfName(Name);
     if (Type.empty()) continue;
@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
                     std::string_view::npos);
     if (Type.find('/') != std::string::npos) LT_FUZZ_REQUIRE(!Globs.IconNames(Type).empty());
   }
-  TIconThemeIndex Index = ParseIconThemeIndex(Parts[3]);
+  TIconThemeIndex Index = ParseIconThemeIndex(Texts[3]);
   for (const TIconThemeIndex::TDir& Dir : Index.Dirs) {
     LT_FUZZ_REQUIRE(Dir.Size > 0 && Dir.Scale > 0);
     for (int Size : {1, 16, 32, 48, 256, 100000}) {

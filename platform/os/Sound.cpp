@@ -95,8 +95,8 @@ class TSoundWorker {
 
   // How long the queued samples and the device buffer still take to play.
   std::chrono::milliseconds RemainingPlayTime() const {
-    const int frameBytes = static_cast<int>(SDL_AUDIO_BITSIZE(FSpec.format) / 8) * FSpec.channels;
-    const long long perSecond = static_cast<long long>(FSpec.freq) * frameBytes;
+    const int frameBytes = static_cast<int>(SDL_AUDIO_BITSIZE(FDeviceFormat.format) / 8) * FDeviceFormat.channels;
+    const long long perSecond = static_cast<long long>(FDeviceFormat.freq) * frameBytes;
     const long long queued = SDL_GetQueuedAudioSize(FDevice);
     const long long ms =
         perSecond > 0 ? (queued + 2LL * kDeviceFrames * frameBytes) * 1000 / perSecond : 10;
@@ -119,21 +119,21 @@ class TSoundWorker {
     SDL_RWops* rw =
         Wave.empty() ? nullptr : SDL_RWFromConstMem(Wave.data(), static_cast<int>(Wave.size()));
     if (rw == nullptr) return;
-    SDL_AudioSpec spec;
+    SDL_AudioSpec waveFormat;
     Uint8* samples = nullptr;
     Uint32 length = 0;
-    if (SDL_LoadWAV_RW(rw, 1, &spec, &samples, &length) == nullptr) return;
+    if (SDL_LoadWAV_RW(rw, 1, &waveFormat, &samples, &length) == nullptr) return;
     if (length > 0 && EnsureAudio()) {
-      if (FDevice != 0 && !SameFormat(spec, FSpec)) CloseDevice();
+      if (FDevice != 0 && !SameFormat(waveFormat, FDeviceFormat)) CloseDevice();
       if (FDevice == 0) {
         // Opened in the wave's own format: SDL converts for the hardware
         // where it must, and the samples reach the driver untouched where
         // it need not.
-        spec.samples = kDeviceFrames;
-        spec.callback = nullptr;
-        spec.userdata = nullptr;
-        FDevice = SDL_OpenAudioDevice(nullptr, 0, &spec, nullptr, 0);
-        if (FDevice != 0) FSpec = spec;
+        waveFormat.samples = kDeviceFrames;
+        waveFormat.callback = nullptr;
+        waveFormat.userdata = nullptr;
+        FDevice = SDL_OpenAudioDevice(nullptr, 0, &waveFormat, nullptr, 0);
+        if (FDevice != 0) FDeviceFormat = waveFormat;
       } else {
         SDL_ClearQueuedAudio(FDevice);  // the new sound replaces the old
       }
@@ -164,7 +164,7 @@ class TSoundWorker {
   // Used by the worker thread only.
   bool FAudioUp = false;
   SDL_AudioDeviceID FDevice = 0;
-  SDL_AudioSpec FSpec{};
+  SDL_AudioSpec FDeviceFormat{};
 };
 
 TSoundWorker& Worker() {
