@@ -14,27 +14,17 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/TrayIcon.h"
 #include "platform/ui/WindowSystem.h"
+#include "tests/x11/support_X11Layer.h"
 #include "tests/x11/support_XSession.h"
 
 namespace {
 
-class X11MenuTest : public ::testing::Test {
+class X11MenuTest : public TX11LayerTest {
  protected:
+  X11MenuTest() : TX11LayerTest("岚途菜单测试", Bounds(100, 100, 240, 80)) {}
   void SetUp() override {
-    LT_REQUIRE_XSESSION(session);
-    if (!ToolInstalled("xdotool")) GTEST_SKIP() << "xdotool is not installed";
-    FSession = session;
-    std::string error;
-    FBackend = TX11Backend::Create(session->DisplayName().c_str(), error);
-    ASSERT_TRUE(FBackend) << error;
-    LtSetBackend(FBackend.get());
-    Application->Initialize();
-    FForm = new TForm(nullptr);
-    FForm->AfterConstruction();
-    FForm->SetBorderStyle(bsNone);
-    FForm->SetCaption("岚途菜单测试");
-    FForm->SetBounds(100, 100, 240, 80);
-    Application->SetMainForm(FForm);
+    TX11LayerTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     FMenu = new TLtMenu(FForm);
     FMenu->OnHide = [this](TObject*) { FEvents.push_back("hide"); };
     Add(FMenu->Items(), "关于");
@@ -45,14 +35,7 @@ class X11MenuTest : public ::testing::Test {
     Add(FMenu->Items(), "退出");
   }
   void TearDown() override {
-    if (FForm) {
-      Application->SetMainForm(nullptr);
-      FForm->Free();
-    }
-    if (FBackend) {
-      LtResetWindowSystem();
-      LtSetBackend(nullptr);
-    }
+    TX11LayerTest::TearDown();
     if (FSession && !FSession->TrayRunning()) FSession->StartTray();
   }
   TLtMenuItem* Add(TLtMenuItem* Parent, const std::string& Caption) {
@@ -62,17 +45,6 @@ class X11MenuTest : public ::testing::Test {
       FEvents.push_back("click " + static_cast<TLtMenuItem*>(Sender)->Caption());
     };
     return item;
-  }
-  void Pump() {
-    FBackend->WaitEvents(FBackend->NowMs() + 5);
-    LtProcessAllMessages();
-  }
-  bool Wait(const std::function<bool()>& cond, int timeoutMs = 15000) {
-    return WaitUntil(cond, timeoutMs, [this] { Pump(); });
-  }
-  int Xdotool(std::vector<std::string> args) {
-    args.insert(args.begin(), "xdotool");
-    return RunToolPumping(args, [this] { Pump(); });
   }
   int ClickAt(TPoint P, int Button = 1) {
     return Xdotool({"mousemove", "--sync", std::to_string(P.X), std::to_string(P.Y), "click", std::to_string(Button)});
@@ -109,9 +81,6 @@ class X11MenuTest : public ::testing::Test {
     EXPECT_TRUE(Wait(matches, 5000));
   }
 
-  TXSession* FSession = nullptr;
-  std::unique_ptr<TX11Backend> FBackend;
-  TForm* FForm = nullptr;
   TLtMenu* FMenu = nullptr;
   TLtMenuItem* FHelp = nullptr;
   TLtMenuItem* FUsage = nullptr;
