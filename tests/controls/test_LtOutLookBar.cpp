@@ -11,7 +11,7 @@
 #include "platform/backend/headless/TestDriver.h"
 #include "platform/os/Resources.h"
 #include "platform/os/Sound.h"
-#include "tests/controls/support_Shot.h"
+#include "tests/support/Shot.h"
 
 namespace {
 
@@ -59,7 +59,7 @@ class OutLookBarTest : public testing::Test {
     Driver.Click(t, t->Width() / 2, t->Height() / 2);
   }
   // The bar's whole window: it has no frame outside its client area.
-  TClientShot Shot() { return CaptureClient(Driver, Bar->Handle()); }
+  TShot Shot() { return TakeShot(Driver, Bar->Handle()); }
 
   TLtTestDriver Driver;
   TForm* Form = nullptr;
@@ -259,7 +259,7 @@ TEST_F(OutLookBarTest, TheOwnerDrawsOverTitles) {
     Canvas->FillSolidRect(Rect(R.Left, 0, R.Left + 3, 3), clLime);
   };
   Bar->Invalidate();
-  const TClientShot s = Shot();
+  const TShot s = Shot();
   ASSERT_EQ(calls.size(), 3u);
   for (auto& c : calls) EXPECT_EQ(c.second, Rect(4, 0, 227, 22));
   TLtOutLookPageTitle* t = Pages[1]->Title();
@@ -272,7 +272,7 @@ TEST_F(OutLookBarTest, RecolouringRepaintsTitlesAndFrame) {
   const TColor before = Shot().At(t->Left() + 8, t->Top() + 5);
   const TColor frameBefore = Shot().At(0, 100);
   SkinManagers.ApplyHSV(0, 180, 241);
-  const TClientShot red = Shot();
+  const TShot red = Shot();
   EXPECT_NE(red.At(t->Left() + 8, t->Top() + 5), before);
   EXPECT_EQ(red.At(t->Left() + 8, t->Top() + 5), Bar->SkinManager()->GetPixel(3, 5) & 0xFFFFFF);
   EXPECT_EQ(red.At(0, 100), SkinManagers.GetFrameColor() & 0xFFFFFF);
@@ -287,9 +287,9 @@ TEST_F(OutLookBarTest, TitleHeightAndCaptions) {
   EXPECT_EQ(Pages[2]->Title()->Height(), 30);
   EXPECT_EQ(Pages[2]->Top(), 91);
   // A caption change repaints the title with the new text.
-  const TClientShot a = Shot();
+  const TShot a = Shot();
   Pages[1]->SetCaption("A much longer caption");
-  const TClientShot b = Shot();
+  const TShot b = Shot();
   int differ = 0;
   TLtOutLookPageTitle* t = Pages[1]->Title();
   for (int x = t->Left(); x < t->Left() + t->Width(); ++x)

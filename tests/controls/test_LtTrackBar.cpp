@@ -15,7 +15,7 @@
 #include "platform/base/SysUtils.h"
 #include "skin/HSVLibrary.h"
 #include "skin/LtCommonFuncs.h"
-#include "tests/controls/support_Shot.h"
+#include "tests/support/Shot.h"
 
 namespace {
 
@@ -48,7 +48,7 @@ class TrackBarTest : public testing::Test {
     };
     return bar;
   }
-  TClientShot Shot() { return CaptureClient(Driver, Form->Handle()); }
+  TShot Shot() { return TakeShot(Driver, Form->Handle()); }
 
   TLtTestDriver Driver;
   TForm* Form = nullptr;
@@ -192,7 +192,7 @@ TEST_F(TrackBarTest, TheBrightnessBarNeverReportsBelowItsMinimum) {
 TEST_F(TrackBarTest, HueTrackPixels) {
   auto* hue = Make(20, 30, 172, HSV_H);
   hue->SetPosition(359);  // thumb at the right end, out of the way
-  const TClientShot s = Shot();
+  const TShot s = Shot();
   const int L = 5, R = 167, T = 6, B = 12;  // the track rectangle in the bar
   auto at = [&](int x, int y) { return s.At(20 + x, 30 + y); };
   const TColor frame = RGB(109, 109, 109);
@@ -225,7 +225,7 @@ TEST_F(TrackBarTest, GradientTrackAndThumbPixels) {
   v->SetMax(250);
   v->SetPosition(198);  // centre 5 + 52 * 162 / 104 = 86
   ASSERT_EQ(v->ThumbCentre(), 86);
-  const TClientShot s = Shot();
+  const TShot s = Shot();
   auto at = [&](int x, int y) { return s.At(20 + x, 60 + y); };
   const int L = 5, R = 167, T = 6, B = 12;
   // Dark at the left, white-ish at the right, never darker to the right.
@@ -254,7 +254,7 @@ TEST_F(TrackBarTest, GradientTrackAndThumbPixels) {
 
   // One colour at both ends: a plain fill.
   v->SetEndColor(7171437);
-  const TClientShot flat = Shot();
+  const TShot flat = Shot();
   EXPECT_EQ(flat.At(20 + 30, 60 + T + 2), RGB(109, 109, 109));
   EXPECT_EQ(flat.At(20 + 140, 60 + T + 3), RGB(109, 109, 109));
 }
@@ -285,7 +285,7 @@ TEST_F(TrackBarTest, PictureOfTheColourPanelBars) {
   }
   EXPECT_TRUE(panel->DoubleBuffered());
   Driver.Pump();
-  const TClientShot s = Shot();
+  const TShot s = Shot();
   // Each thumb sits where its value says, inside the panel's client area.
   for (TLtTrackBar* bar : made) {
     const TPoint c = Form->ScreenToClient(bar->ClientToScreen(Point(bar->ThumbCentre(), 9)));
