@@ -133,10 +133,11 @@ TFileIcons::TFileIcons(TPlaces Places) : FPlaces(std::move(Places)) {}
 void TFileIcons::SetThemeName(const std::string& Name) {
   if (Name == FThemeName) return;
   FThemeName = Name;
+  for (auto& [path, entry] : FPaths) entry.BySize.clear();  // pictures of the old theme stay valid
 }
 
 void TFileIcons::Forget() {
-  FKeyOfPath.clear();
+  FPaths.clear();
   FCache.clear();
   FDesktopIcons.clear();
   FDesktopLoaded = false;
@@ -260,40 +261,37 @@ std::unique_ptr<TIcon> TFileIcons::LoadIcon(const std::string& PngPath, int Size
 const TIcon& TFileIcons::IconFor(const std::string& Path, int Size) {
   Size = std::clamp(Size, 1, 512);
   // Painting asks for the same paths again and again: what a path stands for is worked out
-  // once (a few stat calls), and each set of names is one picture per size.
-  auto known = FKeyOfPath.find(Path);
-  if (known == FKeyOfPath.end()) {
-    std::string key;
-    for (const std::string& n : IconNamesFor(Path)) key += n + "\n";
-    if (TypeOf(Path) == "inode/directory") key += "\n";  // built-in folder, not file
-    known = FKeyOfPath.emplace(Path, key).first;
+  // once (a few stat calls), and after that a paint is two lookups without allocating.
+  auto known = FPaths.find(Path);
+  if (known == FPaths.end()) {
+    TPathIcons entry;
+    entry.Names = IconNamesFor(Path);
+    entry.Folder = TypeOf(Path) == "inode/directory";
+    for (const std::string& n : entry.Names) entry.Key += n + "\n";
+    known = FPaths.emplace(Path, std::move(entry)).first;
   }
-  const std::string& key = known->second;
-  const std::string cacheKey = FThemeName + "\t" + key;
-  auto cached = FCache.find({cacheKey, Size});
-  if (cached != FCache.end()) return *cached->second;
+  TPathIcons& entry = known->second;
+  auto shown = entry.BySize.find(Size);
+  if (shown != entry.BySize.end()) return *shown->second;
 
-  std::unique_ptr<TIcon> icon;
-  std::vector<std::string> names;
-  for (size_t start = 0, end; (end = key.find('\n', start)) != std::string::npos; start = end + 1)
-    if (end > start) names.push_back(key.substr(start, end - start));
-  for (const std::string& name : names) {
+  // One picture per theme, set of names and size, shared by every path of that type.
+  std::unique_ptr<TIcon>& icon = FCache[{FThemeName + "\t" + entry.Key + (entry.Folder ? "/" : ""), Size}];
+  for (size_t i = 0; !icon && i < entry.Names.size(); ++i) {
+    const std::string& name = entry.Names[i];
     // A desktop entry may name a picture file instead of an icon.
     std::string file = name[0] == '/' ? (name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0 ? name : "")
                                       : FThemes->Lookup(name, Size, FThemeName);
-    if (!file.empty() && (icon = LoadIcon(file, Size))) break;
+    if (!file.empty()) icon = LoadIcon(file, Size);
   }
   if (!icon) {
     TBitmap drawn;
-    LtDrawBuiltInIcon(key.size() >= 2 && key.compare(key.size() - 2, 2, "\n\n") == 0 ? "folder" : "file", Size,
-                      drawn);
+    LtDrawBuiltInIcon(entry.Folder ? "folder" : "file", Size, drawn);
     icon = std::make_unique<TIcon>();
     icon->AddImage(drawn);
     icon->SetSize(Size, Size);
   }
-  const TIcon& result = *icon;
-  FCache[{cacheKey, Size}] = std::move(icon);
-  return result;
+  entry.BySize[Size] = icon.get();
+  return *icon;
 }
 
 TFileIcons& LtFileIcons() {

@@ -71,7 +71,15 @@ class TFileIcons {
   bool FDesktopLoaded = false;
   // By (icon names tried, size): one picture per type and size.
   std::map<std::pair<std::string, int>, std::unique_ptr<TIcon>> FCache;
-  std::map<std::string, std::string> FKeyOfPath;  // path -> the icon names tried, one a line
+  // What each path stands for: the icon names tried, whether it is a folder, and the picture
+  // found for it at each size.
+  struct TPathIcons {
+    std::vector<std::string> Names;
+    std::string Key;  // the names, one a line
+    bool Folder = false;
+    std::map<int, const TIcon*> BySize;
+  };
+  std::map<std::string, TPathIcons, std::less<>> FPaths;
   int FFilesRead = 0;
 };
 
