@@ -44,7 +44,8 @@ std::string ClockText(const std::tm& Time) {
   return text;
 }
 
-TForm1::TForm1(TComponent* Owner, std::string ConfigFile) : TForm(Owner), FConfigFile(std::move(ConfigFile)) {
+TForm1::TForm1(TComponent* Owner, std::string ConfigFile, std::unique_ptr<TLtXmlDocument> Catalogue)
+    : TForm(Owner), FConfigFile(std::move(ConfigFile)), FConfigXml(std::move(Catalogue)) {
   // The design-time content of the window.
   SetCaption("岚途工具箱");
   SetLeft(731);
@@ -187,9 +188,11 @@ void TForm1::FormCreate(TObject*) {
   // 6. The clock ticks on its own timer while the window is shown (see
   // StartClock); an idle-time refresh alone leaves it standing still.
   // 7. The catalogue.
-  int h = 0, s = 0, v = 0;
-  SkinManagers.GetCurrentHSV(h, s, v);
-  FConfigXml = LoadOrCreateConfig(FConfigFile, {h, s, v});
+  if (!FConfigXml) {
+    int h = 0, s = 0, v = 0;
+    SkinManagers.GetCurrentHSV(h, s, v);
+    FConfigXml = LoadOrCreateConfig(FConfigFile, {h, s, v});
+  }
   FUseTreeStyle = ReadUseTreeStyle(FConfigXml->Root());
   // 8.
   FOutLookBar = nullptr;

@@ -44,9 +44,10 @@ std::string ClockText(const std::tm& Time);
 
 class TForm1 : public TForm {
  public:
-  // ConfigFile: the catalogue, which exists (Main.cpp creates it on a first
-  // start; FormCreate creates it too when missing).
-  TForm1(TComponent* Owner, std::string ConfigFile);
+  // ConfigFile: the catalogue (FormCreate creates it when missing). Catalogue:
+  // the file already read by the caller, so that start-up reads it once;
+  // without it FormCreate reads the file itself.
+  TForm1(TComponent* Owner, std::string ConfigFile, std::unique_ptr<TLtXmlDocument> Catalogue = nullptr);
   ~TForm1() override;
   std::string ClassName() const override { return "TForm1"; }
 

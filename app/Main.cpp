@@ -57,7 +57,7 @@ int SaveMainWindow(const std::string& path) {
 }
 
 // The main window on the catalogue; it shows itself (topmost) while it is created.
-void CreateMainWindow(const std::string& catalogue) {
+void CreateMainWindow(const std::string& catalogue, std::unique_ptr<TLtXmlDocument> document = nullptr) {
   Application->Initialize();
   Application->SetTitle("岚途工具箱");
   // The application window stands for the program on the taskbar; as a tool
@@ -65,7 +65,7 @@ void CreateMainWindow(const std::string& catalogue) {
   // Set before the main form exists, because the form shows itself while it
   // is created and the desktop reads the taskbar hint when it is mapped.
   SetWindowLong(Application->Handle(), GWL_EXSTYLE, static_cast<LONG_PTR>(0xFFFBFFFFu));
-  auto* form = new TForm1(Application, catalogue);
+  auto* form = new TForm1(Application, catalogue, std::move(document));
   Application->SetMainForm(form);
   form->AfterConstruction();
   form->Show();
@@ -81,12 +81,13 @@ int RunHeadless(const std::string& screenshot, const std::string& catalogue) {
   return rc;
 }
 
-// The catalogue must exist before the window shows it: a first start writes the default file
-// (in the per-user folder for an installed program). Errors name the file.
-void EnsureCatalogue(const std::string& path) {
+// The catalogue is read before any window exists, so that a file that cannot be read is reported
+// on its own; a first start writes the default file (in the per-user folder for an installed
+// program). Errors name the file. The window then takes the document as it was read.
+std::unique_ptr<TLtXmlDocument> LoadCatalogue(const std::string& path) {
   int h = 0, s = 0, v = 0;
   SkinManagers.GetCurrentHSV(h, s, v);
-  LoadOrCreateConfig(path, {h, s, v});
+  return LoadOrCreateConfig(path, {h, s, v});
 }
 
 // A later start for the same catalogue asked for the launcher: out of the tray or the taskbar,
@@ -107,8 +108,9 @@ int RunOnX11(const std::string& catalogue) {
   std::unique_ptr<TX11Backend> backend = TX11Backend::Create(nullptr, error);
   if (!backend) return Fail(error);
   LtSetBackend(backend.get());
+  std::unique_ptr<TLtXmlDocument> document;
   try {
-    EnsureCatalogue(catalogue);
+    document = LoadCatalogue(catalogue);
   } catch (const std::exception& e) {
     // A catalogue that cannot be read is left untouched: say which file and where.
     std::fprintf(stderr, "lantu: %s\n", e.what());
@@ -116,7 +118,7 @@ int RunOnX11(const std::string& catalogue) {
     return 1;
   }
   LtFileIcons().SetThemeName(LtUserIconThemeName(backend->DesktopSetting("Net/IconThemeName")));
-  CreateMainWindow(catalogue);
+  CreateMainWindow(catalogue, std::move(document));
   if (instance.ListenFd() >= 0)
     LtFdWatches().Watch(instance.ListenFd(), [&instance] { instance.Serve(ShowRunningLauncher); });
   Application->Run();
