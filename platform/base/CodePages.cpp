@@ -119,41 +119,43 @@ namespace {
 // else (four-byte sequences, malformed bytes, characters outside the table) still goes to iconv.
 class TwoByteTables {
  public:
-  static const TwoByteTables& Get() {
-    static const TwoByteTables tables;
+  // One set per thread, filled as rows are met: a small catalogue fills a few rows, and a start
+  // that reads one never pays for the whole table.
+  static TwoByteTables& Get() {
+    thread_local TwoByteTables tables;
     return tables;
   }
   // The code point of a two-byte sequence; 0 when iconv should decide.
-  char16_t Decode(unsigned char lead, unsigned char trail) const {
+  char16_t Decode(unsigned char lead, unsigned char trail) {
     if (lead < 0x81 || lead > 0xFE || trail < 0x40 || trail > 0xFE || trail == 0x7F) return 0;
+    if (!FRowBuilt[lead - 0x81]) BuildRow(lead);
     return FDecode[lead - 0x81][trail - 0x40];
   }
-  // The two bytes (lead << 8 | trail) of a BMP code point; 0 when iconv should decide.
+  // The two bytes (lead << 8 | trail) of a BMP code point of a row met before; 0 when iconv
+  // should decide.
   uint16_t Encode(char32_t cp) const { return cp < 0x10000 ? FEncode[cp] : 0; }
 
  private:
-  TwoByteTables() {
-    Converter decode("GB18030", "UTF-32LE"), encode("UTF-32LE", "GB18030");
-    if (!decode.Valid() || !encode.Valid()) return;
-    for (int lead = 0x81; lead <= 0xFE; ++lead) {
-      // One row at a time: its 190 characters in one call each way.
-      std::string row;
-      for (int trail = 0x40; trail <= 0xFE; ++trail)
-        if (trail != 0x7F) row += {static_cast<char>(lead), static_cast<char>(trail)};
-      std::u32string cps(row.size() / 2, 0);
-      if (!Run(decode, row.data(), row.size(), reinterpret_cast<char*>(cps.data()), cps.size() * 4)) continue;
-      std::string back(row.size(), '\0');
-      bool sameBack = Run(encode, reinterpret_cast<const char*>(cps.data()), cps.size() * 4, back.data(),
-                          back.size()) &&
-                      back == row;
-      for (size_t k = 0; k < cps.size(); ++k) {
-        const auto trail = static_cast<unsigned char>(row[2 * k + 1]);
-        const char32_t cp = cps[k];
-        if (cp < 0x80 || cp >= 0x10000 || (cp >= 0xD800 && cp <= 0xDFFF)) continue;
-        FDecode[lead - 0x81][trail - 0x40] = static_cast<char16_t>(cp);
-        // Encoding goes by the table only where iconv encodes the character to this very pair.
-        if (sameBack && FEncode[cp] == 0) FEncode[cp] = static_cast<uint16_t>(lead << 8 | trail);
-      }
+  void BuildRow(int lead) {
+    FRowBuilt[lead - 0x81] = true;
+    if (!FDecoder.Valid() || !FEncoder.Valid()) return;
+    // The row's 190 characters in one call each way.
+    std::string row;
+    for (int trail = 0x40; trail <= 0xFE; ++trail)
+      if (trail != 0x7F) row += {static_cast<char>(lead), static_cast<char>(trail)};
+    std::u32string cps(row.size() / 2, 0);
+    if (!Run(FDecoder, row.data(), row.size(), reinterpret_cast<char*>(cps.data()), cps.size() * 4)) return;
+    std::string back(row.size(), '\0');
+    bool sameBack =
+        Run(FEncoder, reinterpret_cast<const char*>(cps.data()), cps.size() * 4, back.data(), back.size()) &&
+        back == row;
+    for (size_t k = 0; k < cps.size(); ++k) {
+      const auto trail = static_cast<unsigned char>(row[2 * k + 1]);
+      const char32_t cp = cps[k];
+      if (cp < 0x80 || cp >= 0x10000 || (cp >= 0xD800 && cp <= 0xDFFF)) continue;
+      FDecode[lead - 0x81][trail - 0x40] = static_cast<char16_t>(cp);
+      // Encoding goes by the table only where iconv encodes the character to this very pair.
+      if (sameBack && FEncode[cp] == 0) FEncode[cp] = static_cast<uint16_t>(lead << 8 | trail);
     }
   }
   // Converts exactly inSize bytes into exactly outSize bytes, or fails.
@@ -166,6 +168,8 @@ class TwoByteTables {
            outLeft == 0;
   }
 
+  Converter FDecoder{"GB18030", "UTF-32LE"}, FEncoder{"UTF-32LE", "GB18030"};
+  bool FRowBuilt[0xFE - 0x81 + 1] = {};
   char16_t FDecode[0xFE - 0x81 + 1][0xFE - 0x40 + 1] = {};
   uint16_t FEncode[0x10000] = {};
 };
@@ -174,7 +178,7 @@ class TwoByteTables {
 
 std::string Gb18030ToUtf8(std::string_view bytes) {
   thread_local RunConverter conv("GB18030", "UTF-8");
-  const TwoByteTables& tables = TwoByteTables::Get();
+  TwoByteTables& tables = TwoByteTables::Get();
   std::string out;
   out.reserve(bytes.size() + bytes.size() / 2);
   const size_t n = bytes.size();
@@ -210,7 +214,7 @@ std::string Gb18030ToUtf8(std::string_view bytes) {
 
 std::string Utf8ToGb18030(std::string_view utf8) {
   thread_local RunConverter conv("UTF-8", "GB18030");
-  const TwoByteTables& tables = TwoByteTables::Get();
+  TwoByteTables& tables = TwoByteTables::Get();
   std::string out;
   out.reserve(utf8.size());
   const size_t n = utf8.size();
