@@ -45,6 +45,12 @@ class X11TrackBarTest : public TX11LayerTest {
   int FSounds = 0;
 };
 
+// The values in order, each run of one value once.
+std::vector<int> Runs(std::vector<int> values) {
+  values.erase(std::unique(values.begin(), values.end()), values.end());
+  return values;
+}
+
 }  // namespace
 
 TEST_F(X11TrackBarTest, DraggingTheHueThumbSweepsTheWholeRange) {
@@ -58,45 +64,50 @@ TEST_F(X11TrackBarTest, DraggingTheHueThumbSweepsTheWholeRange) {
   const int y = origin.Y + 30 + 9;
   const int x0 = origin.X + 40 + hue->ThumbCentre();
 
+  // The drag is relative: the thumb's centre moves as far as the pointer, held between 0 and
+  // 167, so on the way back it leaves the right end with the first step. Each move inside the
+  // range reports its value; past the left end (centre below 5) the value stops at 0 and
+  // reports only the change. `centre` and `expected` follow that by hand.
+  int centre = hue->ThumbCentre();
+  int position = hue->Position();
+  std::vector<int> expected;
+  int lastX = x0;
+  // One move at a time, each waited for until the bar shows its value: a busy desktop may
+  // merge motion events that come faster than the program reads them, and a move can arrive
+  // as more than one event at the same spot (each re-reports its value). The test is about the
+  // values, so runs of one value count once.
+  auto dragTo = [&](int dx) {
+    const int x = x0 + dx;
+    centre = std::clamp(centre + x - lastX, 0, 167);
+    lastX = x;
+    const int raw = 359 * (centre - 5) / 162;
+    const int value = std::clamp(raw, 0, 359);
+    if (raw == value || value != position)
+      if (expected.empty() || expected.back() != value) expected.push_back(value);
+    position = value;
+    ASSERT_EQ(Xdotool({"mousemove", "--sync", std::to_string(x), std::to_string(y)}), 0);
+    ASSERT_TRUE(Wait([&] { return hue->Position() == value; }))
+        << "at +" << dx << " px the bar shows " << hue->Position() << ", not " << value;
+  };
+
   // To the right in steps of 6 pixels, well past the end.
-  std::vector<std::string> right = {"mousemove",       "--sync",    std::to_string(x0),
-                                    std::to_string(y), "mousedown", "1"};
-  for (int dx = 6; dx <= 220; dx += 6)
-    for (std::string a : {std::string("mousemove"), std::string("--sync"), std::to_string(x0 + dx),
-                          std::to_string(y)})
-      right.push_back(a);
-  ASSERT_EQ(Xdotool(right), 0);
-  ASSERT_TRUE(Wait([&] { return !seen.empty() && seen.back() == 359; }))
-      << "the right end gives 359";
-  // Continuous: each report is exactly the value of a pointer position the
-  // drag passed through (the thumb's centre moved with the pointer, 6
-  // pixels a step, stopping at 167), in order. A busy desktop may merge
-  // motion events, so a report can skip a step, but never invent a value.
-  std::vector<int> visited;
-  for (int dx = 6; dx <= 220; dx += 6) visited.push_back(359 * (std::min(5 + dx, 167) - 5) / 162);
-  size_t at = 0;
-  for (int v : seen) {
-    while (at < visited.size() && visited[at] != v) ++at;
-    ASSERT_LT(at, visited.size()) << v << " is no pointer position's value, or came out of order";
-  }
-  EXPECT_GE(std::set<int>(seen.begin(), seen.end()).size(), 8u)
-      << "the value moved along with the pointer";
+  ASSERT_EQ(Xdotool({"mousemove", "--sync", std::to_string(x0), std::to_string(y), "mousedown",
+                     "1"}),
+            0);
+  for (int dx = 6; dx <= 220; dx += 6) dragTo(dx);
+  EXPECT_EQ(Runs(seen), expected);
+  EXPECT_EQ(seen.back(), 359) << "the right end gives 359";
   EXPECT_EQ(hue->ThumbCentre(), 167);
 
   // Back to the left past the start, still holding the button.
   seen.clear();
-  std::vector<std::string> left;
-  for (int dx = 214; dx >= -60; dx -= 6)
-    for (std::string a : {std::string("mousemove"), std::string("--sync"), std::to_string(x0 + dx),
-                          std::to_string(y)})
-      left.push_back(a);
-  left.push_back("mouseup");
-  left.push_back("1");
-  ASSERT_EQ(Xdotool(left), 0);
-  ASSERT_TRUE(Wait([&] { return hue->Position() == 0 && !seen.empty() && seen.back() == 0; }))
-      << "the left end gives 0";
-  for (size_t i = 1; i < seen.size(); ++i) EXPECT_LE(seen[i], seen[i - 1]) << i;
-  EXPECT_GE(std::set<int>(seen.begin(), seen.end()).size(), 8u);
+  expected.clear();
+  for (int dx = 214; dx >= -60; dx -= 6) dragTo(dx);
+  ASSERT_EQ(Xdotool({"mouseup", "1"}), 0);
+  EXPECT_EQ(Runs(seen), expected);
+  EXPECT_EQ(seen.back(), 0) << "the left end gives 0";
+  EXPECT_GE(std::set<int>(seen.begin(), seen.end()).size(), 20u)
+      << "the value moved along with the pointer";
 
   // Released: moving over the bar changes nothing.
   seen.clear();
