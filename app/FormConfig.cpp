@@ -140,6 +140,7 @@ void TForm5::SetColorScheme(const TColorScheme& Scheme) {
 bool TForm5::UseTreeStyle() const { return LtCheckBox1->Checked(); }
 
 TColorScheme TForm5::ColorScheme() const {
+  if (FHasSchemeBefore) return SchemeFromBars(FSchemeBefore, HBar->Position(), SBar->Position(), VBar->Position());
   return {HBar->Position(), BarPositionToSaturation(SBar->Position()), VBar->Position()};
 }
 

@@ -410,7 +410,7 @@ void TForm1::LtSpeedButton1Click(TObject*) {
   HBar->OnChange = nullptr;
   SBar->OnChange = nullptr;
   VBar->OnChange = nullptr;
-  const TColorScheme shown{HBar->Position(), BarPositionToSaturation(SBar->Position()), VBar->Position()};
+  const TColorScheme shown = PanelScheme();
   if (shown == ColorScheme()) return;
   // A fresh read of the file, so that everything else in it stays as it is
   // on disk (the settings dialog may have saved since start-up).
@@ -426,6 +426,11 @@ void TForm1::LtSpeedButton1Click(TObject*) {
   SetColorScheme(shown);
 }
 
+TColorScheme TForm1::PanelScheme() const {
+  return SchemeFromBars(ColorScheme(), HBar->Position(), SBar->Position(), VBar->Position());
+}
+
 void TForm1::HBarChange(TObject*) {
-  SkinManagers.ApplyHSV(HBar->Position(), BarPositionToSaturation(SBar->Position()), VBar->Position());
+  const TColorScheme s = PanelScheme();
+  SkinManagers.ApplyHSV(s.Hue, s.Saturation, s.Brightness);
 }

@@ -123,6 +123,8 @@ class TForm1 : public TForm {
  private:
   void WMTimer(TMessage& Message);
   void FormHide(TObject* Sender);
+  // The scheme the colour panel's bars show (the stored one until a bar moves).
+  TColorScheme PanelScheme() const;
   void UpdateClock();
   void StartClock();
   void StopClock();

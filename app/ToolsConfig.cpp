@@ -33,6 +33,16 @@ int ClampBrightness(int Value) {
   return std::clamp(Value, 146, 250);
 }
 
+TColorScheme SchemeFromBars(const TColorScheme& Shown, int HuePosition, int SaturationPosition,
+                            int BrightnessPosition) {
+  TColorScheme s = Shown;
+  if (HuePosition != ClampHue(Shown.Hue)) s.Hue = ClampHue(HuePosition);
+  if (SaturationPosition != SaturationToBarPosition(Shown.Saturation))
+    s.Saturation = BarPositionToSaturation(SaturationPosition);
+  if (BrightnessPosition != ClampBrightness(Shown.Brightness)) s.Brightness = ClampBrightness(BrightnessPosition);
+  return s;
+}
+
 bool ReadUseTreeStyle(const TLtXmlElement* Root) {
   return Root->ReadAttributeBool("UseTreeStyle", true);
 }

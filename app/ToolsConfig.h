@@ -44,6 +44,12 @@ constexpr int kSaturationBarMax = 250;
 int SaturationToBarPosition(int Saturation);  // 255 - S, clamped to 0..250
 int BarPositionToSaturation(int Position);    // 255 - position (5..255)
 
+// The scheme three bars show that were set from Shown. A bar still where Shown
+// put it keeps Shown's value: a saturation below 5 has no bar position of its
+// own, and moving only the hue must not change it.
+TColorScheme SchemeFromBars(const TColorScheme& Shown, int HuePosition, int SaturationPosition,
+                            int BrightnessPosition);
+
 // What the main window keeps of a tool in the tree presentation: the raw
 // attribute values, not trimmed, empty when missing.
 class TWorkItem : public TObject {

@@ -47,10 +47,10 @@ class FormConfigTest : public ::testing::Test {
 
   // Opens the dialog as the main window would and runs Steps while it is shown, one per wait of
   // a modal loop (the dialog's own, then any box or question it opens).
-  int Run(std::vector<std::function<void(TForm5&)>> Steps) {
+  int Run(std::vector<std::function<void(TForm5&)>> Steps, TColorScheme Shown = {10, 100, 200}) {
     TForm5 dlg(&Owner, File);
     dlg.SetUseTreeStyle(true);
-    dlg.SetColorScheme({10, 100, 200});
+    dlg.SetColorScheme(Shown);
     for (auto& s : Steps) Driver.WhenWaiting([&dlg, s] { s(dlg); });
     int result = dlg.ShowModal();
     if (result == mrOk) {
@@ -139,6 +139,25 @@ TEST_F(FormConfigTest, OkWithoutChangesRewritesTheSameFile) {
   EXPECT_EQ(ReadWholeFile(File), Original);
   EXPECT_TRUE(Tree);
   EXPECT_EQ(Scheme, (TColorScheme{10, 100, 200}));
+}
+
+// The saturation bar reaches down to 5; a scheme saved with less keeps it until the user moves
+// that bar, whatever happens to the others.
+TEST_F(FormConfigTest, ASaturationBelowTheBarSurvivesMovingTheHue) {
+  EXPECT_EQ(Run({[&](TForm5& d) {
+                  d.HBar->SetPosition(200);
+                  Driver.Click(d.OkButton(), 5, 5);
+                }},
+                {10, 2, 200}),
+            mrOk);
+  EXPECT_EQ(Scheme, (TColorScheme{200, 2, 200}));
+  EXPECT_EQ(Run({[&](TForm5& d) {
+                  d.SBar->SetPosition(100);
+                  Driver.Click(d.OkButton(), 5, 5);
+                }},
+                {10, 2, 200}),
+            mrOk);
+  EXPECT_EQ(Scheme, (TColorScheme{10, 155, 200}));
 }
 
 TEST_F(FormConfigTest, AFailedSaveKeepsTheOldFileAndTheDialogOpen) {

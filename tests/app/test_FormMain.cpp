@@ -370,6 +370,24 @@ TEST_F(FormMainTest, ColourPanelWritesOnlyChangesAndKeepsTheRestOfTheFile) {
   EXPECT_EQ(Form->BrightnessBar()->Position(), 250);
 }
 
+// A stored saturation below 5 has no bar position; moving the hue alone neither shows nor
+// saves another saturation.
+TEST_F(FormMainTest, ColourPanelKeepsASaturationNoBarPositionStandsFor) {
+  for (int saturation : {0, 4, 5, 255}) {
+    SCOPED_TRACE(saturation);
+    const std::string s = std::to_string(saturation);
+    Open("UseTreeStyle=\"True\" H=\"0\" S=\"" + s + "\" V=\"146\"", ThreeGroups);
+    Form->LtSpeedButton1Click(nullptr);
+    Form->HueBar()->SetPosition(90);
+    const TColor shown = SkinManagers.GetFrameColor();
+    SkinManagers.ApplyHSV(90, saturation, 146);
+    EXPECT_EQ(shown, SkinManagers.GetFrameColor()) << "applied while the panel is open";
+    Form->LtSpeedButton1Click(nullptr);
+    EXPECT_NE(ReadWholeFile(File).find("H=\"90\" S=\"" + s + "\" V=\"146\""), std::string::npos)
+        << ReadWholeFile(File);
+  }
+}
+
 // What the panel shows is what the next start shows: the saturation bar's
 // position survives the file and a restart, pixel for pixel.
 TEST_F(FormMainTest, SchemeFromThePanelLooksTheSameAfterARestart) {
