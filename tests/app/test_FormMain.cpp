@@ -203,6 +203,27 @@ TEST_F(FormMainTest, TreeRowsArePaintedWithTheirGradients) {
   EXPECT_NE(TreePixel(plain.Right - 3, plain.Bottom - 1), HotGroupColorA);
 }
 
+// A group's title looks the same wherever it stands: below a missing tool's grey row as well as
+// at the top of a closed tree.
+TEST_F(FormMainTest, GroupTitlesKeepTheirColourBelowAMissingTool) {
+  Open("UseTreeStyle=\"True\"", ThreeGroups);
+  auto row = [&](TLtTreeNode* n) {
+    Driver.Pump();
+    const TRect r = n->DisplayRect();
+    std::vector<TColor> pixels;
+    for (int y = r.Top; y < r.Bottom; ++y)
+      for (int x = r.Left; x < r.Right; ++x) pixels.push_back(TreePixel(x, y));
+    return pixels;
+  };
+  Driver.MoveTo(Form, 1, 1);
+  const std::vector<TColor> closed = row(Node(1));
+  Node(0)->SetExpanded(true);  // the group's last tool, "Gone", is missing: drawn grey
+  ASSERT_FALSE(Node(0, 1)->Valid());
+  EXPECT_EQ(row(Node(1)), closed);
+  Form->TreeView()->Invalidate();
+  EXPECT_EQ(row(Node(1)), closed) << "painted again as a whole";
+}
+
 TEST_F(FormMainTest, RowGeometry) {
   // The marks and icons of a 23-pixel row starting at x 0 line up at x 9.
   EXPECT_EQ(GroupMarkRect(TRect(0, 0, 200, 23), false), TRect(9, 7, 14, 16));
