@@ -15,44 +15,11 @@
 #include "platform/base/SysUtils.h"
 #include "platform/os/FdWatch.h"
 #include "tests/app/CatalogueTestUtil.h"
+#include "tests/app/RecorderRecord.h"
 
 namespace {
 
 using Strings = std::vector<std::string>;
-
-// What the recorder wrote down.
-struct TRecord {
-  Strings Argv, Env;
-  std::string Cwd;
-  pid_t Pid = 0;
-};
-
-TRecord ParseRecord(const std::string& Bytes) {
-  TRecord R;
-  size_t Pos = 0;
-  while (Pos < Bytes.size()) {
-    char Tag = Bytes[Pos];
-    size_t Nl = Bytes.find('\n', Pos);
-    size_t Len = std::stoul(Bytes.substr(Pos + 2, Nl - Pos - 2));
-    std::string Value = Bytes.substr(Nl + 1, Len);
-    Pos = Nl + 1 + Len + 1;
-    switch (Tag) {
-      case 'A':
-        R.Argv.push_back(Value);
-        break;
-      case 'E':
-        R.Env.push_back(Value);
-        break;
-      case 'C':
-        R.Cwd = Value;
-        break;
-      case 'P':
-        R.Pid = static_cast<pid_t>(std::stol(Value));
-        break;
-    }
-  }
-  return R;
-}
 
 // Polls for something that happens in another process; generous, because a
 // loaded machine may be slow, and it returns as soon as the thing happened.

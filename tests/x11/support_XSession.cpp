@@ -106,6 +106,14 @@ void TChildProcess::Stop() {
   FPid = -1;
 }
 
+int TChildProcess::WaitExit(int timeoutMs) {
+  if (FPid <= 0) return -1;
+  int status = 0;
+  if (!WaitChild(FPid, timeoutMs, &status)) return -1;
+  FPid = -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 int RunTool(const std::vector<std::string>& argv, std::string* out, int timeoutMs,
             const std::string* input) {
   int outPipe[2] = {-1, -1}, inPipe[2] = {-1, -1};
@@ -626,6 +634,21 @@ XWin FindWindowByName(Display* dpy, const std::string& name) {
 
 XWin SelectionOwner(Display* dpy, const char* selection) {
   return XGetSelectionOwner(dpy, ProbeAtom(dpy, selection));
+}
+
+XWin TopmostPopup(Display* dpy) {
+  Window root = 0, parent = 0, *children = nullptr;
+  unsigned n = 0;
+  if (!XQueryTree(dpy, DefaultRootWindow(dpy), &root, &parent, &children, &n)) return 0;
+  XWin found = 0;
+  // XQueryTree lists the children bottom to top.
+  for (unsigned i = n; i-- > 0 && !found;) {
+    XWindowAttributes a{};
+    if (XGetWindowAttributes(dpy, children[i], &a) && a.override_redirect && a.map_state == IsViewable)
+      found = children[i];
+  }
+  if (children) XFree(children);
+  return found;
 }
 
 // --- pictures

@@ -27,6 +27,9 @@ class TChildProcess {
   TChildProcess& operator=(TChildProcess&& o) noexcept;
   bool Running();
   void Stop();
+  // Waits at most timeoutMs for the child to end by itself: its exit status, or -1 when it is
+  // still running (it is left running) or was ended by a signal.
+  int WaitExit(int timeoutMs);
   pid_t Pid() const { return FPid; }
 
  private:
@@ -132,6 +135,8 @@ std::vector<uint32_t> ScreenshotXwd(const std::string& display, const TRect& r);
 XWin FindWindowByName(_XDisplay* dpy, const std::string& name);
 std::string WindowTitle(_XDisplay* dpy, XWin w);  // _NET_WM_NAME, UTF-8
 XWin SelectionOwner(_XDisplay* dpy, const char* selection);
+// The topmost mapped override-redirect window (a popup menu, a hint): 0 when none is shown.
+XWin TopmostPopup(_XDisplay* dpy);
 
 // --- pictures
 // -------------------------------------------------------------------------------------

@@ -11,24 +11,15 @@
 #include <string>
 #include <vector>
 
+#include "tests/x11/support_LantuShot.h"
 #include "tests/x11/support_XSession.h"
 
 namespace {
 
-const std::string kLantu = LT_BINARY_DIR "/app/lantu";
 const std::string kTitle = "岚途工具箱";
 
 bool Contains(const std::vector<std::string>& v, const char* s) {
   return std::find(v.begin(), v.end(), s) != v.end();
-}
-
-// The cut corners of the window region: 3, 2 and 1 pixels on the top and
-// bottom rows of each side show whatever lies beneath the window.
-bool InCutCorner(int x, int y, int w, int h) {
-  int row = y < 3 ? y : (h - 1 - y < 3 ? h - 1 - y : -1);
-  if (row < 0) return false;
-  int cut = 3 - row;
-  return x < cut || x >= w - cut;
 }
 
 // CPU time (user + system, clock ticks) a process has used so far; -1 when unknown.
@@ -47,46 +38,11 @@ long CpuTicks(pid_t pid) {
   return utime + stime;
 }
 
-// The launcher's window as its headless twin draws it (row-major 0x00RRGGBB).
-struct THeadlessShot {
-  int Width = 0, Height = 0;
-  std::vector<uint32_t> Pixels;
-};
-THeadlessShot HeadlessShot() {
-  THeadlessShot s;
-  std::string path = testing::TempDir() + "lantu-headless-" + std::to_string(getpid()) + ".png";
-  if (RunTool({kLantu, "--screenshot", path}) != 0) return s;
-  s.Pixels = ReadPngRgb(path, &s.Width, &s.Height);
-  unlink(path.c_str());
-  return s;
-}
-
-// The clock line below the title shows the time of its rendering: the two
-// pictures may be a second apart there.
-bool InClockLine(int Y) { return Y >= 24 && Y < 50; }
-
-// Waits until the window shows exactly the headless pixels inside its shape.
-bool ShowsTheHeadlessPixels(_XDisplay* probe, XWin win, const THeadlessShot& headless) {
-  return WaitUntil([&] {
-    TRect r = ClientRect(probe, win);
-    if (r.Width() != headless.Width || r.Height() != headless.Height) return false;
-    std::vector<uint32_t> real = Screenshot(probe, r);
-    if (real.size() != headless.Pixels.size()) return false;
-    for (int y = 0; y < r.Height(); ++y)
-      for (int x = 0; x < r.Width(); ++x) {
-        size_t i = static_cast<size_t>(y) * r.Width() + x;
-        if (!InCutCorner(x, y, r.Width(), r.Height()) && !InClockLine(y) && real[i] != headless.Pixels[i])
-          return false;
-      }
-    return true;
-  });
-}
-
 }  // namespace
 
 TEST(LantuWindow, RealWindowMatchesTheHeadlessRendering) {
   LT_REQUIRE_XSESSION(session);
-  THeadlessShot headless = HeadlessShot();
+  THeadlessShot headless = LantuHeadlessShot();
   ASSERT_FALSE(headless.Pixels.empty());
 
   TChildProcess lantu({kLantu, "--backend", "x11"});
@@ -139,8 +95,9 @@ TEST(LantuWindow, RealClicksAndKeysReachTheSearchBox) {
   XWin win = WaitForWindow(session->Probe(), kTitle);
   ASSERT_NE(win, 0u);
   TRect r = ClientRect(session->Probe(), win);
-  // The search box, below the clock line and the button row.
-  TRect box = Bounds(r.Left + 4, r.Top + 39, 237, 20);
+  // The search box, below the clock line and the button row: 4, 39 on the client panel, which
+  // starts below the 31-pixel title strip and right of the 2-pixel side bar.
+  TRect box = Bounds(r.Left + 2 + 4, r.Top + 31 + 39, 237, 20);
   std::vector<uint32_t> empty;
   ASSERT_TRUE(WaitUntil([&] {
     empty = Screenshot(session->Probe(), box);
@@ -171,7 +128,7 @@ TEST(LantuWindow, MinimisingGoesToTheTrayOrWithoutOneToTheTaskbar) {
     icon = FindWindowByInstance(probe, "lantu");
     return icon && WindowViewable(probe, icon);
   })) << "the launcher's tray icon did not dock";
-  THeadlessShot headless = HeadlessShot();
+  THeadlessShot headless = LantuHeadlessShot();
   ASSERT_FALSE(headless.Pixels.empty());
   // The minimise button sits left of the close button at the top right of the title.
   const std::string minX = std::to_string(r.Right - 42 - 12), minY = std::to_string(r.Top + 9);
