@@ -164,6 +164,9 @@ TLtControlSkinManager* TLtSkinManagers::GetPart(std::string_view Name, TControl*
   if (part == nullptr) {
     auto created = std::make_unique<TLtControlSkinManager>(std::string(Name), FConfig.IsPngPart(Name));
     if (!created->LoadFromResource()) return nullptr;
+    // A part first used after a recolouring (the outlook bar a rebuild creates) must look like
+    // the parts already on screen.
+    if (FShifted) created->ShiftHSV(FShiftH, FShiftS, FShiftV);
     part = created.get();
     FParts.emplace_back(std::string(Name), std::move(created));
   }
@@ -188,6 +191,8 @@ void TLtSkinManagers::ApplyHSV(int H, int S, int V) {
   // alone keeps the parts as drawn.
   const bool known = FRefH >= 0;
   const bool unchanged = !known || (H == FRefH && S == FRefS && V == FRefV);
+  FShifted = !unchanged;
+  FShiftH = H - FRefH, FShiftS = S - FRefS, FShiftV = V - FRefV;
   for (auto& entry : FParts) {
     TLtControlSkinManager& part = *entry.second;
     part.BeginUpdate();

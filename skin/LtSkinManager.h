@@ -99,6 +99,9 @@ class TLtSkinManagers : public TObject {
   TColor FFrameColor = -1;
   TColor FClientColor = -1;
   int FRefH = -1, FRefS = -1, FRefV = -1;
+  // The shift the last ApplyHSV gave every part; a part first loaded later gets it too.
+  bool FShifted = false;
+  int FShiftH = 0, FShiftS = 0, FShiftV = 0;
   TLtSkinConfig FConfig;
 };
 

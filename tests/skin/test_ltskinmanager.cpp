@@ -111,6 +111,18 @@ TEST_F(SkinManagerTest, ApplyingTheReferenceChangesNoPixelAndRepeatsExactly) {
   EXPECT_EQ(PartPixels(menu), first) << "recolouring must start from the resource pixels";
 }
 
+// A part first used after a recolouring (a rebuild that creates the outlook bar) looks like the
+// parts recoloured with it.
+TEST_F(SkinManagerTest, APartLoadedAfterARecolouringIsRecolouredToo) {
+  ASSERT_EQ(SkinManagers.FindPart("OutLookbar"), nullptr) << "the test needs a part nobody used yet";
+  SkinManagers.ApplyHSV(30, 200, 200);
+  TLtControlSkinManager* late = SkinManagers.GetPart("OutLookbar", nullptr);
+  ASSERT_NE(late, nullptr);
+  const std::vector<uint8_t> loaded = PartPixels(late);
+  SkinManagers.ApplyHSV(30, 200, 200);  // recolours every part from its resource again
+  EXPECT_EQ(loaded, PartPixels(late));
+}
+
 TEST_F(SkinManagerTest, HuesAreClampedNotRotated) {
   TLtControlSkinManager* form = SkinManagers.GetPart("SkinForm", nullptr);
   TColor reference = form->GetPixel(8, 5);
