@@ -357,12 +357,20 @@ TModalResult TCustomForm::ShowModal() {
   HWND prevActive = GetActiveWindow();
   HWND own = Handle();
   std::vector<HWND> disabled;
+  bool belowTopmost = false;
   for (HWND w : LtTopLevelWindows())
     if (w != own && IsWindowVisible(w) && IsWindowEnabled(w)) {
       EnableWindow(w, FALSE);
       disabled.push_back(w);
+      if (GetWindowLong(w, GWL_EXSTYLE) & WS_EX_TOPMOST) belowTopmost = true;
     }
+  // The dialog is the only window that takes input now; opened from a stay-on-top window it
+  // would open behind it, out of reach. It stays on top itself while it is shown.
+  const bool raised = belowTopmost && !(GetWindowLong(own, GWL_EXSTYLE) & WS_EX_TOPMOST);
+  if (raised) SetWindowPos(own, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   auto restore = [&]() {
+    if (raised && IsWindow(own))
+      SetWindowPos(own, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     for (HWND w : disabled)
       if (IsWindow(w)) EnableWindow(w, TRUE);
     if (prevActive && IsWindow(prevActive) && IsWindowVisible(prevActive)) SetActiveWindow(prevActive);

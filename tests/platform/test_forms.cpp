@@ -338,6 +338,29 @@ TEST_F(FormsTest, ModalFormReturnsTheResultSetByItsButton) {
   dlg->Free();
 }
 
+// A dialog opened from a stay-on-top window opens above it, and leaves the stay-on-top band
+// when it closes.
+TEST_F(FormsTest, ModalFormOpensAboveAStayOnTopWindow) {
+  form->SetFormStyle(fsStayOnTop);
+  form->Show();
+  auto* dlg = new TForm(nullptr);
+  dlg->AfterConstruction();
+  dlg->SetBorderStyle(bsDialog);
+  dlg->SetBounds(120, 120, 200, 100);  // over the form
+  HWND under = nullptr;
+  bool topmost = false;
+  drv.WhenWaiting([&] {
+    under = WindowFromPoint(Point(150, 150));
+    topmost = (GetWindowLong(dlg->Handle(), GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+    dlg->SetModalResult(mrOk);
+  });
+  EXPECT_EQ(dlg->ShowModal(), mrOk);
+  EXPECT_EQ(under, dlg->Handle()) << "the dialog is hidden behind the stay-on-top form";
+  EXPECT_TRUE(topmost);
+  EXPECT_FALSE(GetWindowLong(dlg->Handle(), GWL_EXSTYLE) & WS_EX_TOPMOST);
+  dlg->Free();
+}
+
 TEST_F(FormsTest, ApplicationEventsSeeAClickBeforeItIsDispatched) {
   auto* other = new TForm(nullptr);
   other->AfterConstruction();
