@@ -1,10 +1,11 @@
-#include "tests/x11/support_LantuShot.h"
+#include "tests/x11/support_Lantu.h"
 
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 const std::string kLantu = LT_BINARY_DIR "/app/lantu";
+const std::string kLantuTitle = "岚途工具箱";
 
 namespace {
 
@@ -47,4 +48,48 @@ bool ShowsTheHeadlessPixels(_XDisplay* probe, XWin win, const THeadlessShot& hea
       }
     return true;
   });
+}
+
+int Xdotool(std::vector<std::string> args) {
+  args.insert(args.begin(), "xdotool");
+  return RunTool(args);
+}
+
+void TLantuDesktopTest::SetUp() {
+  std::string why;
+  bool installed = false;
+  FSession = TXSession::Get(&why, &installed);
+  if (!FSession && !installed) GTEST_SKIP() << why;
+  ASSERT_NE(FSession, nullptr) << why;
+  FProbe = FSession->Probe();
+}
+
+void TLantuDesktopTest::Start(const std::string& catalogue) {
+  THeadlessShot headless = LantuHeadlessShot({"--config", catalogue});
+  ASSERT_FALSE(headless.Pixels.empty());
+  FLantu = TChildProcess({kLantu, "--backend", "x11", "--config", catalogue});
+  FWin = WaitForWindow(FProbe, kLantuTitle);
+  ASSERT_NE(FWin, 0u) << "the launcher's window did not appear";
+  FAt = SettledClientRect(FProbe, FWin);
+  ASSERT_FALSE(FAt.IsEmpty());
+  PointerAway();
+  ASSERT_TRUE(ShowsTheHeadlessPixels(FProbe, FWin, headless));
+}
+
+void TLantuDesktopTest::Click(int x, int y, int count, XWin win) {
+  const TRect at = win ? ClientRect(FProbe, win) : FAt;
+  ASSERT_EQ(Xdotool({"mousemove", "--sync", std::to_string(at.Left + x), std::to_string(at.Top + y), "click",
+                     "--repeat", std::to_string(count), "--delay", "80", "1"}),
+            0);
+}
+
+void TLantuDesktopTest::PointerAway() { ASSERT_EQ(Xdotool({"mousemove", "--sync", "1", "1"}), 0); }
+
+void TLantuDesktopTest::ClickPopupRow(int top) {
+  XWin menu = 0;
+  ASSERT_TRUE(WaitUntil([&] { return (menu = TopmostPopup(FProbe)) != 0; })) << "no menu opened";
+  const TRect r = SettledClientRect(FProbe, menu);
+  ASSERT_FALSE(r.IsEmpty());
+  ASSERT_EQ(Xdotool({"mousemove", "--sync", std::to_string(r.Left + 30), std::to_string(r.Top + top), "click", "1"}),
+            0);
 }

@@ -1,6 +1,10 @@
 #pragma once
-// The launcher's window next to its headless twin: `lantu --screenshot` renders the same
-// start-up without a display, and a real window must show exactly those pixels.
+// Driving the launcher program itself on the test desktop: starting it on a catalogue, its
+// window next to its headless twin (`lantu --screenshot` renders the same start-up without a
+// display, and a real window must show exactly those pixels), and clicks in a window's own
+// coordinates through xdotool.
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -20,5 +24,31 @@ THeadlessShot LantuHeadlessShot(const std::vector<std::string>& args = {});
 // apart).
 bool ShowsTheHeadlessPixels(_XDisplay* probe, XWin win, const THeadlessShot& headless);
 
-// The launcher's program.
+// The launcher's program, and its main window's title.
 extern const std::string kLantu;
+extern const std::string kLantuTitle;
+
+int Xdotool(std::vector<std::string> args);
+
+// A test that starts the launcher on a catalogue.
+class TLantuDesktopTest : public testing::Test {
+ protected:
+  void SetUp() override;
+  // Starts the launcher on the catalogue and waits until its window shows what its headless
+  // twin draws for the same catalogue.
+  void Start(const std::string& catalogue);
+  // Clicks (count times) at x, y of a window, in its own coordinates; the main window's when
+  // no window is named.
+  void Click(int x, int y, int count = 1, XWin win = 0);
+  // The pointer off the window, so that no row is hot while pictures are compared.
+  void PointerAway();
+  // Waits for the topmost popup (a menu) and clicks its row that starts `top` pixels below its
+  // top edge.
+  void ClickPopupRow(int top);
+
+  TXSession* FSession = nullptr;
+  _XDisplay* FProbe = nullptr;
+  TChildProcess FLantu;
+  XWin FWin = 0;
+  TRect FAt;  // the main window, in root coordinates
+};

@@ -15,13 +15,12 @@
 #include "platform/base/CodePages.h"
 #include "tests/app/CatalogueTestUtil.h"
 #include "tests/app/RecorderRecord.h"
-#include "tests/x11/support_LantuShot.h"
+#include "tests/x11/support_Lantu.h"
 #include "tests/x11/support_XSession.h"
 
 namespace {
 
 const std::string kRecorder = LT_BINARY_DIR "/tests/app/lt_recorder";
-const std::string kTitle = "岚途工具箱";
 
 // Where the main window's parts sit, in window coordinates: the skinned title strip is 31
 // pixels high and the side bars 2 wide, so the controls on the client panel sit 2 right and
@@ -34,10 +33,6 @@ const TPoint kPaletteButton{2 + 219 + 11, 31 + 16 + 11};
 constexpr int kHueBarLeft = 51 + 15, kHueBarTop = 68 + 1;  // the colour panel sits on the form
 constexpr int kBandHeight = 22;                            // an outlook page's title
 
-int Xdotool(std::vector<std::string> args) {
-  args.insert(args.begin(), "xdotool");
-  return RunTool(args);
-}
 
 // The catalogue, as the launcher's users keep it: GB18030 on disk.
 struct TCatalogue {
@@ -70,38 +65,11 @@ struct TCatalogue {
   bool Recorded() const { return std::filesystem::exists(Recorder + ".rec"); }
 };
 
-class LantuMain : public testing::Test {
+class LantuMain : public TLantuDesktopTest {
  protected:
-  void SetUp() override {
-    std::string why;
-    bool installed = false;
-    FSession = TXSession::Get(&why, &installed);
-    if (!FSession && !installed) GTEST_SKIP() << why;
-    ASSERT_NE(FSession, nullptr) << why;
-    FProbe = FSession->Probe();
-  }
-  // Starts the launcher on the catalogue and waits until its window shows what its headless
-  // twin draws for the same catalogue.
-  void Start(const TCatalogue& catalogue) {
-    THeadlessShot headless = LantuHeadlessShot({"--config", catalogue.File});
-    ASSERT_FALSE(headless.Pixels.empty());
-    FLantu = TChildProcess({kLantu, "--backend", "x11", "--config", catalogue.File});
-    FWin = WaitForWindow(FProbe, kTitle);
-    ASSERT_NE(FWin, 0u) << "the launcher's window did not appear";
-    FAt = SettledClientRect(FProbe, FWin);
-    ASSERT_FALSE(FAt.IsEmpty());
-    PointerAway();
-    ASSERT_TRUE(ShowsTheHeadlessPixels(FProbe, FWin, headless));
-  }
+  void Start(const TCatalogue& catalogue) { TLantuDesktopTest::Start(catalogue.File); }
   std::string X(int x) const { return std::to_string(FAt.Left + x); }
   std::string Y(int y) const { return std::to_string(FAt.Top + y); }
-  void Click(int x, int y, int count = 1) {
-    ASSERT_EQ(Xdotool({"mousemove", "--sync", X(x), Y(y), "click", "--repeat", std::to_string(count),
-                       "--delay", "80", "1"}),
-              0);
-  }
-  // The pointer off the window, so that no row is hot while pictures are compared.
-  void PointerAway() { ASSERT_EQ(Xdotool({"mousemove", "--sync", "1", "1"}), 0); }
   // The catalogue's rows from `top` (window coordinates) to the catalogue's bottom edge.
   std::vector<uint32_t> Rows(int top, int height) const {
     return Screenshot(FProbe, Bounds(FAt.Left + kTreeLeft + 1, FAt.Top + top, kTreeWidth - 2, height));
@@ -109,12 +77,6 @@ class LantuMain : public testing::Test {
   int TreeRowTop(int index) const { return kRowsTop + kRow * index; }
   // Waits until a message box of the launcher's shows, and gives it back.
   XWin MessageBox() { return WaitForWindow(FProbe, "消息", 10000); }
-
-  TXSession* FSession = nullptr;
-  _XDisplay* FProbe = nullptr;
-  TChildProcess FLantu;
-  XWin FWin = 0;
-  TRect FAt;
 };
 
 TEST_F(LantuMain, TheTreeOpensStartsSearchesRecoloursAndQuitsFromTheTray) {
@@ -190,13 +152,8 @@ TEST_F(LantuMain, TheTreeOpensStartsSearchesRecoloursAndQuitsFromTheTray) {
   ASSERT_FALSE(iconRect.IsEmpty());
   TPoint c = iconRect.CenterPoint();
   ASSERT_EQ(Xdotool({"mousemove", "--sync", std::to_string(c.X), std::to_string(c.Y), "click", "3"}), 0);
-  XWin menu = 0;
-  ASSERT_TRUE(WaitUntil([&] { return (menu = TopmostPopup(FProbe)) != 0; })) << "no menu opened";
-  TRect menuRect = SettledClientRect(FProbe, menu);
-  ASSERT_FALSE(menuRect.IsEmpty());
-  ASSERT_EQ(Xdotool({"mousemove", "--sync", std::to_string(menuRect.Left + 30),
-                     std::to_string(menuRect.Bottom - 14), "click", "1"}),
-            0);
+  // Rows of 20 pixels below a 3-pixel margin: 关于, 帮助, 系统设置, a 4-pixel line, 退出.
+  ClickPopupRow(3 + 3 * 20 + 4 + 10);
   EXPECT_EQ(FLantu.WaitExit(10000), 0) << "退出 ends the launcher with status 0";
 }
 

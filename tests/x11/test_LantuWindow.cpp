@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "tests/x11/support_LantuShot.h"
+#include "tests/x11/support_Lantu.h"
 #include "tests/x11/support_XSession.h"
 
 namespace {
 
-const std::string kTitle = "岚途工具箱";
+const std::string& kTitle = kLantuTitle;
 
 bool Contains(const std::vector<std::string>& v, const char* s) {
   return std::find(v.begin(), v.end(), s) != v.end();
