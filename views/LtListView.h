@@ -278,6 +278,7 @@ class TLtListView : public TLtHeadHasControl {
 
   void ColumnsChanged() override;
   // Runs after every Add: bar, rows, and no selection for an empty list.
+  // Inside an update it only notes the change for EndUpdate.
   void ItemsChanged();
 
   TNotifyClick OnChange;
@@ -340,6 +341,7 @@ class TLtListView : public TLtHeadHasControl {
   int FItemIndex = -1;
   bool FAllowSelect = true;
   int FUpdateCount = 0;
+  bool FItemsChangedInUpdate = false;
   int FTopIndex = 0;
   int FPageCount = 0;
   std::vector<TRect> FRows;
