@@ -27,6 +27,9 @@ TEST(NaturalOrder, CasesTable) {
       {"file2", "file10"}, {"a", "B"},          {"B", "c"},        {"x9y", "x10y"},
       {"007", "8"},        {"img1.png", "img01a"}, {"abc", "abcd"}, {"Zeta", "zeta"},  // ties: byte order
       {"中", "文"},
+      // Names sharing a start that ends inside a digit run: the whole run still counts.
+      {"x19", "x1000"},    {"x150", "x1020"},  {"file 12.txt", "file 123.txt"}, {"a0012", "a013"}, {"x12a", "x123"},
+      {"v2 beta", "v10 alpha"}, {"ab01", "ab1"},
   };
   for (const auto& [a, b] : less) {
     SCOPED_TRACE(a + " < " + b);
