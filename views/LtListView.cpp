@@ -162,7 +162,7 @@ void TLtListItems::Clear() {
   // Inside an update the list is laid out again at EndUpdate even when nothing is added
   // after the clear. Outside one the next Add does it: a handler may clear the list while
   // the list is busy with a click or a paint, and must not start a selection change there.
-  if (FOwner->UpdateCount() != 0) Changed();
+  if (FOwner->UpdateCount() != 0) FOwner->ItemsClearedInUpdate();
 }
 
 void TLtListItems::Changed() { FOwner->ItemsChanged(); }
@@ -286,6 +286,10 @@ void TLtListView::EndUpdate() {
   if (--FUpdateCount != 0) return;
   if (FItemsChangedInUpdate) {
     FItemsChangedInUpdate = false;
+    // A list cleared and refilled starts at the top, as it does when the same adds run
+    // outside an update (the first few fit on the page and send the bar home).
+    if (FClearedInUpdate) FVertBar->SetPosition(0);
+    FClearedInUpdate = false;
     ItemsChanged();
   }
   InvalidateListRect();

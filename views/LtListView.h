@@ -280,6 +280,8 @@ class TLtListView : public TLtHeadHasControl {
   // Runs after every Add: bar, rows, and no selection for an empty list.
   // Inside an update it only notes the change for EndUpdate.
   void ItemsChanged();
+  // The items were cleared inside an update: EndUpdate shows the list from its top.
+  void ItemsClearedInUpdate() { FItemsChangedInUpdate = FClearedInUpdate = true; }
 
   TNotifyClick OnChange;
   TNotifyClick OnClick;  // hides the platform's plain click event
@@ -342,6 +344,7 @@ class TLtListView : public TLtHeadHasControl {
   bool FAllowSelect = true;
   int FUpdateCount = 0;
   bool FItemsChangedInUpdate = false;
+  bool FClearedInUpdate = false;
   int FTopIndex = 0;
   int FPageCount = 0;
   std::vector<TRect> FRows;
