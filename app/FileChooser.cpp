@@ -96,8 +96,10 @@ std::vector<TFolderEntry> ReadFolder(const std::string& Dir, std::string* Error)
     if (e->d_type == DT_DIR) {
       entry.Folder = true;
     } else if (e->d_type == DT_LNK || e->d_type == DT_UNKNOWN) {
+      // Only links and file systems that leave the type out cost a look at the entry itself;
+      // a link counts as what it points to.
       struct stat st {};
-      entry.Folder = stat(Join(Dir, entry.Name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+      entry.Folder = fstatat(dirfd(d), e->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
     }
     entries.push_back(std::move(entry));
   }
@@ -212,7 +214,8 @@ void TFileChooser::FormKeyDown(WORD& Key, TShiftState Shift) {
 
 void TFileChooser::DrawEntry(TObject*, TLtListItem* Item, TRect R, bool& DefaultDraw) {
   TCanvas* c = FList->Buffer()->Canvas();
-  const bool selected = Item->Index() == FList->ItemIndex();
+  // Not Item->Index(): that searches the whole list, on every row of every paint.
+  const bool selected = Item == FList->Selected();
   c->Brush()->SetStyle(bsSolid);
   c->Brush()->SetColor(selected ? FList->SelectedColorStart() : clWhite);
   c->FillRect(R);
