@@ -261,6 +261,8 @@ class TLtListView : public TLtHeadHasControl {
   TLtLessScrollBar* VertBar() const { return FVertBar; }
   TLtLessScrollBar* HorzBar() const { return FHorzBar; }
 
+  // Between these nothing paints and an Add only appends; the last EndUpdate lays
+  // the list out once (bar range, rows, top, selection) and repaints it.
   void BeginUpdate() { ++FUpdateCount; }
   void EndUpdate();
   // Item index of the first row holding the point, -1 for none.
