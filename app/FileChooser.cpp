@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string_view>
 
 #include "app/SkinnedForm.h"
 #include "controls/LtEdits.h"
@@ -24,8 +25,14 @@ int FoldAscii(unsigned char C) { return (C >= 'A' && C <= 'Z') ? C + 32 : C; }
 bool IsDigit(char C) { return C >= '0' && C <= '9'; }
 
 // -1, 0, 1 for the natural, case-insensitive comparison.
-int NaturalCompare(const std::string& A, const std::string& B) {
-  size_t i = 0, j = 0;
+int NaturalCompare(std::string_view A, std::string_view B) {
+  // The bytes both names start with compare equal and are skipped in one go (names in one
+  // folder tend to share a long start). A digit run cut by the end of that shared start is
+  // read again from its first digit, since its value depends on the digits after the cut.
+  const size_t shared = std::min(A.size(), B.size());
+  size_t start = static_cast<size_t>(std::mismatch(A.begin(), A.begin() + shared, B.begin()).first - A.begin());
+  while (start > 0 && IsDigit(A[start - 1])) --start;
+  size_t i = start, j = start;
   while (i < A.size() && j < B.size()) {
     if (IsDigit(A[i]) && IsDigit(B[j])) {
       size_t si = i, sj = j;
@@ -89,8 +96,10 @@ std::vector<TFolderEntry> ReadFolder(const std::string& Dir, std::string* Error)
     if (e->d_type == DT_DIR) {
       entry.Folder = true;
     } else if (e->d_type == DT_LNK || e->d_type == DT_UNKNOWN) {
+      // Only links and file systems that leave the type out cost a look at the entry itself;
+      // a link counts as what it points to.
       struct stat st {};
-      entry.Folder = stat(Join(Dir, entry.Name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+      entry.Folder = fstatat(dirfd(d), e->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
     }
     entries.push_back(std::move(entry));
   }
@@ -205,7 +214,8 @@ void TFileChooser::FormKeyDown(WORD& Key, TShiftState Shift) {
 
 void TFileChooser::DrawEntry(TObject*, TLtListItem* Item, TRect R, bool& DefaultDraw) {
   TCanvas* c = FList->Buffer()->Canvas();
-  const bool selected = Item->Index() == FList->ItemIndex();
+  // Not Item->Index(): that searches the whole list, on every row of every paint.
+  const bool selected = Item == FList->Selected();
   c->Brush()->SetStyle(bsSolid);
   c->Brush()->SetColor(selected ? FList->SelectedColorStart() : clWhite);
   c->FillRect(R);

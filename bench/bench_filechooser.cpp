@@ -2,10 +2,12 @@
 //
 //   FileChooser/OpenFolder   the chooser opens the folder: reads it, sorts it (folders first,
 //                            natural order), fills its list and paints the first page
+//   FileChooser/ReadFolder   reading and sorting alone, without the dialog's list
 //   FileChooser/PlainListing readdir of the same folder and a plain std::sort of the names
 //
 // After the run the ratio OpenFolder : PlainListing is printed: what the dialog adds to the
-// listing the file system gives anyway.
+// listing the file system gives anyway; ReadFolder : PlainListing shows how much of that is
+// the natural-order sort and the folder test.
 #include <benchmark/benchmark.h>
 #include <dirent.h>
 #include <stdlib.h>
@@ -52,6 +54,14 @@ void BM_OpenFolder(benchmark::State& State) {
 }
 BENCHMARK(BM_OpenFolder)->Name("FileChooser/OpenFolder")->Unit(benchmark::kMillisecond);
 
+void BM_ReadFolder(benchmark::State& State) {
+  for (auto _ : State) {
+    std::vector<TFolderEntry> entries = ReadFolder(Folder().Dir);
+    benchmark::DoNotOptimize(entries.data());
+  }
+}
+BENCHMARK(BM_ReadFolder)->Name("FileChooser/ReadFolder")->Unit(benchmark::kMillisecond);
+
 void BM_PlainListing(benchmark::State& State) {
   for (auto _ : State) {
     std::vector<std::string> names;
@@ -71,6 +81,7 @@ int main(int argc, char** argv) {
   TLtRatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.Ratio("FileChooser/OpenFolder", "FileChooser/PlainListing");
+  reporter.Ratio("FileChooser/ReadFolder", "FileChooser/PlainListing");
   benchmark::Shutdown();
   return 0;
 }

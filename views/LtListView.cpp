@@ -125,7 +125,9 @@ TLtListItem::~TLtListItem() { FTexts.OnChange = nullptr; }
 void TLtListItem::SetCaption(std::string_view Value) {
   if (Value == FCaption) return;
   FCaption = Value;
-  FOwner->Owner()->InvalidateItem(FOwner->Owner()->PageIndexOf(this), true);
+  // Inside an update nothing is repainted, so there is no row to look for.
+  TLtListView* view = FOwner->Owner();
+  if (view->UpdateCount() == 0) view->InvalidateItem(view->PageIndexOf(this), true);
 }
 
 void TLtListItem::TextsChanged() {
@@ -157,6 +159,10 @@ TLtListItem* TLtListItems::Add() {
 void TLtListItems::Clear() {
   ++FGeneration;
   FItems.Clear();
+  // Inside an update the list is laid out again at EndUpdate even when nothing is added
+  // after the clear. Outside one the next Add does it: a handler may clear the list while
+  // the list is busy with a click or a paint, and must not start a selection change there.
+  if (FOwner->UpdateCount() != 0) FOwner->ItemsClearedInUpdate();
 }
 
 void TLtListItems::Changed() { FOwner->ItemsChanged(); }
@@ -254,6 +260,12 @@ void TLtListView::SyncHorzBar() {
 }
 
 void TLtListView::ItemsChanged() {
+  // Inside an update an Add only appends: the bar, the rows and the selection
+  // follow once, at EndUpdate.
+  if (FUpdateCount != 0) {
+    FItemsChangedInUpdate = true;
+    return;
+  }
   SyncVertBar();
   BuildRows();
   if (FItems->Count() == 0) SetItemIndex(-1);
@@ -271,7 +283,16 @@ void TLtListView::EndUpdate() {
   // An EndUpdate without its BeginUpdate is ignored: a negative count would
   // stop the list from ever painting again.
   if (FUpdateCount == 0) return;
-  if (--FUpdateCount == 0) InvalidateListRect();
+  if (--FUpdateCount != 0) return;
+  if (FItemsChangedInUpdate) {
+    FItemsChangedInUpdate = false;
+    // A list cleared and refilled starts at the top, as it does when the same adds run
+    // outside an update (the first few fit on the page and send the bar home).
+    if (FClearedInUpdate) FVertBar->SetPosition(0);
+    FClearedInUpdate = false;
+    ItemsChanged();
+  }
+  InvalidateListRect();
 }
 
 void TLtListView::SetItemIndex(int Value) {

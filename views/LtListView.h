@@ -261,6 +261,8 @@ class TLtListView : public TLtHeadHasControl {
   TLtLessScrollBar* VertBar() const { return FVertBar; }
   TLtLessScrollBar* HorzBar() const { return FHorzBar; }
 
+  // Between these nothing paints and an Add only appends; the last EndUpdate lays
+  // the list out once (bar range, rows, top, selection) and repaints it.
   void BeginUpdate() { ++FUpdateCount; }
   void EndUpdate();
   // Item index of the first row holding the point, -1 for none.
@@ -278,7 +280,10 @@ class TLtListView : public TLtHeadHasControl {
 
   void ColumnsChanged() override;
   // Runs after every Add: bar, rows, and no selection for an empty list.
+  // Inside an update it only notes the change for EndUpdate.
   void ItemsChanged();
+  // The items were cleared inside an update: EndUpdate shows the list from its top.
+  void ItemsClearedInUpdate() { FItemsChangedInUpdate = FClearedInUpdate = true; }
 
   TNotifyClick OnChange;
   TNotifyClick OnClick;  // hides the platform's plain click event
@@ -340,6 +345,8 @@ class TLtListView : public TLtHeadHasControl {
   int FItemIndex = -1;
   bool FAllowSelect = true;
   int FUpdateCount = 0;
+  bool FItemsChangedInUpdate = false;
+  bool FClearedInUpdate = false;
   int FTopIndex = 0;
   int FPageCount = 0;
   std::vector<TRect> FRows;

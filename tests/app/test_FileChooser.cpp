@@ -10,6 +10,7 @@
 #include "CatalogueTestUtil.h"
 #include "SettingsTestUtil.h"
 #include "controls/LtEdits.h"
+#include "controls/LtLessScrollBar.h"
 #include "controls/LtWindowLessControl.h"
 #include "platform/backend/headless/TestDriver.h"
 #include "views/LtListView.h"
@@ -27,6 +28,9 @@ TEST(NaturalOrder, CasesTable) {
       {"file2", "file10"}, {"a", "B"},          {"B", "c"},        {"x9y", "x10y"},
       {"007", "8"},        {"img1.png", "img01a"}, {"abc", "abcd"}, {"Zeta", "zeta"},  // ties: byte order
       {"中", "文"},
+      // Names sharing a start that ends inside a digit run: the whole run still counts.
+      {"x19", "x1000"},    {"x150", "x1020"},  {"file 12.txt", "file 123.txt"}, {"a0012", "a013"}, {"x12a", "x123"},
+      {"v2 beta", "v10 alpha"}, {"ab01", "ab1"},
   };
   for (const auto& [a, b] : less) {
     SCOPED_TRACE(a + " < " + b);
@@ -169,10 +173,22 @@ TEST_F(FileChooserTest, ALargeFolderIsListedWhole) {
   EXPECT_EQ(entries.back().Name, "f19999");
   int rows = 0;
   Choose(big + "/f1", {[&](TFileChooser& c) {
-    rows = c.List()->ListItems()->Count();
-    Driver.Key(VK_END);
-    Driver.Key(VK_ESCAPE);
-  }});
+                         rows = c.List()->ListItems()->Count();
+                         Driver.Key(VK_END);
+                       },
+                       [&](TFileChooser& c) {
+                         TLtListView* list = c.List();
+                         EXPECT_EQ(list->TopIndex(), 20000 - list->PageCount());
+                         // Opened again from the far end: the list starts over at its top, first entry selected.
+                         c.OpenFolder(big);
+                         EXPECT_EQ(list->TopIndex(), 0);
+                         EXPECT_EQ(list->ItemIndex(), 0);
+                         EXPECT_EQ(list->VertBar()->Max(), 19999);
+                         EXPECT_EQ(list->VertBar()->Position(), 0);
+                         EXPECT_EQ(list->ListItems()->GetItem(0)->Caption(), "f0");
+                         EXPECT_EQ(list->ListItems()->GetItem(19999)->Caption(), "f19999");
+                         Driver.Key(VK_ESCAPE);
+                       }});
   EXPECT_EQ(rows, 20000);
 }
 

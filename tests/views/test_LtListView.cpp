@@ -452,6 +452,80 @@ TEST_F(ListViewTest, UnpairedEndUpdateIsIgnored) {
   EXPECT_NE(s.At(170, 20), Rgb(SkinManagers.GetClientColor())) << "still painting";
 }
 
+TEST_F(ListViewTest, AnAddRepaintsItsRowAnUpdateRepaintsOnceAtItsEnd) {
+  Fill(3);
+  Driver.Pump();
+  TRect update;
+  ASSERT_FALSE(GetUpdateRect(List->Handle(), &update, FALSE));
+  List->ListItems()->Add();
+  ASSERT_TRUE(GetUpdateRect(List->Handle(), &update, FALSE));
+  EXPECT_EQ(update, Rect(0, 51, 199, 68)) << "the new row alone";
+  Driver.Pump();
+
+  List->BeginUpdate();
+  for (int i = 0; i < 10; ++i) List->ListItems()->Add()->SetCaption("more");
+  EXPECT_FALSE(GetUpdateRect(List->Handle(), &update, FALSE)) << "nothing repaints inside the update";
+  EXPECT_FALSE(List->VertBar()->Visible()) << "the bar follows at EndUpdate";
+  List->EndUpdate();
+  EXPECT_TRUE(List->VertBar()->Visible());
+  EXPECT_EQ(List->VertBar()->Max(), 13);
+  EXPECT_EQ(List->Rows().front(), Rect(0, 0, 183, 17)) << "rows laid out for the bar";
+  ASSERT_TRUE(GetUpdateRect(List->Handle(), &update, FALSE));
+  EXPECT_EQ(update, Rect(0, 0, 200, 125)) << "the rows and the bar that came";
+}
+
+TEST_F(ListViewTest, TwentyThousandItemsAddedInOneUpdateLandWhole) {
+  Fill(30);
+  List->SetItemIndex(25);
+  ASSERT_EQ(List->TopIndex(), 19);
+  std::vector<std::string> drawn;
+  List->OnDrawItem = [&](TObject*, TLtListItem* Item, TRect, bool&) { drawn.push_back(Item->Caption()); };
+  auto captions = [](int From, int To) {
+    std::vector<std::string> v;
+    for (int i = From; i <= To; ++i) v.push_back("Entry " + std::to_string(i));
+    return v;
+  };
+  Changes.clear();
+
+  List->BeginUpdate();
+  List->ListItems()->Clear();
+  for (int i = 0; i < 20000; ++i) List->ListItems()->Add()->SetCaption("Entry " + std::to_string(i));
+  List->EndUpdate();
+  EXPECT_EQ(List->ListItems()->Count(), 20000);
+  EXPECT_TRUE(List->VertBar()->Visible());
+  EXPECT_EQ(List->VertBar()->Max(), 19999);
+  EXPECT_EQ(List->VertBar()->PageSize(), 7);
+  EXPECT_EQ(List->VertBar()->Position(), 0);
+  EXPECT_EQ(List->TopIndex(), 0) << "a refilled list starts at its top";
+  EXPECT_EQ(List->Rows().back(), Rect(0, 102, 183, 119));
+  EXPECT_EQ(List->ItemIndex(), 25) << "the index stays an index";
+  EXPECT_TRUE(Changes.empty());
+  drawn.clear();
+  Shot(List);
+  EXPECT_EQ(drawn, captions(0, 6));
+
+  List->SetFocus();
+  Driver.Pump();
+  drawn.clear();
+  Driver.Key(VK_END);
+  EXPECT_EQ(List->ItemIndex(), 19999);
+  EXPECT_EQ(List->TopIndex(), 19993);
+  EXPECT_EQ(List->Selected()->Caption(), "Entry 19999");
+  Shot(List);
+  // The last paint shows the last page.
+  ASSERT_GE(drawn.size(), 7u);
+  EXPECT_EQ(std::vector<std::string>(drawn.end() - 7, drawn.end()), captions(19993, 19999));
+
+  // An update that ends empty leaves no bar and no selection behind.
+  List->BeginUpdate();
+  List->ListItems()->Clear();
+  List->EndUpdate();
+  EXPECT_FALSE(List->VertBar()->Visible());
+  EXPECT_EQ(List->TopIndex(), 0);
+  EXPECT_EQ(List->ItemIndex(), -1);
+  EXPECT_EQ(Changes.back(), -1);
+}
+
 TEST_F(ListViewTest, GameCheckViewStartsItemsWithTheLaunchTextAndNeverSelects) {
   auto* game = new TLtGameCheckView(Form);
   game->SetBounds(220, 10, 150, 120);
