@@ -625,7 +625,10 @@ void TX11Window::EnsureBacking(int w, int h) {
 void TX11Window::PutRect(const TRect& r) {
   Display* dpy = FDisplay.Dpy();
   GC gc = static_cast<GC>(FGc);
-  if (FBacking->UsesShm) {
+  // A small change (the clock line ticking) goes through the connection: the copy costs less
+  // than the completion event shared memory needs, which would wake the program a second time.
+  constexpr long kShmMinPixels = 64 * 64;
+  if (FBacking->UsesShm && static_cast<long>(r.Width()) * r.Height() > kShmMinPixels) {
     XShmPutImage(dpy, FWindow, gc, FBacking->Image, r.Left, r.Top, r.Left, r.Top, r.Width(),
                  r.Height(), True);
     FBacking->ShmBusy = true;
