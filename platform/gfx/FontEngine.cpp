@@ -8,6 +8,11 @@
 #include FT_TRUETYPE_TABLES_H
 #include FT_TRUETYPE_TAGS_H
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -47,6 +52,7 @@ struct FaceFile {
   std::string Path;
   int Index = 0;
   FT_Face Face = nullptr;
+  FT_StreamRec Stream{};  // the file, read on demand (see OpenFontStream)
   std::string Family;
   bool RealBold = false;
   bool RealItalic = false;
@@ -183,6 +189,52 @@ Engine::Engine() {
   }
 }
 
+namespace {
+
+// FreeType maps a font file into memory by default. A CJK font is several megabytes, and the
+// kernel maps a whole neighbourhood of the file for every glyph touched, so a few dozen
+// characters kept megabytes resident. Reading on demand keeps only the tables FreeType loads.
+unsigned long ReadFontStream(FT_Stream stream, unsigned long offset, unsigned char* buffer,
+                             unsigned long count) {
+  const int fd = static_cast<int>(stream->descriptor.value);
+  if (count == 0) return offset <= stream->size ? 0 : 1;  // a seek: 0 means it worked
+  unsigned long done = 0;
+  while (done < count) {
+    ssize_t n = pread(fd, buffer + done, count - done, static_cast<off_t>(offset + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<unsigned long>(n);
+  }
+  return done;
+}
+
+void CloseFontStream(FT_Stream stream) {
+  close(static_cast<int>(stream->descriptor.value));
+  stream->descriptor.value = -1;
+}
+
+bool OpenFontStream(FT_Library lib, const std::string& path, int index, FT_StreamRec& stream, FT_Face* face) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return false;
+  }
+  stream = FT_StreamRec{};
+  stream.size = static_cast<unsigned long>(st.st_size);
+  stream.descriptor.value = fd;
+  stream.read = ReadFontStream;
+  stream.close = CloseFontStream;
+  FT_Open_Args args{};
+  args.flags = FT_OPEN_STREAM;
+  args.stream = &stream;
+  // On failure FreeType closes the stream itself.
+  return FT_Open_Face(lib, &args, index, face) == 0;
+}
+
+}  // namespace
+
 FaceFile* Engine::OpenFace(const std::string& path, int index) {
   auto key = std::make_pair(path, index);
   auto it = FFaces.find(key);
@@ -190,7 +242,7 @@ FaceFile* Engine::OpenFace(const std::string& path, int index) {
   auto face = std::make_unique<FaceFile>();
   face->Path = path;
   face->Index = index;
-  if (!FLib || FT_New_Face(FLib, path.c_str(), index, &face->Face) != 0) {
+  if (!FLib || !OpenFontStream(FLib, path, index, face->Stream, &face->Face)) {
     face->Face = nullptr;
     FFaces[key] = std::move(face);
     return FFaces[key].get();
