@@ -56,18 +56,26 @@ std::string GroupTitle(const TLtXmlElement* Group) {
 }
 
 std::string ToolPath(const TLtXmlElement* Tool) {
-  return Trim(Tool->ReadAttributeString("FileName", UnknownToolPath));
+  return Trim(Tool->ReadAttributeView("FileName", UnknownToolPath));
 }
 
 std::string ToolTitle(const TLtXmlElement* Tool) {
+  const std::string_view Caption = Tool->ReadAttributeView("Caption");
+  if (!Caption.empty()) {
+    std::string Title = Trim(Caption);
+    if (!Title.empty()) return Title;
+  }
   const std::string Path = ToolPath(Tool);
   std::string FilePart = ExtractFileName(Path);
   // A path ending in a separator has no file-name part; showing the path
   // beats an empty, unclickable-looking row.
   if (FilePart.empty()) FilePart = Path;
-  std::string Title;
-  if (Tool->HasAttribute("Caption")) Title = Trim(Tool->ReadAttributeString("Caption", FilePart));
-  return Title.empty() ? FilePart : Title;
+  // A caption given but empty stands for the file-name part, trimmed.
+  if (Caption.empty() && Tool->HasAttribute("Caption")) {
+    std::string Title = Trim(FilePart);
+    if (!Title.empty()) return Title;
+  }
+  return FilePart;
 }
 
 std::string ToolWorkDir(const TLtXmlElement* Tool) {
@@ -80,7 +88,7 @@ std::string ToolParamstr(const TLtXmlElement* Tool) {
 
 TWorkItem* NewWorkItem(const TLtXmlElement* Tool) {
   auto* Item = new TWorkItem;
-  Item->FileName = Tool->ReadAttributeString("FileName");
+  Item->FileName = Tool->ReadAttributeView("FileName");
   Item->WorkDir = ToolWorkDir(Tool);
   Item->Paramstr = ToolParamstr(Tool);
   return Item;

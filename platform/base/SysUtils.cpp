@@ -17,7 +17,12 @@ char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 
 
 }  // namespace
 
-std::string Trim(std::string_view s) { return TrimRight(TrimLeft(s)); }
+std::string Trim(std::string_view s) {
+  size_t i = 0, n = s.size();
+  while (i < n && IsBlank(static_cast<unsigned char>(s[i]))) ++i;
+  while (n > i && IsBlank(static_cast<unsigned char>(s[n - 1]))) --n;
+  return std::string(s.substr(i, n - i));
+}
 
 std::string TrimLeft(std::string_view s) {
   size_t i = 0;

@@ -127,6 +127,9 @@ TEST(ToolsConfig, ToolValues) {
       {"FileName=\"\"", "未知信息", "未知信息", "UnKnown", "UnKnown"},
       {"caption=\"x\" filename=\"/a/b\"", "/a/b", "x", "/a/b", "x"},
       {"FileName=\"/usr/lib/\"", "/usr/lib/", "/usr/lib/", "/usr/lib/", ""},
+      // An empty caption stands for the file-name part trimmed; a missing one for it as it is.
+      {"Caption=\"\" FileName=\"/opt/ x\"", "/opt/ x", "x", "/opt/ x", " x"},
+      {"FileName=\"/opt/ x\"", "/opt/ x", " x", "/opt/ x", " x"},
   };
   for (const Case& C : Cases) {
     auto Doc = OneTool(C.Attributes);
