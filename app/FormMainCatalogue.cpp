@@ -84,6 +84,7 @@ void TForm1::BuildCatalogue(TLtXmlDocument* Document) {
     }
     if (rebuild) FTreeView->BeginUpdate();
     ClearWorkItems();
+    TToolValidity valid;
     for (int g = 0; g < groups; ++g) {
       TLtXmlElement* group = root->Elements(g);
       TLtTreeNode* groupNode = FTreeView->Items()->AddChild(nullptr, GroupTitle(group));
@@ -92,7 +93,7 @@ void TForm1::BuildCatalogue(TLtXmlDocument* Document) {
         const std::string path = ToolPath(tool);
         TLtTreeNode* node = FTreeView->Items()->AddChild(groupNode, ToolTitle(tool));
         node->SetData(FWorkItems->AddObject(path, NewWorkItem(tool)));
-        node->SetValid(ToolValid(path));
+        node->SetValid(valid(path));
       }
     }
     if (rebuild) FTreeView->EndUpdate(true, true);

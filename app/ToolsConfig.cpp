@@ -98,6 +98,23 @@ bool ToolValid(const std::string& TrimmedPath) {
   return FileExists(TrimmedPath);
 }
 
+bool TToolValidity::operator()(const std::string& TrimmedPath) {
+  // Nothing exists inside a folder that does not (or is no folder, or
+  // cannot be searched): the file's own lookup would fail the same way.
+  const size_t Slash = TrimmedPath.rfind('/');
+  if (Slash != std::string::npos && Slash > 0) {
+    const std::string_view Folder = std::string_view(TrimmedPath).substr(0, Slash);
+    auto It = FFolderExists.find(Folder);
+    if (It == FFolderExists.end()) {
+      std::string Name(Folder);
+      const bool Exists = DirectoryExists(Name);
+      It = FFolderExists.emplace(std::move(Name), Exists).first;
+    }
+    if (!It->second) return false;
+  }
+  return ToolValid(TrimmedPath);
+}
+
 std::string ConfigToolPath(const TLtXmlElement* Tool) {
   return Tool->ReadAttributeString("FileName", UnknownToolPathConfig);
 }

@@ -167,6 +167,24 @@ TEST(ToolsConfig, ValidMeansAFileExistsAtThePath) {
   EXPECT_FALSE(ToolValid("未知信息"));
 }
 
+// One check for a whole build answers as ToolValid does path by path, also
+// once a folder has been found missing or found to be a file.
+TEST(ToolsConfig, ValidityOfManyToolsAgreesWithToolValid) {
+  TTempDir Dir;
+  ASSERT_EQ(mkdir((Dir / "bin").c_str(), 0755), 0);
+  WriteWholeFile(Dir / "bin/a", "x");
+  WriteWholeFile(Dir / "plain", "x");
+  const std::string Paths[] = {
+      Dir / "bin/a",   Dir / "bin/b",         Dir / "gone/a", Dir / "gone/b",  Dir / "plain/a",
+      Dir / "plain",   Dir / "bin",           Dir / "bin/",   Dir / "bin/../plain", "/",
+      "relative-tool", "未知信息",            Dir / "gone/a", Dir / "bin/a",
+  };
+  TToolValidity Valid;
+  for (const std::string& P : Paths) EXPECT_EQ(Valid(P), ToolValid(P)) << P;
+  EXPECT_TRUE(Valid(Dir / "bin/a"));
+  EXPECT_TRUE(Valid(Dir / "bin/../plain"));
+}
+
 TEST(ToolsConfig, TitleWithSpecialCharactersRoundTrips) {
   TTempDir Dir;
   const std::string File = Dir / "ToolsConfig.dat";
