@@ -106,9 +106,11 @@ void TForm1::BuildCatalogue(TLtXmlDocument* Document) {
     FOutLookBar->SetParent(this);
     PlaceCatalogue(FOutLookBar);
     FOutLookBar->SetFrameVisible(true);
-  } else {
-    while (FOutLookBar->PageCount() > 0) delete FOutLookBar->Pages(FOutLookBar->PageCount() - 1);
   }
+  // The titles are arranged once for the whole catalogue, not once per page
+  // added or removed.
+  FOutLookBar->BeginUpdate();
+  while (FOutLookBar->PageCount() > 0) delete FOutLookBar->Pages(FOutLookBar->PageCount() - 1);
   for (int g = 0; g < groups; ++g) {
     TLtXmlElement* group = root->Elements(g);
     auto* page = new TLtOutLookPage(this);
@@ -119,6 +121,8 @@ void TForm1::BuildCatalogue(TLtXmlDocument* Document) {
     list->SetAlign(alClient);
     list->OnDblClick = [this](TObject* S, int Index) { ListViewDblClick(S, Index); };
     list->OnDrawItem = DrawToolListItem;
+    // Its scroll bar is placed once the list is full, not after every item.
+    list->DisableAlign();
     for (int t = 0; t < group->ElementCount(); ++t) {
       TLtXmlElement* tool = group->Elements(t);
       TLtListItem* item = list->ListItems()->Add();
@@ -127,7 +131,9 @@ void TForm1::BuildCatalogue(TLtXmlDocument* Document) {
       item->Texts()->Add(ToolWorkDir(tool));
       item->Texts()->Add(ToolParamstr(tool));
     }
+    list->EnableAlign();
   }
+  FOutLookBar->EndUpdate();
 }
 
 void TForm1::DrawTreeNode(TObject*, TBitmap* Buffer, TLtTreeNode* Item, const TRect& ItemRect, bool IsItemSelected,
