@@ -6,6 +6,7 @@
 
 #include <pugixml.hpp>
 
+#include <array>
 #include <cerrno>
 #include <cstring>
 
@@ -414,8 +415,15 @@ void TLtXmlDocument::LoadFromBytes(std::string_view Bytes, const std::string& So
 
 namespace {
 
+// The five characters written as references, looked up by byte.
+constexpr auto EscapeTable = [] {
+  std::array<bool, 256> T{};
+  for (unsigned char C : {'&', '<', '>', '\'', '"'}) T[C] = true;
+  return T;
+}();
+
 bool NeedsEscape(char C) {
-  return C == '&' || C == '<' || C == '>' || C == '\'' || C == '"';
+  return EscapeTable[static_cast<unsigned char>(C)];
 }
 
 }  // namespace
@@ -478,10 +486,21 @@ void WriteElement(std::string& Out, const TLtXmlElement& E, bool IsRoot) {
   Out += '>';
 }
 
+// The length of the tree's text without its escapes: room for it all is
+// made at once rather than by doubling a string of megabytes.
+size_t PlainLength(const TLtXmlElement& E) {
+  size_t N = 2 * E.Name().size() + 5;
+  for (int I = 0; I < E.AttributeCount(); ++I) N += E.AttributeName(I).size() + E.AttributeValue(I).size() + 4;
+  for (int I = 0; I < E.ElementCount(); ++I) N += PlainLength(*E.Elements(I));
+  return N;
+}
+
 }  // namespace
 
 std::string TLtXmlDocument::SaveToBytes() const {
-  std::string Out = "<?xml";
+  std::string Out;
+  Out.reserve(PlainLength(*FRoot) + 256);
+  Out += "<?xml";
   for (const auto& [Name, Value] : FDeclaration) {
     if (Value.empty()) continue;
     Out += ' ';
