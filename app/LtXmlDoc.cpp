@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include "app/AtomicFile.h"
@@ -426,6 +427,27 @@ bool NeedsEscape(char C) {
   return EscapeTable[static_cast<unsigned char>(C)];
 }
 
+// Whether any of the eight bytes of W is C (the classic zero-byte test on W ^ C...C).
+constexpr bool HasByte(uint64_t W, unsigned char C) {
+  constexpr uint64_t Ones = 0x0101010101010101ULL;
+  const uint64_t X = W ^ (Ones * C);
+  return ((X - Ones) & ~X & (Ones << 7)) != 0;
+}
+
+// Where the next character to escape is at or after I, or the end: eight
+// bytes at a time, as values are mostly long runs of plain text.
+size_t NextEscape(std::string_view Value, size_t I) {
+  const size_t N = Value.size();
+  while (I + 8 <= N) {
+    uint64_t W;
+    std::memcpy(&W, Value.data() + I, 8);
+    if (HasByte(W, '&') || HasByte(W, '<') || HasByte(W, '>') || HasByte(W, '\'') || HasByte(W, '"')) break;
+    I += 8;
+  }
+  while (I < N && !NeedsEscape(Value[I])) ++I;
+  return I;
+}
+
 }  // namespace
 
 void LtXmlEscape(std::string& Out, std::string_view Value) {
@@ -434,8 +456,7 @@ void LtXmlEscape(std::string& Out, std::string_view Value) {
   const size_t N = Value.size();
   size_t I = 0;
   while (true) {
-    size_t J = I;
-    while (J < N && !NeedsEscape(Value[J])) ++J;
+    const size_t J = NextEscape(Value, I);
     Out.append(Value.data() + I, J - I);
     if (J == N) return;
     switch (Value[J]) {
@@ -486,21 +507,10 @@ void WriteElement(std::string& Out, const TLtXmlElement& E, bool IsRoot) {
   Out += '>';
 }
 
-// The length of the tree's text without its escapes: room for it all is
-// made at once rather than by doubling a string of megabytes.
-size_t PlainLength(const TLtXmlElement& E) {
-  size_t N = 2 * E.Name().size() + 5;
-  for (int I = 0; I < E.AttributeCount(); ++I) N += E.AttributeName(I).size() + E.AttributeValue(I).size() + 4;
-  for (int I = 0; I < E.ElementCount(); ++I) N += PlainLength(*E.Elements(I));
-  return N;
-}
-
 }  // namespace
 
 std::string TLtXmlDocument::SaveToBytes() const {
-  std::string Out;
-  Out.reserve(PlainLength(*FRoot) + 256);
-  Out += "<?xml";
+  std::string Out = "<?xml";
   for (const auto& [Name, Value] : FDeclaration) {
     if (Value.empty()) continue;
     Out += ' ';
