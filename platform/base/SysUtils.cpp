@@ -60,7 +60,8 @@ int CompareText(std::string_view a, std::string_view b) {
 }
 
 bool SameText(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && CompareText(a, b) == 0;
+  // Names looked up are mostly spelt as stored: one memcmp settles those.
+  return a.size() == b.size() && (a == b || CompareText(a, b) == 0);
 }
 
 bool StartsText(std::string_view prefix, std::string_view s) {
