@@ -84,6 +84,7 @@ void TForm1::BuildCatalogue(TLtXmlDocument* Document) {
     }
     if (rebuild) FTreeView->BeginUpdate();
     ClearWorkItems();
+    TToolValidity valid;
     for (int g = 0; g < groups; ++g) {
       TLtXmlElement* group = root->Elements(g);
       TLtTreeNode* groupNode = FTreeView->Items()->AddChild(nullptr, GroupTitle(group));
@@ -92,7 +93,7 @@ void TForm1::BuildCatalogue(TLtXmlDocument* Document) {
         const std::string path = ToolPath(tool);
         TLtTreeNode* node = FTreeView->Items()->AddChild(groupNode, ToolTitle(tool));
         node->SetData(FWorkItems->AddObject(path, NewWorkItem(tool)));
-        node->SetValid(ToolValid(path));
+        node->SetValid(valid(path));
       }
     }
     if (rebuild) FTreeView->EndUpdate(true, true);
@@ -105,9 +106,11 @@ void TForm1::BuildCatalogue(TLtXmlDocument* Document) {
     FOutLookBar->SetParent(this);
     PlaceCatalogue(FOutLookBar);
     FOutLookBar->SetFrameVisible(true);
-  } else {
-    while (FOutLookBar->PageCount() > 0) delete FOutLookBar->Pages(FOutLookBar->PageCount() - 1);
   }
+  // The titles are arranged once for the whole catalogue, not once per page
+  // added or removed.
+  FOutLookBar->BeginUpdate();
+  while (FOutLookBar->PageCount() > 0) delete FOutLookBar->Pages(FOutLookBar->PageCount() - 1);
   for (int g = 0; g < groups; ++g) {
     TLtXmlElement* group = root->Elements(g);
     auto* page = new TLtOutLookPage(this);
@@ -118,6 +121,8 @@ void TForm1::BuildCatalogue(TLtXmlDocument* Document) {
     list->SetAlign(alClient);
     list->OnDblClick = [this](TObject* S, int Index) { ListViewDblClick(S, Index); };
     list->OnDrawItem = DrawToolListItem;
+    // Its scroll bar is placed once the list is full, not after every item.
+    list->DisableAlign();
     for (int t = 0; t < group->ElementCount(); ++t) {
       TLtXmlElement* tool = group->Elements(t);
       TLtListItem* item = list->ListItems()->Add();
@@ -126,7 +131,9 @@ void TForm1::BuildCatalogue(TLtXmlDocument* Document) {
       item->Texts()->Add(ToolWorkDir(tool));
       item->Texts()->Add(ToolParamstr(tool));
     }
+    list->EnableAlign();
   }
+  FOutLookBar->EndUpdate();
 }
 
 void TForm1::DrawTreeNode(TObject*, TBitmap* Buffer, TLtTreeNode* Item, const TRect& ItemRect, bool IsItemSelected,

@@ -6,7 +6,9 @@
 
 #include <pugixml.hpp>
 
+#include <array>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include "app/AtomicFile.h"
@@ -65,14 +67,27 @@ const char* DescribeStatus(pugi::xml_parse_status Status) {
   }
 }
 
+// The text a load parses: the file decoded to UTF-8.
+std::string DecodeText(std::string_view Bytes, bool Utf8) {
+  return Utf8 ? SanitizeUtf8(Bytes) : Gb18030ToUtf8(Bytes);
+}
+
+}  // namespace
+
 // Everything a load needs while it walks pugixml's tree; positions are
-// offsets into Text, the decoded file.
-struct TLoader {
-  const std::string& Text;
-  const char* Buffer;  // pugixml's in-place copy of Text
+// offsets into Buffer, the decoded file that pugixml parsed in place.
+struct TLtXmlLoader {
+  std::string_view Bytes;  // the file as read, less a byte-order mark
+  bool Utf8;
+  const char* Buffer;
   const std::string& SourceName;
 
+  // The decoded file as it was before parsing; only a failing load needs it,
+  // so it is decoded a second time then rather than copied on every load.
+  std::string Original() const { return DecodeText(Bytes, Utf8); }
+
   [[noreturn]] void Fail(size_t Offset, std::string_view What) const {
+    const std::string Text = Original();
     if (Offset > Text.size()) Offset = Text.size();
     size_t LineStart = Text.rfind('\n', Offset == 0 ? 0 : Offset - 1);
     LineStart = (LineStart == std::string::npos || Offset == 0) ? 0 : LineStart + 1;
@@ -87,14 +102,20 @@ struct TLoader {
   size_t OffsetOf(const char* P) const { return static_cast<size_t>(P - Buffer); }
 
   // Attribute values come from pugixml undecoded, so that every reference
-  // is checked here and a bad one reported where it stands.
-  std::string DecodeValue(const char* Raw) const {
-    std::string_view V(Raw);
+  // is checked here and a bad one reported where it stands. Most values
+  // hold none and are taken as they stand.
+  std::string Value(const char* Raw) const {
+    const size_t Plain = std::strcspn(Raw, "&<");
+    if (Raw[Plain] == '\0') return std::string(Raw, Plain);
+    return DecodeValue(std::string_view(Raw, Plain + std::strlen(Raw + Plain)), Raw, Plain);
+  }
+
+  // V starts at Raw; the first Plain bytes need no decoding.
+  std::string DecodeValue(std::string_view V, const char* Raw, size_t Plain) const {
     std::string Out;
     Out.reserve(V.size());
-    size_t I = 0;
+    size_t I = 0, J = Plain;
     while (true) {
-      size_t J = I;
       while (J < V.size() && V[J] != '&' && V[J] != '<') ++J;
       Out.append(V.substr(I, J - I));
       I = J;
@@ -140,27 +161,34 @@ struct TLoader {
       } else {
         Fail(OffsetOf(Raw + I), "未知的实体引用“&" + std::string(Ref) + ";”");
       }
-      I = Semi + 1;
+      I = J = Semi + 1;
     }
     return Out;
   }
 
   void Build(pugi::xml_node Source, TLtXmlElement& Target, int Depth) const {
     if (Depth > MaxDepth) Fail(static_cast<size_t>(Source.offset_debug()), "元素嵌套过深");
-    for (pugi::xml_attribute A : Source.attributes()) {
-      for (pugi::xml_attribute B = Source.first_attribute(); B != A; B = B.next_attribute())
-        if (std::string_view(B.name()) == A.name())
-          Fail(OffsetOf(A.name()), "属性“" + std::string(A.name()) + "”重复");
-      Target.AppendAttribute(A.name(), DecodeValue(A.value()));
+    size_t Count = 0;
+    for (pugi::xml_attribute A = Source.first_attribute(); A; A = A.next_attribute()) ++Count;
+    auto& Attributes = Target.FAttributes;
+    Attributes.reserve(Count);
+    for (pugi::xml_attribute A = Source.first_attribute(); A; A = A.next_attribute()) {
+      const std::string_view Name(A.name());
+      // Names are compared exactly here: the file is XML, where case counts.
+      for (const auto& Earlier : Attributes)
+        if (Earlier.first == Name) Fail(OffsetOf(A.name()), "属性“" + std::string(Name) + "”重复");
+      Attributes.emplace_back(Name, Value(A.value()));
     }
-    for (pugi::xml_node Child : Source.children()) {
+    Count = 0;
+    for (pugi::xml_node Child = Source.first_child(); Child; Child = Child.next_sibling())
+      if (Child.type() == pugi::node_element) ++Count;
+    Target.FElements.reserve(Count);
+    for (pugi::xml_node Child = Source.first_child(); Child; Child = Child.next_sibling()) {
       if (Child.type() != pugi::node_element) continue;  // element text is not kept
       Build(Child, *Target.NodeNew(Child.name()), Depth + 1);
     }
   }
 };
-
-}  // namespace
 
 // --- TLtXmlElement ----------------------------------------------------------------
 
@@ -215,8 +243,13 @@ bool TLtXmlElement::HasAttribute(std::string_view AName) const {
 
 std::string TLtXmlElement::ReadAttributeString(std::string_view AName,
                                                std::string_view Default) const {
+  return std::string(ReadAttributeView(AName, Default));
+}
+
+std::string_view TLtXmlElement::ReadAttributeView(std::string_view AName,
+                                                  std::string_view Default) const {
   const auto* A = FindAttribute(AName);
-  if (A == nullptr || A->second.empty()) return std::string(Default);
+  if (A == nullptr || A->second.empty()) return Default;
   return A->second;
 }
 
@@ -291,11 +324,14 @@ void TLtXmlDocument::LoadFromFile(const std::string& FileName) {
     close(Fd);
     throw EFOpenError("无法打开文件“" + FileName + "”：" + std::strerror(EISDIR));
   }
-  std::string Bytes;
-  Bytes.reserve(St.st_size > 0 ? static_cast<size_t>(St.st_size) : 0);
-  char Chunk[65536];
+  // Read straight into the string; one byte more than the size seen, so
+  // that the end shows without growing it, and growing only for a file
+  // that grew meanwhile.
+  std::string Bytes(St.st_size > 0 ? static_cast<size_t>(St.st_size) + 1 : 65536, '\0');
+  size_t Used = 0;
   while (true) {
-    ssize_t N = read(Fd, Chunk, sizeof Chunk);
+    if (Used == Bytes.size()) Bytes.resize(Bytes.size() * 2);
+    ssize_t N = read(Fd, Bytes.data() + Used, Bytes.size() - Used);
     if (N < 0 && errno == EINTR) continue;
     if (N < 0) {
       int Error = errno;
@@ -303,8 +339,9 @@ void TLtXmlDocument::LoadFromFile(const std::string& FileName) {
       throw EReadError("无法读取文件“" + FileName + "”：" + std::strerror(Error));
     }
     if (N == 0) break;
-    Bytes.append(Chunk, static_cast<size_t>(N));
+    Used += static_cast<size_t>(N);
   }
+  Bytes.resize(Used);
   close(Fd);
   LoadFromBytes(Bytes, FileName);
 }
@@ -314,10 +351,8 @@ void TLtXmlDocument::LoadFromBytes(std::string_view Bytes, const std::string& So
   if (Bom) Bytes.remove_prefix(3);
   const TLtXmlDeclaration Decl = ReadXmlDeclaration(Bytes);
   bool Utf8 = Bom || IsUtf8Name(Decl.Encoding());
-  const std::string Text = Utf8 ? SanitizeUtf8(Bytes) : Gb18030ToUtf8(Bytes);
-
-  std::string Buffer = Text;  // pugixml parses in place; Text keeps positions
-  TLoader Loader{Text, Buffer.data(), SourceName};
+  std::string Buffer = DecodeText(Bytes, Utf8);  // pugixml parses it in place
+  TLtXmlLoader Loader{Bytes, Utf8, Buffer.data(), SourceName};
   if (!Decl.Error.empty()) Loader.Fail(Decl.ErrorOffset, Decl.Error);
   // The declaration is read already; blanks in its place keep every offset
   // and leave pugixml only declarations that stand anywhere else.
@@ -331,7 +366,7 @@ void TLtXmlDocument::LoadFromBytes(std::string_view Bytes, const std::string& So
     // pugixml reports an element left open at the end of the text as a
     // mismatch too; only a real end tag stands right after "</".
     if (Result.status == pugi::status_end_element_mismatch &&
-        !(Offset >= 2 && Offset <= Text.size() && Text.compare(Offset - 2, 2, "</") == 0))
+        !(Offset >= 2 && Offset <= Buffer.size() && Loader.Original().compare(Offset - 2, 2, "</") == 0))
       Loader.Fail(Offset, "元素没有结束标签");
     Loader.Fail(Offset, DescribeStatus(Result.status));
   }
@@ -353,7 +388,7 @@ void TLtXmlDocument::LoadFromBytes(std::string_view Bytes, const std::string& So
         break;
     }
   }
-  if (!RootSource) Loader.Fail(Text.size(), "没有根元素");
+  if (!RootSource) Loader.Fail(Buffer.size(), "没有根元素");
 
   auto Root = std::make_unique<TLtXmlElement>(RootSource.name());
   Loader.Build(RootSource, *Root, 0);
@@ -379,9 +414,52 @@ void TLtXmlDocument::LoadFromBytes(std::string_view Bytes, const std::string& So
   FUtf8 = Utf8;
 }
 
+namespace {
+
+// The five characters written as references, looked up by byte.
+constexpr auto EscapeTable = [] {
+  std::array<bool, 256> T{};
+  for (unsigned char C : {'&', '<', '>', '\'', '"'}) T[C] = true;
+  return T;
+}();
+
+bool NeedsEscape(char C) {
+  return EscapeTable[static_cast<unsigned char>(C)];
+}
+
+// Whether any of the eight bytes of W is C (the classic zero-byte test on W ^ C...C).
+constexpr bool HasByte(uint64_t W, unsigned char C) {
+  constexpr uint64_t Ones = 0x0101010101010101ULL;
+  const uint64_t X = W ^ (Ones * C);
+  return ((X - Ones) & ~X & (Ones << 7)) != 0;
+}
+
+// Where the next character to escape is at or after I, or the end: eight
+// bytes at a time, as values are mostly long runs of plain text.
+size_t NextEscape(std::string_view Value, size_t I) {
+  const size_t N = Value.size();
+  while (I + 8 <= N) {
+    uint64_t W;
+    std::memcpy(&W, Value.data() + I, 8);
+    if (HasByte(W, '&') || HasByte(W, '<') || HasByte(W, '>') || HasByte(W, '\'') || HasByte(W, '"')) break;
+    I += 8;
+  }
+  while (I < N && !NeedsEscape(Value[I])) ++I;
+  return I;
+}
+
+}  // namespace
+
 void LtXmlEscape(std::string& Out, std::string_view Value) {
-  for (char C : Value) {
-    switch (C) {
+  // Values are mostly plain text: the runs between special characters go
+  // out in one append each.
+  const size_t N = Value.size();
+  size_t I = 0;
+  while (true) {
+    const size_t J = NextEscape(Value, I);
+    Out.append(Value.data() + I, J - I);
+    if (J == N) return;
+    switch (Value[J]) {
       case '&':
         Out += "&amp;";
         break;
@@ -394,12 +472,11 @@ void LtXmlEscape(std::string& Out, std::string_view Value) {
       case '\'':
         Out += "&apos;";
         break;
-      case '"':
+      default:
         Out += "&quot;";
         break;
-      default:
-        Out += C;
     }
+    I = J + 1;
   }
 }
 

@@ -27,6 +27,7 @@
 LT_DECLARE_EXCEPTION(ELtXmlError, EReadError)
 
 class TLtXmlDocument;
+struct TLtXmlLoader;
 
 class TLtXmlElement {
  public:
@@ -63,6 +64,9 @@ class TLtXmlElement {
 
   // The value, or Default when the attribute is missing or empty.
   std::string ReadAttributeString(std::string_view AName, std::string_view Default = {}) const;
+  // The same without a copy: a view of the stored value (or of Default),
+  // valid until the attribute is written or deleted.
+  std::string_view ReadAttributeView(std::string_view AName, std::string_view Default = {}) const;
   // A plain decimal integer; anything else (missing, empty, blanks, letters,
   // out of range) gives Default.
   int ReadAttributeInteger(std::string_view AName, int Default = 0) const;
@@ -86,6 +90,7 @@ class TLtXmlElement {
 
  private:
   friend class TLtXmlDocument;
+  friend struct TLtXmlLoader;  // fills elements straight from the parsed file
   const std::pair<std::string, std::string>* FindAttribute(std::string_view AName) const;
 
   std::string FName;

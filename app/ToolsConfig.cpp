@@ -66,18 +66,26 @@ std::string GroupTitle(const TLtXmlElement* Group) {
 }
 
 std::string ToolPath(const TLtXmlElement* Tool) {
-  return Trim(Tool->ReadAttributeString("FileName", UnknownToolPath));
+  return Trim(Tool->ReadAttributeView("FileName", UnknownToolPath));
 }
 
 std::string ToolTitle(const TLtXmlElement* Tool) {
+  const std::string_view Caption = Tool->ReadAttributeView("Caption");
+  if (!Caption.empty()) {
+    std::string Title = Trim(Caption);
+    if (!Title.empty()) return Title;
+  }
   const std::string Path = ToolPath(Tool);
   std::string FilePart = ExtractFileName(Path);
   // A path ending in a separator has no file-name part; showing the path
   // beats an empty, unclickable-looking row.
   if (FilePart.empty()) FilePart = Path;
-  std::string Title;
-  if (Tool->HasAttribute("Caption")) Title = Trim(Tool->ReadAttributeString("Caption", FilePart));
-  return Title.empty() ? FilePart : Title;
+  // A caption given but empty stands for the file-name part, trimmed.
+  if (Caption.empty() && Tool->HasAttribute("Caption")) {
+    std::string Title = Trim(FilePart);
+    if (!Title.empty()) return Title;
+  }
+  return FilePart;
 }
 
 std::string ToolWorkDir(const TLtXmlElement* Tool) {
@@ -90,7 +98,7 @@ std::string ToolParamstr(const TLtXmlElement* Tool) {
 
 TWorkItem* NewWorkItem(const TLtXmlElement* Tool) {
   auto* Item = new TWorkItem;
-  Item->FileName = Tool->ReadAttributeString("FileName");
+  Item->FileName = Tool->ReadAttributeView("FileName");
   Item->WorkDir = ToolWorkDir(Tool);
   Item->Paramstr = ToolParamstr(Tool);
   return Item;
@@ -98,6 +106,23 @@ TWorkItem* NewWorkItem(const TLtXmlElement* Tool) {
 
 bool ToolValid(const std::string& TrimmedPath) {
   return FileExists(TrimmedPath);
+}
+
+bool TToolValidity::operator()(const std::string& TrimmedPath) {
+  // Nothing exists inside a folder that does not (or is no folder, or
+  // cannot be searched): the file's own lookup would fail the same way.
+  const size_t Slash = TrimmedPath.rfind('/');
+  if (Slash != std::string::npos && Slash > 0) {
+    const std::string_view Folder = std::string_view(TrimmedPath).substr(0, Slash);
+    auto It = FFolderExists.find(Folder);
+    if (It == FFolderExists.end()) {
+      std::string Name(Folder);
+      const bool Exists = DirectoryExists(Name);
+      It = FFolderExists.emplace(std::move(Name), Exists).first;
+    }
+    if (!It->second) return false;
+  }
+  return ToolValid(TrimmedPath);
 }
 
 std::string ConfigToolPath(const TLtXmlElement* Tool) {

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "app/LtXmlDoc.h"
 #include "platform/base/Classes.h"
@@ -86,6 +87,22 @@ std::string ToolParamstr(const TLtXmlElement* Tool);  // raw, empty when missing
 TWorkItem* NewWorkItem(const TLtXmlElement* Tool);
 // True when a file exists at the (trimmed) program path.
 bool ToolValid(const std::string& TrimmedPath);
+
+// ToolValid for the many tools of one build of the catalogue: a folder found
+// missing answers for every path in it without asking the disk again (a
+// catalogue brought from another machine may name thousands of those). Kept
+// for one build only, so that programs installed meanwhile count at the next.
+class TToolValidity {
+ public:
+  bool operator()(const std::string& TrimmedPath);
+
+ private:
+  struct THash {
+    using is_transparent = void;
+    size_t operator()(std::string_view S) const { return std::hash<std::string_view>{}(S); }
+  };
+  std::unordered_map<std::string, bool, THash, std::equal_to<>> FFolderExists;
+};
 
 // Settings dialog: the path as stored, "UnKnown" when missing.
 std::string ConfigToolPath(const TLtXmlElement* Tool);

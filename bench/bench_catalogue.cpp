@@ -14,7 +14,15 @@
 // posix_spawn comes back only after the exec succeeded or failed). After the
 // run the ratios LoadWalkSave : PlainParse and RunTool : BarePosixSpawn are
 // printed.
+//
+// The heap is kept from one iteration to the next, as it is in a running
+// program: glibc otherwise hands freed memory back to the system or maps big
+// blocks afresh depending on its sliding thresholds, and an iteration then
+// pays page faults for memory the previous one gave back. Whether that
+// happens flips with small changes in allocation sizes, not with the work
+// measured, so both sides of each ratio run with the thresholds fixed high.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -215,6 +223,8 @@ BENCHMARK(Launch_RunTool)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Launch_BarePosixSpawn)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
+  mallopt(M_TRIM_THRESHOLD, 256 << 20);
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   TRatioReporter Reporter;

@@ -293,7 +293,26 @@ void TLtOutLookBar::SetActivePage(TLtOutLookPage* Page) {
   if (OnChanged) OnChanged(this);
 }
 
+void TLtOutLookBar::BeginUpdate() {
+  ++FUpdateCount;
+  DisableAlign();
+}
+
+void TLtOutLookBar::EndUpdate() {
+  // Without its BeginUpdate it is ignored, as is the alignment it would release.
+  if (FUpdateCount == 0) return;
+  if (--FUpdateCount == 0 && FArrangePending) {
+    FArrangePending = false;
+    ArrangeTitles();
+  }
+  EnableAlign();
+}
+
 void TLtOutLookBar::ArrangeTitles() {
+  if (FUpdateCount > 0) {
+    FArrangePending = true;
+    return;
+  }
   const int open = FActivePage != nullptr ? FActivePage->PageIndex() : -1;
   DisableAlign();
   // The aligner stacks top titles by their top edges and bottom titles by

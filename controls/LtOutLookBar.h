@@ -99,6 +99,13 @@ class TLtOutLookBar : public TCustomControl {
   void SetActivePageIndex(int Index);
   int ActivePageIndex() const;
 
+  // Hold the arranging of the titles, and all alignment, while many pages
+  // come or go; the outermost EndUpdate arranges once. Pages still open and
+  // close at once, and OnChanged still fires for each change.
+  void BeginUpdate();
+  void EndUpdate();
+  int UpdateCount() const { return FUpdateCount; }
+
   bool FrameVisible() const { return FFrameVisible; }
   void SetFrameVisible(bool Value);
   int PageTitleHeight() const { return FPageTitleHeight; }
@@ -135,4 +142,6 @@ class TLtOutLookBar : public TCustomControl {
   TLtControlSkinManager* FSkinManager = nullptr;
   bool FFrameVisible = false;
   int FPageTitleHeight = 22;
+  int FUpdateCount = 0;
+  bool FArrangePending = false;
 };

@@ -68,6 +68,12 @@ void TLtTreeNode::SetExpanded(bool Value) {
   FOwner->Owner()->InvalidateNode(nullptr);
 }
 
+bool TLtTreeNode::InSight() const {
+  for (const TLtTreeNode* p = FParent; p != nullptr; p = p->FParent)
+    if (!p->FExpanded) return false;
+  return true;
+}
+
 int TLtTreeNode::Level() const {
   int level = 0;
   for (const TLtTreeNode* p = FParent; p != nullptr; p = p->FParent) ++level;
@@ -101,6 +107,13 @@ TLtTreeNode* TLtTreeNodes::AddChild(TLtTreeNode* Parent, std::string_view Text) 
   auto* node = new TLtTreeNode(this, Parent);
   node->FText = Text;
   (Parent != nullptr ? Parent->FChildren : FRoots).push_back(node);
+  // A node under a collapsed branch changes no row: the visible list and the
+  // layout stay as they are, and only the parent's row may now draw itself
+  // as expandable. Filling a collapsed group node by node stays linear.
+  if (Parent != nullptr && !node->InSight()) {
+    if (FOwner->UpdateCount() == 0 && Parent->InSight()) FOwner->InvalidateNode(Parent);
+    return node;
+  }
   Changed();
   return node;
 }

@@ -50,6 +50,8 @@ class TLtTreeNode : public TPersistent {
   void SetHot(bool Value) { FHot = Value; }
 
   int Level() const;
+  // True when every ancestor is expanded: the node has a place in the visible list.
+  bool InSight() const;
   int Count() const { return static_cast<int>(FChildren.size()); }
   TLtTreeNode* GetItem(int Index) const;
   // Frees the children, last first.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/base/SysUtils.h"
@@ -103,8 +104,16 @@ class RunConverter {
   Converter FConv;
 };
 
+// Eight bytes at a time while no byte has its high bit set.
 size_t AsciiRunEnd(std::string_view s, size_t i) {
-  while (i < s.size() && static_cast<unsigned char>(s[i]) < 0x80) ++i;
+  const size_t n = s.size();
+  while (i + 8 <= n) {
+    uint64_t word;
+    std::memcpy(&word, s.data() + i, 8);
+    if (word & 0x8080808080808080ULL) break;
+    i += 8;
+  }
+  while (i < n && static_cast<unsigned char>(s[i]) < 0x80) ++i;
   return i;
 }
 
@@ -192,7 +201,15 @@ std::string Gb18030ToUtf8(std::string_view bytes) {
     while (i + 1 < n) {
       char16_t cp = tables.Decode(static_cast<unsigned char>(bytes[i]), static_cast<unsigned char>(bytes[i + 1]));
       if (cp == 0) break;
-      AppendUtf8(out, cp);
+      // The table holds only code points from U+0080 to U+FFFF outside the surrogates.
+      if (cp < 0x800) {
+        const char utf8[2] = {static_cast<char>(0xC0 | (cp >> 6)), static_cast<char>(0x80 | (cp & 0x3F))};
+        out.append(utf8, 2);
+      } else {
+        const char utf8[3] = {static_cast<char>(0xE0 | (cp >> 12)), static_cast<char>(0x80 | ((cp >> 6) & 0x3F)),
+                              static_cast<char>(0x80 | (cp & 0x3F))};
+        out.append(utf8, 3);
+      }
       i += 2;
     }
     if (i >= n || static_cast<unsigned char>(bytes[i]) < 0x80) continue;
@@ -236,8 +253,8 @@ std::string Utf8ToGb18030(std::string_view utf8) {
           conv.Append(out, utf8.substr(runStart, i - runStart));
           runStart = std::string_view::npos;
         }
-        out += static_cast<char>(pair >> 8);
-        out += static_cast<char>(pair & 0xFF);
+        const char bytes[2] = {static_cast<char>(pair >> 8), static_cast<char>(pair & 0xFF)};
+        out.append(bytes, 2);
       } else if (runStart == std::string_view::npos) {
         runStart = i;
       }

@@ -17,7 +17,12 @@ char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 
 
 }  // namespace
 
-std::string Trim(std::string_view s) { return TrimRight(TrimLeft(s)); }
+std::string Trim(std::string_view s) {
+  size_t i = 0, n = s.size();
+  while (i < n && IsBlank(static_cast<unsigned char>(s[i]))) ++i;
+  while (n > i && IsBlank(static_cast<unsigned char>(s[n - 1]))) --n;
+  return std::string(s.substr(i, n - i));
+}
 
 std::string TrimLeft(std::string_view s) {
   size_t i = 0;
@@ -55,7 +60,8 @@ int CompareText(std::string_view a, std::string_view b) {
 }
 
 bool SameText(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && CompareText(a, b) == 0;
+  // Names looked up are mostly spelt as stored: one memcmp settles those.
+  return a.size() == b.size() && (a == b || CompareText(a, b) == 0);
 }
 
 bool StartsText(std::string_view prefix, std::string_view s) {

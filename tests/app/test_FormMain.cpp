@@ -14,6 +14,7 @@
 #include "app/LtXmlDoc.h"
 #include "controls/LtComponent.h"
 #include "controls/LtEdits.h"
+#include "controls/LtLessScrollBar.h"
 #include "controls/LtOutLookBar.h"
 #include "controls/LtStdSkinControl.h"
 #include "controls/LtTrackBar.h"
@@ -517,6 +518,20 @@ TEST_F(FormMainTest, OddToolsAreDrawnSearchedAndStartedWithoutHarm) {
   EXPECT_EQ(list->ItemIndex(), 2);
   Form->ListViewDblClick(list, 0);  // empty path: nothing starts, no message
   EXPECT_EQ(Box(), nullptr);
+
+  // The long list's scroll bar stands inside its right edge, as long as the
+  // list, once the whole catalogue is in.
+  Form->OutLookBar()->SetActivePageIndex(1);
+  auto* manyList = dynamic_cast<TLtListView*>(Form->OutLookBar()->Pages(1)->Controls(0));
+  ASSERT_NE(manyList, nullptr);
+  TLtLessScrollBar* bar = nullptr;
+  for (int i = 0; i < manyList->ControlCount(); ++i)
+    if (auto* b = dynamic_cast<TLtLessScrollBar*>(manyList->Controls(i)); b && b->Kind() == sbVertical) bar = b;
+  ASSERT_NE(bar, nullptr);
+  EXPECT_TRUE(bar->Visible());
+  EXPECT_EQ(bar->Max(), 999);
+  EXPECT_EQ(bar->Left() + bar->Width(), manyList->ClientRect().Right);
+  EXPECT_EQ(bar->Height(), manyList->ClientRect().Height());
 }
 
 // --- pictures for the README (LT_UPDATE_DOCS=1) --------------------------------------------------

@@ -73,6 +73,34 @@ TEST(LtXmlDoc, FiveEscapesAndTheirReversal) {
   EXPECT_EQ(Back.Root()->ReadAttributeString("V"), "a&b<c>d'e\"f&amp;");
 }
 
+// Escaping works on runs of plain text: each special character is found
+// wherever it stands in a long value, next to any other byte, and the
+// value reads back unchanged.
+TEST(LtXmlDoc, EscapesAreFoundAtEveryPositionOfLongValues) {
+  const std::pair<char, std::string> Specials[] = {
+      {'&', "&amp;"}, {'<', "&lt;"}, {'>', "&gt;"}, {'\'', "&apos;"}, {'"', "&quot;"}};
+  const std::string Plain = "path/岚途 tool-%=?~\x7f.exe";  // ASCII, UTF-8, and a byte above each special
+  for (const auto& [C, Ref] : Specials)
+    for (size_t At = 0; At <= Plain.size(); ++At) {
+      const std::string Value = Plain.substr(0, At) + C + Plain.substr(At) + C;
+      std::string Out = "x";
+      LtXmlEscape(Out, Value);
+      EXPECT_EQ(Out, "x" + Plain.substr(0, At) + Ref + Plain.substr(At) + Ref) << C << " at " << At;
+
+      // Split characters are no text to keep; the rest must read back.
+      if (At < Plain.size() && (static_cast<unsigned char>(Plain[At]) & 0xC0) == 0x80) continue;
+      TLtXmlDocument Doc;
+      Doc.Root()->SetName("R");
+      Doc.Root()->WriteAttributeString("V", Value);
+      TLtXmlDocument Back;
+      Back.LoadFromBytes(Doc.SaveToBytes(), "mem");
+      EXPECT_EQ(Back.Root()->ReadAttributeString("V"), Value) << C << " at " << At;
+    }
+  std::string Out;
+  LtXmlEscape(Out, Plain);
+  EXPECT_EQ(Out, Plain);
+}
+
 TEST(LtXmlDoc, DeclarationIsKeptAsReadWithEmptyAttributesDropped) {
   struct Case {
     std::string In, Out;

@@ -127,6 +127,9 @@ TEST(ToolsConfig, ToolValues) {
       {"FileName=\"\"", "未知信息", "未知信息", "UnKnown", "UnKnown"},
       {"caption=\"x\" filename=\"/a/b\"", "/a/b", "x", "/a/b", "x"},
       {"FileName=\"/usr/lib/\"", "/usr/lib/", "/usr/lib/", "/usr/lib/", ""},
+      // An empty caption stands for the file-name part trimmed; a missing one for it as it is.
+      {"Caption=\"\" FileName=\"/opt/ x\"", "/opt/ x", "x", "/opt/ x", " x"},
+      {"FileName=\"/opt/ x\"", "/opt/ x", " x", "/opt/ x", " x"},
   };
   for (const Case& C : Cases) {
     auto Doc = OneTool(C.Attributes);
@@ -162,6 +165,24 @@ TEST(ToolsConfig, ValidMeansAFileExistsAtThePath) {
   EXPECT_FALSE(ToolValid(Dir / "missing"));
   EXPECT_FALSE(ToolValid(Dir.Path()));  // a directory is no program
   EXPECT_FALSE(ToolValid("未知信息"));
+}
+
+// One check for a whole build answers as ToolValid does path by path, also
+// once a folder has been found missing or found to be a file.
+TEST(ToolsConfig, ValidityOfManyToolsAgreesWithToolValid) {
+  TTempDir Dir;
+  ASSERT_EQ(mkdir((Dir / "bin").c_str(), 0755), 0);
+  WriteWholeFile(Dir / "bin/a", "x");
+  WriteWholeFile(Dir / "plain", "x");
+  const std::string Paths[] = {
+      Dir / "bin/a",   Dir / "bin/b",         Dir / "gone/a", Dir / "gone/b",  Dir / "plain/a",
+      Dir / "plain",   Dir / "bin",           Dir / "bin/",   Dir / "bin/../plain", "/",
+      "relative-tool", "未知信息",            Dir / "gone/a", Dir / "bin/a",
+  };
+  TToolValidity Valid;
+  for (const std::string& P : Paths) EXPECT_EQ(Valid(P), ToolValid(P)) << P;
+  EXPECT_TRUE(Valid(Dir / "bin/a"));
+  EXPECT_TRUE(Valid(Dir / "bin/../plain"));
 }
 
 TEST(ToolsConfig, TitleWithSpecialCharactersRoundTrips) {

@@ -107,6 +107,39 @@ TEST_F(OutLookBarTest, PagesAddedByCodeOpenInTurnWithoutSound) {
   EXPECT_EQ(Bar->Pages(3), nullptr);
 }
 
+// Pages replaced in bulk inside BeginUpdate/EndUpdate end laid out exactly as
+// pages added one by one; the titles are arranged only at the outermost
+// EndUpdate, and an EndUpdate without its BeginUpdate changes nothing.
+TEST_F(OutLookBarTest, BulkChangesArrangeTheTitlesOnceAtTheEnd) {
+  AddThree();
+  const std::vector<int> oneByOne = TitleTops();
+  const TRect openOneByOne = Pages[2]->BoundsRect();
+
+  Bar->BeginUpdate();
+  Bar->BeginUpdate();
+  while (Bar->PageCount() > 0) delete Bar->Pages(Bar->PageCount() - 1);
+  Pages.clear();
+  for (const char* c : {"常用工具", "Office"}) Pages.push_back(AddPage(c));
+  Bar->EndUpdate();
+  EXPECT_EQ(Bar->UpdateCount(), 1);
+  EXPECT_GT(Pages[1]->Title()->Top(), Bar->Height()) << "not arranged while an update is held";
+  Pages.push_back(AddPage("Games"));
+  Bar->EndUpdate();
+  Bar->EndUpdate();  // one too many
+  EXPECT_EQ(Bar->UpdateCount(), 0);
+
+  EXPECT_EQ(Bar->ActivePage(), Pages[2]);
+  // Three opened, one on removal (page 0 opens when the open page 2 goes), three added.
+  EXPECT_EQ(Changed, 3 + 1 + 3);
+  EXPECT_EQ(TitleTops(), oneByOne);
+  EXPECT_EQ(Pages[2]->BoundsRect(), openOneByOne);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(Pages[i]->Title()->Tag(), i);
+    EXPECT_EQ(Pages[i]->Visible(), i == 2) << i;
+    EXPECT_EQ(Pages[i]->Title()->Width(), 231);
+  }
+}
+
 TEST_F(OutLookBarTest, ClickingATitleOpensItsPageWithTheSound) {
   AddThree();
   Changed = 0;

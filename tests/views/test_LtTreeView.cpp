@@ -162,6 +162,31 @@ TEST_F(TreeViewTest, DefaultsOfANewView) {
   EXPECT_TRUE(SkinManagers.FindPart("SkinForm")->HasControl(&tree));
 }
 
+// A node added out of sight changes no row: the layout stays, only its
+// parent's row repaints (it may now draw itself as expandable), and it shows
+// once its branch opens. One added in sight lays the list out again.
+TEST_F(TreeViewTest, ANodeAddedOutOfSightRepaintsOnlyItsParentsRow) {
+  std::vector<TLtTreeNode*> groups = Build(3, 1, false);
+  TLtTreeNode* inner = Tree->Items()->AddChild(groups[2]->GetItem(0), "g2.t0.x");
+  groups[2]->GetItem(0)->SetExpanded(true);  // inside the collapsed g2: remembered only
+  Driver.Pump();
+  ASSERT_TRUE(Dirty().IsEmpty());
+
+  Tree->Items()->AddChild(groups[1], "g1.t1");
+  EXPECT_EQ(VisibleTexts(), (Strings{"g0", "g1", "g2"}));
+  EXPECT_EQ(Dirty(), TRegion(Rect(0, 20, 199, 40)));
+  Driver.Pump();
+  Tree->Items()->AddChild(inner, "g2.t0.x.y");  // its parent is out of sight too: nothing repaints
+  EXPECT_TRUE(Dirty().IsEmpty());
+
+  groups[1]->SetExpanded(true);
+  EXPECT_EQ(VisibleTexts(), (Strings{"g0", "g1", "g1.t0", "g1.t1", "g2"}));
+  Tree->Items()->AddChild(groups[1], "g1.t2");
+  EXPECT_EQ(VisibleTexts(), (Strings{"g0", "g1", "g1.t0", "g1.t1", "g1.t2", "g2"}));
+  groups[2]->SetExpanded(true);
+  EXPECT_EQ(VisibleTexts(), (Strings{"g0", "g1", "g1.t0", "g1.t1", "g1.t2", "g2", "g2.t0", "g2.t0.x"}));
+}
+
 // --- layouts -------------------------------------------------------------------------------------
 
 TEST_F(TreeViewTest, UniformRowsAndTheBarAppearWhenTheListOverflows) {
