@@ -11,6 +11,8 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/os/SharedLibrary.h"
+
 namespace {
 
 bool Exists(const std::string& Path) {
@@ -28,6 +30,26 @@ bool SoundOutputPresent() {
   else
     runtime = "/run/user/" + std::to_string(getuid());
   return Exists(runtime + "/pulse/native") || Exists(runtime + "/pipewire-0") || Exists("/dev/snd");
+}
+
+// libcanberra, opened by the first event sound on the sound thread (see SharedLibrary.h).
+struct TCanberra {
+  decltype(&::ca_context_create) Create = nullptr;
+  decltype(&::ca_context_change_props) ChangeProps = nullptr;
+  decltype(&::ca_context_play) Play = nullptr;
+  decltype(&::ca_context_destroy) Destroy = nullptr;
+  bool Ok = false;
+};
+
+const TCanberra& Canberra() {
+  static const TCanberra canberra = [] {
+    TCanberra c;
+    TSharedLibrary lib("libcanberra.so.0");
+    c.Ok = lib.Find("ca_context_create", c.Create) && lib.Find("ca_context_change_props", c.ChangeProps) &&
+           lib.Find("ca_context_play", c.Play) && lib.Find("ca_context_destroy", c.Destroy);
+    return c;
+  }();
+  return canberra;
 }
 
 // One thread that owns the libcanberra context and plays what it is asked, in order.
@@ -54,11 +76,12 @@ class TSoundThread {
  private:
   void Run() {
     ca_context* ctx = nullptr;
-    if (ca_context_create(&ctx) != CA_SUCCESS) {
+    const TCanberra& ca = Canberra();
+    if (!ca.Ok || ca.Create(&ctx) != CA_SUCCESS) {
       FBroken = true;
       return;
     }
-    ca_context_change_props(ctx, CA_PROP_APPLICATION_NAME, "Lantu Toolbox", CA_PROP_APPLICATION_ID,
+    ca.ChangeProps(ctx, CA_PROP_APPLICATION_NAME, "Lantu Toolbox", CA_PROP_APPLICATION_ID,
                             "lantu", nullptr);
     for (;;) {
       std::string id;
@@ -69,12 +92,12 @@ class TSoundThread {
         id = FQueue.front();
         FQueue.pop_front();
       }
-      int rc = ca_context_play(ctx, 0, CA_PROP_EVENT_ID, id.c_str(), CA_PROP_EVENT_DESCRIPTION, "message box",
+      int rc = ca.Play(ctx, 0, CA_PROP_EVENT_ID, id.c_str(), CA_PROP_EVENT_DESCRIPTION, "message box",
                                nullptr);
       // Without a driver nothing will ever play: from now on the callers ring the bell.
       if (rc == CA_ERROR_NODRIVER || rc == CA_ERROR_NOTAVAILABLE || rc == CA_ERROR_DISABLED) FBroken = true;
     }
-    ca_context_destroy(ctx);
+    ca.Destroy(ctx);
   }
 
   std::mutex FMutex;

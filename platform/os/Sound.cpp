@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/os/Resources.h"
+#include "platform/os/SharedLibrary.h"
 
 namespace {
 
@@ -18,13 +19,55 @@ namespace {
 // at once, long enough not to wake the audio thread needlessly.
 constexpr Uint16 kDeviceFrames = 1024;
 
+// SDL, opened by the first sound on the sound thread (see SharedLibrary.h).
+struct TSdl {
+  decltype(&::SDL_LogSetOutputFunction) LogSetOutputFunction = nullptr;
+  decltype(&::SDL_QuitSubSystem) QuitSubSystem = nullptr;
+  decltype(&::SDL_Quit) Quit = nullptr;
+  decltype(&::SDL_GetQueuedAudioSize) GetQueuedAudioSize = nullptr;
+  decltype(&::SDL_SetHint) SetHint = nullptr;
+  decltype(&::SDL_InitSubSystem) InitSubSystem = nullptr;
+  decltype(&::SDL_RWFromConstMem) RWFromConstMem = nullptr;
+  decltype(&::SDL_LoadWAV_RW) LoadWAV_RW = nullptr;
+  decltype(&::SDL_OpenAudioDevice) OpenAudioDevice = nullptr;
+  decltype(&::SDL_ClearQueuedAudio) ClearQueuedAudio = nullptr;
+  decltype(&::SDL_QueueAudio) QueueAudio = nullptr;
+  decltype(&::SDL_PauseAudioDevice) PauseAudioDevice = nullptr;
+  decltype(&::SDL_FreeWAV) FreeWAV = nullptr;
+  decltype(&::SDL_CloseAudioDevice) CloseAudioDevice = nullptr;
+  bool Ok = false;
+};
+
+const TSdl& Sdl() {
+  static const TSdl sdl = [] {
+    TSdl s;
+    TSharedLibrary lib("libSDL2-2.0.so.0");
+    s.Ok = lib.Find("SDL_LogSetOutputFunction", s.LogSetOutputFunction) &&
+           lib.Find("SDL_QuitSubSystem", s.QuitSubSystem) &&
+           lib.Find("SDL_Quit", s.Quit) &&
+           lib.Find("SDL_GetQueuedAudioSize", s.GetQueuedAudioSize) &&
+           lib.Find("SDL_SetHint", s.SetHint) &&
+           lib.Find("SDL_InitSubSystem", s.InitSubSystem) &&
+           lib.Find("SDL_RWFromConstMem", s.RWFromConstMem) &&
+           lib.Find("SDL_LoadWAV_RW", s.LoadWAV_RW) &&
+           lib.Find("SDL_OpenAudioDevice", s.OpenAudioDevice) &&
+           lib.Find("SDL_ClearQueuedAudio", s.ClearQueuedAudio) &&
+           lib.Find("SDL_QueueAudio", s.QueueAudio) &&
+           lib.Find("SDL_PauseAudioDevice", s.PauseAudioDevice) &&
+           lib.Find("SDL_FreeWAV", s.FreeWAV) &&
+           lib.Find("SDL_CloseAudioDevice", s.CloseAudioDevice);
+    return s;
+  }();
+  return sdl;
+}
+
 // alsa-lib reports a machine without a sound card on standard error while
 // the audio system probes for a device; a launcher has nothing to say about
 // that. Its handler type is variadic.
 extern "C" void LtQuietAlsaError(const char*, int, const char*, int, const char*, ...) {}
 
 void SilenceAudioLibraries() {
-  SDL_LogSetOutputFunction([](void*, int, SDL_LogPriority, const char*) {}, nullptr);
+  Sdl().LogSetOutputFunction([](void*, int, SDL_LogPriority, const char*) {}, nullptr);
   // The library stays loaded (SDL opens the same instance), so the handler
   // stays in place for the whole run.
   if (void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL)) {
@@ -87,17 +130,18 @@ class TSoundWorker {
     }
     lock.unlock();
     CloseDevice();
-    if (FAudioUp) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (!Sdl().Ok) return;
+    if (FAudioUp) Sdl().QuitSubSystem(SDL_INIT_AUDIO);
     // Nothing else in the program uses SDL: let it free its hints and this
     // thread's own storage too.
-    SDL_Quit();
+    Sdl().Quit();
   }
 
   // How long the queued samples and the device buffer still take to play.
   std::chrono::milliseconds RemainingPlayTime() const {
     const int frameBytes = static_cast<int>(SDL_AUDIO_BITSIZE(FDeviceFormat.format) / 8) * FDeviceFormat.channels;
     const long long perSecond = static_cast<long long>(FDeviceFormat.freq) * frameBytes;
-    const long long queued = SDL_GetQueuedAudioSize(FDevice);
+    const long long queued = Sdl().GetQueuedAudioSize(FDevice);
     const long long ms =
         perSecond > 0 ? (queued + 2LL * kDeviceFrames * frameBytes) * 1000 / perSecond : 10;
     return std::chrono::milliseconds(ms + 1);
@@ -108,21 +152,23 @@ class TSoundWorker {
     SilenceAudioLibraries();
     // The program handles its own signals; SDL must not turn them into
     // events nobody reads.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    FAudioUp = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    Sdl().SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    FAudioUp = Sdl().InitSubSystem(SDL_INIT_AUDIO) == 0;
     return FAudioUp;
   }
 
   void Start(const std::vector<uint8_t>& Wave) {
+    // Without SDL on the machine the program is silent, as without a sound device.
+    if (!Sdl().Ok) return;
     // Parse first: bytes that are no wave never wake the audio system.
     if (Wave.size() > static_cast<size_t>(SDL_MAX_SINT32)) return;
     SDL_RWops* rw =
-        Wave.empty() ? nullptr : SDL_RWFromConstMem(Wave.data(), static_cast<int>(Wave.size()));
+        Wave.empty() ? nullptr : Sdl().RWFromConstMem(Wave.data(), static_cast<int>(Wave.size()));
     if (rw == nullptr) return;
     SDL_AudioSpec waveFormat;
     Uint8* samples = nullptr;
     Uint32 length = 0;
-    if (SDL_LoadWAV_RW(rw, 1, &waveFormat, &samples, &length) == nullptr) return;
+    if (Sdl().LoadWAV_RW(rw, 1, &waveFormat, &samples, &length) == nullptr) return;
     if (length > 0 && EnsureAudio()) {
       if (FDevice != 0 && !SameFormat(waveFormat, FDeviceFormat)) CloseDevice();
       if (FDevice == 0) {
@@ -132,26 +178,26 @@ class TSoundWorker {
         waveFormat.samples = kDeviceFrames;
         waveFormat.callback = nullptr;
         waveFormat.userdata = nullptr;
-        FDevice = SDL_OpenAudioDevice(nullptr, 0, &waveFormat, nullptr, 0);
+        FDevice = Sdl().OpenAudioDevice(nullptr, 0, &waveFormat, nullptr, 0);
         if (FDevice != 0) FDeviceFormat = waveFormat;
       } else {
-        SDL_ClearQueuedAudio(FDevice);  // the new sound replaces the old
+        Sdl().ClearQueuedAudio(FDevice);  // the new sound replaces the old
       }
       if (FDevice != 0) {
-        SDL_QueueAudio(FDevice, samples, length);
-        SDL_PauseAudioDevice(FDevice, 0);
+        Sdl().QueueAudio(FDevice, samples, length);
+        Sdl().PauseAudioDevice(FDevice, 0);
       }
     }
-    SDL_FreeWAV(samples);
+    Sdl().FreeWAV(samples);
   }
 
   void CloseWhenDrained() {
-    if (FDevice != 0 && SDL_GetQueuedAudioSize(FDevice) == 0) CloseDevice();
+    if (FDevice != 0 && Sdl().GetQueuedAudioSize(FDevice) == 0) CloseDevice();
   }
 
   void CloseDevice() {
     if (FDevice == 0) return;
-    SDL_CloseAudioDevice(FDevice);
+    Sdl().CloseAudioDevice(FDevice);
     FDevice = 0;
   }
 
