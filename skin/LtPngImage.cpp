@@ -156,7 +156,7 @@ void TLtPngImage::LoadFromStream(TStream& Stream) {
     Changed();
     return;
   }
-  bool seenIdat = false;
+  bool seenIdat = false, seenGamma = false;
   for (;;) {
     uint8_t head[8];
     if (Stream.Read(head, 8) != 8) break;
@@ -166,11 +166,15 @@ void TLtPngImage::LoadFromStream(TStream& Stream) {
     const bool isHeader = name == LtChunkName("IHDR");
     if (FChunks.Count() == 0 ? !isHeader : isHeader) break;  // IHDR first, and only once
     const bool isIdat = name == LtChunkName("IDAT");
-    if (name == LtChunkName("cHRM") || (isIdat && seenIdat)) {
+    const bool isGamma = name == LtChunkName("gAMA");
+    // A gamma after the image data, or a second one, is out of place: the pixels are decoded
+    // with the first, and a later table would save them with another.
+    if (name == LtChunkName("cHRM") || (isIdat && seenIdat) || (isGamma && (seenIdat || seenGamma))) {
       if (size > 0x7FFFFFFFu || !SkipBytes(Stream, uint64_t(size) + 4)) break;
       continue;
     }
     seenIdat = seenIdat || isIdat;
+    seenGamma = seenGamma || isGamma;
     TLtPngLayer* layer = CreateChunkForName(name, this);
     FChunks.Add(layer);
     if (!layer->LoadFromStream(Stream, name, size)) {

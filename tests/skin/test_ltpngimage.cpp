@@ -479,6 +479,32 @@ TEST(LtPngImageSave, ColoursOutsideTheGammaTableSaveAsTheirNearestNeighbour) {
   EXPECT_EQ(back.Pixels(1, 0), RGB(186, 136, 21));
 }
 
+// Found by fuzzing: a second gAMA after the image data rebuilt the gamma table the pixels had not
+// been decoded with, and the save wrote every colour through that table (grey 72 came back as
+// 255). Only the first gAMA before the data counts; the others are dropped like any out-of-place
+// chunk.
+TEST(LtPngImageLoad, OnlyTheFirstGammaBeforeTheDataCounts) {
+  const Bytes gamma1 = {0x00, 0x01, 0x86, 0xA0};      // 100000: exponent 1/2.2
+  const Bytes gammaOther = {0xAE, 0x43, 0x6C, 0x82};  // what the fuzzer put after the data
+  const Bytes idat = Chunk("IDAT", Deflate(RgbRows(3, 2)));
+  TLtPngImage plain, late, twice;
+  Load(plain, Cat({Signature(), Chunk("IHDR", Ihdr(3, 2, 8, 2)), Chunk("gAMA", gamma1), idat, Chunk("IEND", {})}));
+  Load(late, Cat({Signature(), Chunk("IHDR", Ihdr(3, 2, 8, 2)), Chunk("gAMA", gamma1), idat, Chunk("gAMA", gammaOther),
+                  Chunk("IEND", {})}));
+  Load(twice, Cat({Signature(), Chunk("IHDR", Ihdr(3, 2, 8, 2)), Chunk("gAMA", gamma1), Chunk("gAMA", gammaOther), idat,
+                   Chunk("IEND", {})}));
+  for (TLtPngImage* img : {&late, &twice}) {
+    EXPECT_EQ(img->GammaTable, plain.GammaTable);
+    TLtPngImage back;
+    Load(back, Save(*img));
+    for (int y = 0; y < 2; ++y)
+      for (int x = 0; x < 3; ++x) {
+        EXPECT_EQ(img->Pixels(x, y), plain.Pixels(x, y)) << x << "," << y;
+        EXPECT_EQ(back.Pixels(x, y), plain.Pixels(x, y)) << x << "," << y;
+      }
+  }
+}
+
 // --- transparency -------------------------------------------------------------------------------------
 
 TEST(LtPngImageTransparency, ModesByColourTypeAndTable) {
