@@ -83,6 +83,11 @@ void TLantuDesktopTest::Click(int x, int y, int count, XWin win) {
             0);
 }
 
+void TLantuDesktopTest::Type(const std::string& text) {
+  ASSERT_TRUE(BindKeysForText(FProbe, text));
+  ASSERT_EQ(Xdotool({"type", "--delay", "30", text}), 0);
+}
+
 void TLantuDesktopTest::PointerAway() { ASSERT_EQ(Xdotool({"mousemove", "--sync", "1", "1"}), 0); }
 
 void TLantuDesktopTest::ClickPopupRow(int top) {

@@ -42,6 +42,9 @@ class TLantuDesktopTest : public testing::Test {
   void Click(int x, int y, int count = 1, XWin win = 0);
   // The pointer off the window, so that no row is hot while pictures are compared.
   void PointerAway();
+  // Types text with xdotool into the window with the keyboard; characters no key produces get
+  // keys of their own first (see BindKeysForText).
+  void Type(const std::string& text);
   // Waits for the topmost popup (a menu) and clicks its row that starts `top` pixels below its
   // top edge.
   void ClickPopupRow(int top);

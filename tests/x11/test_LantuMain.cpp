@@ -116,7 +116,7 @@ TEST_F(LantuMain, TheTreeOpensStartsSearchesRecoloursAndQuitsFromTheTray) {
   // 253, 242, 198 on its last line.
   Click(kSearchBox.X, kSearchBox.Y);
   ASSERT_TRUE(WaitUntil([&] { return FocusedWindow(FProbe) == FWin; }));
-  ASSERT_EQ(Xdotool({"type", "--delay", "40", "n/ech"}), 0);
+  Type("n/ech");
   ASSERT_EQ(Xdotool({"key", "Return"}), 0);
   PointerAway();
   const uint32_t selectionEnd = 0xFDF2C6;

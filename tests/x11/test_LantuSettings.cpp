@@ -53,7 +53,6 @@ class LantuSettings : public TLantuDesktopTest {
   }
   void OnDialog(int x, int y) { Click(x, y, 1, FDialog); }
   void OnPage(int x, int y) { OnDialog(kPageX + x, kPageY + y); }
-  void Type(const std::string& text) { ASSERT_EQ(Xdotool({"type", "--delay", "30", text}), 0); }
   void Key(const char* key) { ASSERT_EQ(Xdotool({"key", key}), 0); }
   // Waits for a window with this title to take the keyboard.
   XWin Focused(const std::string& title) {
