@@ -142,9 +142,6 @@ void TForm1::DrawTreeNode(TObject*, TBitmap* Buffer, TLtTreeNode* Item, const TR
   if (!Item || !Buffer) return;
   TCanvas* canvas = Buffer->Canvas();
   if (Item->Level() == 0) {
-    // The rows share one buffer: a missing tool's grey would otherwise carry over to the
-    // next group's title.
-    canvas->Font()->SetColor(FTreeView->Font()->Color());
     DrawGroupRow(canvas, ItemRect, Item->Text(), Item->Expanded(), Item->Hot(), FExpandImage.get());
     return;
   }

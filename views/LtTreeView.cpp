@@ -691,6 +691,8 @@ void TLtTreeView::DrawImage(int Index, int X0, const TRect& R) {
 void TLtTreeView::DrawNode(TLtTreeNode* Node) {
   const TRect r = Node->FDisplayRect;
   TCanvas* c = FBuffer.Canvas();
+  // Rows share one buffer: each starts from the tree's font, whatever the row before left.
+  c->Font()->Assign(Font());
   if (OnDrawNode) {
     bool defaultDraw = true;
     const unsigned generation = FGeneration;
@@ -740,7 +742,6 @@ void TLtTreeView::DrawNode(TLtTreeNode* Node) {
     }
   }
   c->Brush()->SetStyle(bsClear);
-  c->Font()->Assign(Font());
   // White only on the highlight: without it white text would vanish.
   if (highlighted) c->Font()->SetColor(clWhite);
   LtDrawCaption(c, Node->FText, Rect(textLeft, r.Top, r.Right, r.Bottom), taLeftJustify);
