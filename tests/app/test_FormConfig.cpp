@@ -144,20 +144,23 @@ TEST_F(FormConfigTest, OkWithoutChangesRewritesTheSameFile) {
 // The saturation bar reaches down to 5; a scheme saved with less keeps it until the user moves
 // that bar, whatever happens to the others.
 TEST_F(FormConfigTest, ASaturationBelowTheBarSurvivesMovingTheHue) {
-  EXPECT_EQ(Run({[&](TForm5& d) {
-                  d.HBar->SetPosition(200);
-                  Driver.Click(d.OkButton(), 5, 5);
-                }},
-                {10, 2, 200}),
-            mrOk);
-  EXPECT_EQ(Scheme, (TColorScheme{200, 2, 200}));
-  EXPECT_EQ(Run({[&](TForm5& d) {
-                  d.SBar->SetPosition(100);
-                  Driver.Click(d.OkButton(), 5, 5);
-                }},
-                {10, 2, 200}),
-            mrOk);
-  EXPECT_EQ(Scheme, (TColorScheme{10, 155, 200}));
+  struct {
+    TLtTrackBar* TForm5::*Bar;
+    int Position;
+    TColorScheme Expected;
+  } cases[] = {
+      {&TForm5::HBar, 200, {200, 2, 200}},
+      {&TForm5::SBar, 100, {10, 155, 200}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Run({[&](TForm5& d) {
+                    (d.*c.Bar)->SetPosition(c.Position);
+                    Driver.Click(d.OkButton(), 5, 5);
+                  }},
+                  {10, 2, 200}),
+              mrOk);
+    EXPECT_EQ(Scheme, c.Expected);
+  }
 }
 
 TEST_F(FormConfigTest, AFailedSaveKeepsTheOldFileAndTheDialogOpen) {

@@ -136,21 +136,23 @@ TEST_F(FormMainTest, LayoutOfBothPresentations) {
 }
 
 TEST_F(FormMainTest, ClockText) {
-  std::tm t{};
-  t.tm_mon = 2;
-  t.tm_mday = 5;
-  t.tm_wday = 0;
-  t.tm_hour = 7;
-  t.tm_min = 4;
-  t.tm_sec = 9;
-  EXPECT_EQ(ClockText(t), "3月05日   星期日  07:04:09");
-  t.tm_mon = 11;
-  t.tm_mday = 31;
-  t.tm_wday = 6;
-  t.tm_hour = 23;
-  t.tm_min = 59;
-  t.tm_sec = 59;
-  EXPECT_EQ(ClockText(t), "12月31日   星期六  23:59:59");
+  struct {
+    int Month, Day, Weekday, Hour, Minute, Second;
+    const char* Text;
+  } cases[] = {
+      {2, 5, 0, 7, 4, 9, "3月05日   星期日  07:04:09"},
+      {11, 31, 6, 23, 59, 59, "12月31日   星期六  23:59:59"},
+  };
+  for (const auto& c : cases) {
+    std::tm t{};
+    t.tm_mon = c.Month;
+    t.tm_mday = c.Day;
+    t.tm_wday = c.Weekday;
+    t.tm_hour = c.Hour;
+    t.tm_min = c.Minute;
+    t.tm_sec = c.Second;
+    EXPECT_EQ(ClockText(t), c.Text);
+  }
 }
 
 TEST_F(FormMainTest, ClockTicksWhileShownOnly) {

@@ -56,12 +56,9 @@ int Xdotool(std::vector<std::string> args) {
 }
 
 void TLantuDesktopTest::SetUp() {
-  std::string why;
-  bool installed = false;
-  FSession = TXSession::Get(&why, &installed);
-  if (!FSession && !installed) GTEST_SKIP() << why;
-  ASSERT_NE(FSession, nullptr) << why;
-  FProbe = FSession->Probe();
+  LT_REQUIRE_XSESSION(session);
+  FSession = session;
+  FProbe = session->Probe();
 }
 
 void TLantuDesktopTest::Start(const std::string& catalogue) {
