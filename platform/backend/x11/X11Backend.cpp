@@ -201,15 +201,17 @@ uint64_t TX11Backend::NowMs() {
       duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
+// The display's events come before the program's other descriptors (see WaitAndDispatch).
 void TX11Backend::PollEvents() {
-  LtFdWatches().PollNow();
   FDisplay->DispatchPending();
+  LtFdWatches().PollNow();
   EndBatch();
 }
 
 void TX11Backend::WaitEvents(uint64_t deadlineMs) {
-  bool others = LtFdWatches().PollNow();
-  if (FDisplay->DispatchPending() || others || !FMinimizeRefused.empty()) {
+  const bool display = FDisplay->DispatchPending();
+  const bool others = LtFdWatches().PollNow();
+  if (display || others || !FMinimizeRefused.empty()) {
     EndBatch();
     return;
   }

@@ -552,9 +552,12 @@ bool TX11Display::WaitAndDispatch(int timeoutMs, TLtFdWatches* others) {
   if (others) others->AppendPollFds(fds);
   int r = poll(fds.data(), fds.size(), timeoutMs < 0 ? -1 : timeoutMs);
   if (r <= 0) return false;  // timeout, or a signal: the caller re-checks its timers
-  bool any = others && others->Dispatch(fds.data() + 1, fds.size() - 1);
-  // A hang-up shows up as a read error inside Xlib, which calls the I/O error handler.
-  if (fds[0].revents != 0) any = DispatchPending() || any;
+  // The display's events first: a request from another process (a second start asking to be
+  // shown) must meet the windows as the server last described them, not before a minimise
+  // that already happened. A hang-up shows up as a read error inside Xlib, which calls the I/O
+  // error handler.
+  bool any = fds[0].revents != 0 && DispatchPending();
+  if (others && others->Dispatch(fds.data() + 1, fds.size() - 1)) any = true;
   return any;
 }
 
