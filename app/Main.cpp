@@ -2,6 +2,7 @@
 // runs the launcher.
 #include <cstdio>
 #include <cstdlib>
+#include <malloc.h>
 #include <unistd.h>
 #include <memory>
 #include <string>
@@ -95,6 +96,12 @@ std::unique_ptr<TLtXmlDocument> LoadCatalogue(const std::string& path) {
 void ShowRunningLauncher() { LtShowFromTray(Application->MainForm()); }
 
 int RunOnX11(const std::string& catalogue) {
+  // The program stays resident for the whole session. Pixel buffers of a few hundred KB come and
+  // go with every paint; with glibc's sliding threshold they move into the heap after the first
+  // one is freed, and the heap then keeps about a megabyte it never gives back. Fixed thresholds
+  // keep them in mappings of their own that are returned when freed.
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+  mallopt(M_TRIM_THRESHOLD, 128 * 1024);
   const char* display = std::getenv("DISPLAY");
   TSingleInstance instance;
   std::string why;
