@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
 
 #include "platform/backend/x11/X11Window.h"
 #include "tests/x11/support_XSession.h"
@@ -38,8 +39,34 @@ class X11WindowTest : public ::testing::Test {
 
   std::unique_ptr<TX11Window> Make(TX11WindowOptions o) {
     auto w = std::make_unique<TX11Window>(*FDisplay, o);
-    w->OnEvent = [this](const TX11InputEvent& e) { FEvents.push_back(e); };
+    TX11Window* raw = w.get();
+    w->OnEvent = [this, raw](const TX11InputEvent& e) {
+      FEvents.push_back(e);
+      // As the window system does: a window that keeps no pixels asks for them again.
+      if (e.Kind == xeExposed) Reshow(*raw, e.Bounds);
+    };
     return w;
+  }
+  // Presents `pic` (a whole surface) where `dirty` says, and remembers the surface the way the
+  // window system's buffer holds it: the old pixels outside the dirty rectangles.
+  void Put(TX11Window& w, const std::vector<uint8_t>& pic, int width, int height,
+           const std::vector<TRect>& dirty = {}) {
+    TSurfaceCopy& copy = FSurfaces[&w];
+    if (dirty.empty() || copy.Width != width || copy.Height != height) {
+      copy = {width, height, pic};
+    } else {
+      for (const TRect& d : dirty)
+        for (int y = d.Top; y < d.Bottom; ++y)
+          std::copy_n(&pic[(static_cast<size_t>(y) * width + d.Left) * 4], d.Width() * 4,
+                      &copy.Pixels[(static_cast<size_t>(y) * width + d.Left) * 4]);
+    }
+    w.Present(pic.data(), width * 4, width, height, dirty);
+  }
+  void Reshow(TX11Window& w, const TRect& r) {
+    auto it = FSurfaces.find(&w);
+    if (it == FSurfaces.end()) return;
+    const TSurfaceCopy& copy = it->second;
+    w.Present(copy.Pixels.data(), copy.Width * 4, copy.Width, copy.Height, {r});
   }
   // A topmost tool window as the launcher's main form is.
   TX11WindowOptions LauncherOptions(const TRect& r) {
@@ -69,7 +96,7 @@ class X11WindowTest : public ::testing::Test {
   void Paint(TX11Window& w, int variant, std::vector<uint8_t>* out = nullptr) {
     TRect b = w.Bounds();
     auto pic = TestPattern(b.Width(), b.Height(), variant);
-    w.Present(pic.data(), b.Width() * 4, b.Width(), b.Height(), {});
+    Put(w, pic, b.Width(), b.Height());
     if (out) *out = pic;
   }
   bool Sees(const TRect& screen, const std::vector<uint32_t>& expected) {
@@ -81,9 +108,14 @@ class X11WindowTest : public ::testing::Test {
                                           [k](const TX11InputEvent& e) { return e.Kind == k; }));
   }
 
+  struct TSurfaceCopy {
+    int Width = 0, Height = 0;
+    std::vector<uint8_t> Pixels;
+  };
   TXSession* FSession = nullptr;
   std::unique_ptr<TX11Display> FDisplay;
   std::vector<TX11InputEvent> FEvents;
+  std::map<TX11Window*, TSurfaceCopy> FSurfaces;
 };
 
 TEST_F(X11WindowTest, LauncherWindowIsUndecoratedAboveOthersAndOffTheTaskbar) {
@@ -140,38 +172,50 @@ TEST_F(X11WindowTest, LauncherWindowIsUndecoratedAboveOthersAndOffTheTaskbar) {
   }
 }
 
-class X11PresentTest : public X11WindowTest, public ::testing::WithParamInterface<bool> {
+struct TPresentCase {
+  const char* Name;
+  int Width, Height;
+  bool AllowShm;
+};
+void PrintTo(const TPresentCase& c, std::ostream* os) { *os << c.Name; }
+
+class X11PresentTest : public X11WindowTest, public ::testing::WithParamInterface<TPresentCase> {
  protected:
   void SetUp() override {
-    // Shared memory or plain requests, as the server allows: both must show the same pixels.
-    if (!GetParam()) setenv("LT_X11_NO_SHM", "1", 1);
+    if (!GetParam().AllowShm) setenv("LT_X11_NO_SHM", "1", 1);
     X11WindowTest::SetUp();
     unsetenv("LT_X11_NO_SHM");
   }
 };
 
+// Every way of presenting must show the same pixels: shared memory for a large surface, plain
+// requests straight from the caller's pixels otherwise.
 TEST_P(X11PresentTest, ScreenShowsExactlyThePresentedPixels) {
   if (!FDisplay) return;
-  const TRect r = Bounds(300, 200, 240, 180);
+  const int w0 = GetParam().Width, h0 = GetParam().Height;
+  const TRect r = Bounds(300, 200, w0, h0);
   auto w = Make(LauncherOptions(r));
   ShowAndWait(*w);
   std::vector<uint8_t> first;
   Paint(*w, 3, &first);
-  EXPECT_EQ(w->UsesShm(), GetParam() && FDisplay->HasShm());
-  ASSERT_TRUE(Sees(r, PictureRgb(first, 240, Rect(0, 0, 240, 180))));
+  const bool keeps = GetParam().AllowShm && FDisplay->HasShm() && w0 * h0 * 4 >= (1 << 20);
+  EXPECT_EQ(w->UsesShm(), keeps);
+  EXPECT_EQ(w->KeepsPixels(), keeps);
+  ASSERT_TRUE(Sees(r, PictureRgb(first, w0, Rect(0, 0, w0, h0))));
 
   // Only the dirty rectangles change on screen.
-  auto second = TestPattern(240, 180, 4);
-  const TRect dirty1 = Rect(10, 20, 60, 70), dirty2 = Rect(200, 150, 240, 180);
-  w->Present(second.data(), 240 * 4, 240, 180, {dirty1, dirty2});
+  auto second = TestPattern(w0, h0, 4);
+  const TRect dirty1 = Rect(10, 20, 60, 70), dirty2 = Rect(w0 - 40, h0 - 30, w0, h0);
+  Put(*w, second, w0, h0, {dirty1, dirty2});
   std::vector<uint8_t> expected = first;
   for (const TRect& d : {dirty1, dirty2})
     for (int y = d.Top; y < d.Bottom; ++y)
-      std::copy_n(&second[(static_cast<size_t>(y) * 240 + d.Left) * 4], d.Width() * 4,
-                  &expected[(static_cast<size_t>(y) * 240 + d.Left) * 4]);
-  ASSERT_TRUE(Sees(r, PictureRgb(expected, 240, Rect(0, 0, 240, 180))));
+      std::copy_n(&second[(static_cast<size_t>(y) * w0 + d.Left) * 4], d.Width() * 4,
+                  &expected[(static_cast<size_t>(y) * w0 + d.Left) * 4]);
+  ASSERT_TRUE(Sees(r, PictureRgb(expected, w0, Rect(0, 0, w0, h0))));
 
-  // Covered and uncovered again: the window repaints itself from what was presented.
+  // Covered and uncovered again: the window shows what was presented, from the pixels it kept
+  // or by asking for the uncovered part again.
   TX11WindowOptions cover = LauncherOptions(Bounds(250, 150, 400, 300));
   cover.Kind = TX11WindowKind::Popup;
   FEvents.clear();
@@ -181,19 +225,26 @@ TEST_P(X11PresentTest, ScreenShowsExactlyThePresentedPixels) {
   Paint(*c, 9);
   Wait([&] { return false; }, 100);
   c.reset();
-  EXPECT_TRUE(Sees(r, PictureRgb(expected, 240, Rect(0, 0, 240, 180))));
-  EXPECT_EQ(Count(xeExposed), 0) << "every exposure was served from the presented pixels";
+  EXPECT_TRUE(Sees(r, PictureRgb(expected, w0, Rect(0, 0, w0, h0))));
+  if (keeps)
+    EXPECT_EQ(Count(xeExposed), 0) << "every exposure was served from the kept pixels";
+  else
+    EXPECT_GT(Count(xeExposed), 0) << "nothing kept: the uncovered part is asked for again";
 
   // Outside tools see the same (xwd reads the screen through its own connection).
-  if (ToolInstalled("xwd") && GetParam()) {
+  if (ToolInstalled("xwd")) {
     auto shot = ScreenshotXwd(FSession->DisplayName(), r);
     ASSERT_FALSE(shot.empty());
-    EXPECT_EQ(CountDifferences(shot, PictureRgb(expected, 240, Rect(0, 0, 240, 180))), 0u);
+    EXPECT_EQ(CountDifferences(shot, PictureRgb(expected, w0, Rect(0, 0, w0, h0))), 0u);
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(SharedMemoryOrNot, X11PresentTest, ::testing::Values(true, false),
-                         [](const auto& info) { return info.param ? "Shm" : "PutImage"; });
+INSTANTIATE_TEST_SUITE_P(
+    SharedMemoryOrNot, X11PresentTest,
+    ::testing::Values(TPresentCase{"LargeSharedMemory", 560, 480, true},
+                      TPresentCase{"LargePlainRequests", 560, 480, false},
+                      TPresentCase{"Small", 240, 180, true}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(X11WindowTest, ResizingKeepsTheOldPixelsUntilTheNewOnesArrive) {
   auto w = Make(LauncherOptions(Bounds(40, 40, 100, 80)));
@@ -204,7 +255,7 @@ TEST_F(X11WindowTest, ResizingKeepsTheOldPixelsUntilTheNewOnesArrive) {
   w->SetBounds(Bounds(40, 40, 160, 120));
   ASSERT_TRUE(Wait([&] { return ClientRect(Probe(), w->Id()) == Bounds(40, 40, 160, 120); }));
   auto big = TestPattern(160, 120, 6);
-  w->Present(big.data(), 160 * 4, 160, 120, {});
+  Put(*w, big, 160, 120);
   EXPECT_TRUE(Sees(Bounds(40, 40, 160, 120), PictureRgb(big, 160, Rect(0, 0, 160, 120))));
 }
 

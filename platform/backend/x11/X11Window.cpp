@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -53,7 +54,8 @@ std::string Latin1ToUtf8(const char* s, int n) {
 }  // namespace
 
 // The last presented pixels, kept in a form the server can take directly: a shared-memory image
-// when MIT-SHM works, a client-side image otherwise.
+// for a large surface when MIT-SHM works, a converted client-side image for a visual that is not
+// 32-bit B,G,R,x.
 struct TX11Window::TBacking {
   XImage* Image = nullptr;
   XShmSegmentInfo Shm{};
@@ -553,7 +555,7 @@ void TX11Window::FreeBacking() {
   FBacking.reset();
 }
 
-void TX11Window::EnsureBacking(int w, int h) {
+void TX11Window::EnsureBacking(int w, int h, bool shm) {
   if (FBacking && FBacking->Width == w && FBacking->Height == h) return;
   Display* dpy = FDisplay.Dpy();
   auto* vis = static_cast<Visual*>(FDisplay.XVisual());
@@ -561,7 +563,7 @@ void TX11Window::EnsureBacking(int w, int h) {
   auto b = std::make_unique<TBacking>();
   b->Width = w;
   b->Height = h;
-  if (FDisplay.HasShm()) {
+  if (shm) {
     XImage* img = XShmCreateImage(dpy, vis, depth, ZPixmap, nullptr, &b->Shm, w, h);
     if (img) {
       size_t size = static_cast<size_t>(img->bytes_per_line) * img->height;
@@ -638,12 +640,33 @@ void TX11Window::PutRect(const TRect& r) {
   }
 }
 
+bool TX11Window::PutDirect(const uint8_t* bits, std::ptrdiff_t stride, int width, int height,
+                           const std::vector<TRect>& rects) {
+  if (!FDisplay.NativeBgrx() || stride > std::numeric_limits<int>::max()) return false;
+  Display* dpy = FDisplay.Dpy();
+  // Only a header over the caller's rows: Xlib reads them while it writes each request.
+  XImage* img = XCreateImage(dpy, static_cast<Visual*>(FDisplay.XVisual()), FDisplay.VisualDepth(),
+                             ZPixmap, 0, const_cast<char*>(reinterpret_cast<const char*>(bits)),
+                             width, height, 32, static_cast<int>(stride));
+  if (!img) return false;
+  img->byte_order = LSBFirst;
+  const bool direct = img->bits_per_pixel == 32;
+  if (direct) {
+    FreeBacking();
+    if (FMapped)
+      for (const TRect& r : rects)
+        XPutImage(dpy, FWindow, static_cast<GC>(FGc), img, r.Left, r.Top, r.Left, r.Top,
+                  r.Width(), r.Height());
+    XFlush(dpy);
+  }
+  img->data = nullptr;  // not ours to free
+  XDestroyImage(img);
+  return direct;
+}
+
 void TX11Window::Present(const uint8_t* bits, std::ptrdiff_t stride, int width, int height,
                          const std::vector<TRect>& dirty) {
   if (!bits || width <= 0 || height <= 0) return;
-  EnsureBacking(width, height);
-  if (!FBacking) return;
-  WaitShmIdle();
   TRect all(0, 0, width, height);
   std::vector<TRect> rects;
   if (dirty.empty()) {
@@ -654,6 +677,15 @@ void TX11Window::Present(const uint8_t* bits, std::ptrdiff_t stride, int width, 
       if (!r.IsEmpty()) rects.push_back(r);
     }
   }
+  // A shared segment would be a second copy of the window for as long as it lives. Below a
+  // megabyte (the launcher, its dialogs and menus) a whole repaint through the connection costs
+  // well under a millisecond, so only large surfaces are worth the memory.
+  constexpr size_t kShmMinBytes = 1 << 20;
+  const bool shm = FDisplay.HasShm() && static_cast<size_t>(width) * height * 4 >= kShmMinBytes;
+  if (!shm && PutDirect(bits, stride, width, height, rects)) return;
+  EnsureBacking(width, height, shm);
+  if (!FBacking) return;
+  WaitShmIdle();
   XImage* img = FBacking->Image;
   for (const TRect& r : rects) {
     for (int y = r.Top; y < r.Bottom; ++y) {
@@ -780,7 +812,8 @@ void TX11Window::HandleXEvent(XEvent& xe) {
         for (const TRect& r : exposed) {
           TRect c = r.Intersected(all);
           if (!c.IsEmpty()) PutRect(c);
-          // Nothing presented there yet (or the window just grew): the window system presents it.
+          // Nothing kept there (a small surface, nothing presented yet, or the window just
+          // grew): the window system presents it again.
           if (c != r) {
             ev.Kind = xeExposed;
             ev.Bounds = r;

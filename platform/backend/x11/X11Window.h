@@ -138,9 +138,15 @@ class TX11Window : public TX11EventTarget, public TX11ImClient {
 
   // Copies the given rectangles (client coordinates) of a 32-bit B,G,R,x surface to the window.
   // An empty list presents the whole surface.
+  //
+  // A large surface is kept in shared memory, and a surface the server cannot take as it is is
+  // kept converted: the window then serves exposures itself. A small surface the server can take
+  // as it is goes out straight from the caller's pixels and nothing is kept, so an exposure
+  // comes back as xeExposed for the caller to present again.
   void Present(const uint8_t* bits, std::ptrdiff_t stride, int width, int height,
                const std::vector<TRect>& dirty);
   bool UsesShm() const;
+  bool KeepsPixels() const { return FBacking != nullptr; }
 
   void HandleXEvent(_XEvent& event) override;
   void ImGone(bool contextValid) override;
@@ -152,7 +158,9 @@ class TX11Window : public TX11EventTarget, public TX11ImClient {
   void ChangeNetState(bool add, XId state);
   void UpdateNetState(bool add, std::initializer_list<XId> states);
   void SetSizeHints();
-  void EnsureBacking(int w, int h);
+  void EnsureBacking(int w, int h, bool shm);
+  bool PutDirect(const uint8_t* bits, std::ptrdiff_t stride, int width, int height,
+                 const std::vector<TRect>& rects);
   void FreeBacking();
   void WaitShmIdle();
   void PutRect(const TRect& r);
