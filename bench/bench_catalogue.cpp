@@ -5,6 +5,8 @@
 //                            10,000 tools in 100 groups
 //   Catalogue/Load, /Walk, /Save   the three steps alone
 //   Catalogue/PlainParse     the same file parsed by pugixml alone
+//   Catalogue/PlainParseSave parsed and written back by pugixml alone: what a
+//                            load and a save cost with nothing else done
 //   Catalogue/BuildTree, /BuildBar   the main window rebuilding its tree or
 //                            its outlook bar from the loaded catalogue
 //   Launch/RunTool           StartTool of /bin/true, until the child runs
@@ -143,6 +145,16 @@ void Catalogue_PlainParse(benchmark::State& State) {
   }
 }
 
+void Catalogue_PlainParseSave(benchmark::State& State) {
+  TFixture& F = Fixture();
+  for (auto _ : State) {
+    pugi::xml_document Doc;
+    pugi::xml_parse_result R = Doc.load_file(F.File.c_str());
+    if (!R || !Doc.save_file(F.OutFile.c_str(), "", pugi::format_raw))
+      State.SkipWithError("parse or save failed");
+  }
+}
+
 // The main window (headless) rebuilding a presentation from the loaded document.
 void BuildViews(benchmark::State& State, bool Tree) {
   static TLtTestDriver Driver;
@@ -217,6 +229,7 @@ BENCHMARK(Catalogue_Load)->Unit(benchmark::kMillisecond);
 BENCHMARK(Catalogue_Walk)->Unit(benchmark::kMillisecond);
 BENCHMARK(Catalogue_Save)->Unit(benchmark::kMillisecond);
 BENCHMARK(Catalogue_PlainParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(Catalogue_PlainParseSave)->Unit(benchmark::kMillisecond);
 BENCHMARK(Catalogue_BuildTree)->Unit(benchmark::kMillisecond);
 BENCHMARK(Catalogue_BuildBar)->Unit(benchmark::kMillisecond);
 BENCHMARK(Launch_RunTool)->Unit(benchmark::kMicrosecond);
@@ -230,6 +243,7 @@ int main(int argc, char** argv) {
   TRatioReporter Reporter;
   benchmark::RunSpecifiedBenchmarks(&Reporter);
   Reporter.Ratio("Catalogue_LoadWalkSave", "Catalogue_PlainParse");
+  Reporter.Ratio("Catalogue_PlainParseSave", "Catalogue_PlainParse");
   Reporter.Ratio("Catalogue_Load", "Catalogue_PlainParse");
   Reporter.Ratio("Catalogue_BuildTree", "Catalogue_PlainParse");
   Reporter.Ratio("Catalogue_BuildBar", "Catalogue_PlainParse");
