@@ -23,9 +23,11 @@ xsetroot -solid '#204060' 2>/dev/null || true
 
 now_ms() { date +%s%3N; }
 
-# Starts "$@", waits for its first frame; prints "ms rss_kib wakeups_per_s" and ends it.
+# Starts "$@", waits for its first frame; prints "ms rss_kib anon_kib wakeups_per_s" and ends it.
+# Resident memory counts library pages shared with other programs; the anonymous part is what
+# the program itself allocated (heap, pixel buffers, library data it wrote).
 measure() {
-  local start pid win t rss ctx0 ctx1
+  local start pid win t rss anon ctx0 ctx1
   start=$(now_ms)
   "$@" >/dev/null 2>&1 &
   pid=$!
@@ -38,12 +40,13 @@ measure() {
   t=$(( $(now_ms) - start ))
   sleep 1.5  # settle: fonts, the window manager's chatter
   rss=$(awk '/VmRSS/ {print $2}' "/proc/$pid/status")
+  anon=$(awk '/^RssAnon/ {print $2}' "/proc/$pid/status")
   ctx0=$(awk '/^voluntary_ctxt_switches/ {print $2}' "/proc/$pid/status")
   sleep 5
   ctx1=$(awk '/^voluntary_ctxt_switches/ {print $2}' "/proc/$pid/status")
   kill "$pid"
   wait "$pid" 2>/dev/null || true
-  echo "$t $rss $(( (ctx1 - ctx0) / 5 ))"
+  echo "$t $rss $anon $(( (ctx1 - ctx0) / 5 ))"
 }
 
 median() { sort -n | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2}'; }
@@ -60,10 +63,11 @@ for name in lantu xterm; do
   done
 done
 for name in lantu xterm; do
-  printf '%-6s first frame %6s ms   resident %7s KiB   wake-ups at rest %s/s\n' "$name" \
-    "$(cut -d' ' -f1 "$work/$name" | median)" "$(cut -d' ' -f2 "$work/$name" | median)" \
-    "$(cut -d' ' -f3 "$work/$name" | median)"
+  printf '%-6s first frame %6s ms   resident %7s KiB (anonymous %6s KiB)   wake-ups at rest %s/s\n' \
+    "$name" "$(cut -d' ' -f1 "$work/$name" | median)" "$(cut -d' ' -f2 "$work/$name" | median)" \
+    "$(cut -d' ' -f3 "$work/$name" | median)" "$(cut -d' ' -f4 "$work/$name" | median)"
 done
 awk -v l="$(cut -d' ' -f1 "$work/lantu" | median)" -v x="$(cut -d' ' -f1 "$work/xterm" | median)" \
   -v lr="$(cut -d' ' -f2 "$work/lantu" | median)" -v xr="$(cut -d' ' -f2 "$work/xterm" | median)" \
-  'BEGIN { printf "lantu / xterm: first frame %.2f, resident memory %.2f\n", l / x, lr / xr }'
+  -v la="$(cut -d' ' -f3 "$work/lantu" | median)" -v xa="$(cut -d' ' -f3 "$work/xterm" | median)" \
+  'BEGIN { printf "lantu / xterm: first frame %.2f, resident memory %.2f (anonymous %.2f)\n", l / x, lr / xr, la / xa }'
