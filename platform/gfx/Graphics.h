@@ -325,6 +325,9 @@ class TBitmap : public TGraphic {
   // The canvas that draws on this bitmap; owned by the bitmap.
   TCanvas* Canvas();
   bool HasCanvas() const { return FCanvas != nullptr; }
+  // Drops the canvas: the next Canvas() starts from the default pen, brush, font, origins and
+  // clip, as on a new bitmap.
+  void ResetCanvas() { FCanvas.reset(); }
 
   // Colour at (x, y) as a TColor (alpha dropped); clBlack outside. SetPixel ignores points outside.
   TColor GetPixel(int x, int y) const;
