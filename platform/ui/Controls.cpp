@@ -1,4 +1,5 @@
 #include "platform/ui/Controls.h"
+#include "platform/ui/PaintBuffers.h"
 
 #include <cxxabi.h>
 
@@ -1282,25 +1283,34 @@ void TWinControl::Dispatch(TMessage& M) {
       if (FDoubleBuffered && M.WParam == 0 && FHandle) {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(FHandle, &ps);
-        TRect cr = ClientRect();
-        TBitmap mem(std::max(1, cr.Width()), std::max(1, cr.Height()), pf32bit);
-        TCanvas* mdc = mem.Canvas();
         TRegion clip = dc->Clip();
         TPoint o = dc->Origin();
-        clip.Offset(-o.X, -o.Y);
-        mdc->SelectClipRgn(&clip);
-        Perform(WM_ERASEBKGND, reinterpret_cast<WPARAM>(mdc), reinterpret_cast<LPARAM>(mdc));
-        TMessage pm;
-        pm.Msg = WM_PAINT;
-        pm.WParam = reinterpret_cast<WPARAM>(mdc);
-        try {
-          PaintHandler(pm);
-        } catch (...) {
-          EndPaint(FHandle, &ps);
-          throw;
+        clip.Offset(-o.X, -o.Y);  // client coordinates
+        clip = clip.Intersect(ClientRect());
+        // Only the part being repainted is buffered: a hover change repaints a row or two, and a
+        // buffer the size of the whole control would be allocated, filled and copied for nothing.
+        // The buffer's canvas keeps client coordinates through its window origin.
+        const TRect box = clip.Bounds();
+        if (!clip.IsEmpty()) {
+          TPaintBuffer mem(box.Width(), box.Height(), true);
+          TCanvas* mdc = mem.Bitmap().Canvas();
+          mdc->SetWindowOrg(box.Left, box.Top);
+          TRegion memClip = clip;
+          memClip.Offset(-box.Left, -box.Top);  // clip regions are in the buffer's pixels
+          mdc->SelectClipRgn(&memClip);
+          Perform(WM_ERASEBKGND, reinterpret_cast<WPARAM>(mdc), reinterpret_cast<LPARAM>(mdc));
+          TMessage pm;
+          pm.Msg = WM_PAINT;
+          pm.WParam = reinterpret_cast<WPARAM>(mdc);
+          try {
+            PaintHandler(pm);
+          } catch (...) {
+            EndPaint(FHandle, &ps);
+            throw;
+          }
+          mdc->SelectClipRgn(nullptr);
+          BitBlt(dc, box.Left, box.Top, box.Width(), box.Height(), mdc, box.Left, box.Top, SRCCOPY);
         }
-        mdc->SelectClipRgn(nullptr);
-        BitBlt(dc, 0, 0, cr.Width(), cr.Height(), mdc, 0, 0, SRCCOPY);
         EndPaint(FHandle, &ps);
       } else {
         PaintHandler(M);

@@ -219,6 +219,45 @@ TEST_F(FormsTest, CustomControlPaintsOncePerBatchAndDoubleBufferingGivesTheSameP
   EXPECT_EQ(p->Paints, before + 1);
 }
 
+// Paints every pixel from its client position and a variant, so that a pixel at the wrong place
+// or from the wrong paint shows.
+class TPatternControl : public TCustomControl {
+ public:
+  using TCustomControl::TCustomControl;
+  static TColor At(int X, int Y, int Variant) { return RGB(X * 2, Y * 2, Variant * 60); }
+  int Variant = 0;
+  std::vector<TRect> PaintClips;
+
+ protected:
+  void Paint() override {
+    PaintClips.push_back(Canvas()->ClipRect());
+    for (int y = 0; y < Height(); ++y)
+      for (int x = 0; x < Width(); ++x) Canvas()->SetPixels(x, y, At(x, y, Variant));
+  }
+};
+
+TEST_F(FormsTest, DoubleBufferedPartialRepaintLandsInPlaceAndLeavesTheRestAlone) {
+  auto* c = new TPatternControl(form);
+  c->SetBounds(20, 30, 100, 80);
+  c->SetDoubleBuffered(true);
+  c->SetParent(form);
+  form->Show();
+  drv.Pump();
+  HWND h = c->Handle();
+  c->Variant = 1;
+  c->PaintClips.clear();
+  const TRect part = Rect(30, 10, 70, 25);
+  InvalidateRect(h, &part, FALSE);
+  drv.Pump();
+  ASSERT_EQ(c->PaintClips.size(), 1u);
+  EXPECT_EQ(c->PaintClips[0], part) << "the paint sees only the invalidated part";
+  for (int y = 0; y < 80; ++y)
+    for (int x = 0; x < 100; ++x) {
+      const int variant = part.Contains(Point(x, y)) ? 1 : 0;
+      ASSERT_EQ(drv.ClientPixel(h, x, y), TPatternControl::At(x, y, variant)) << x << "," << y;
+    }
+}
+
 TEST_F(FormsTest, AlignFollowsTheClassicOrderAndAnchorsFollowTheParent) {
   form->SetBorderStyle(bsNone);
   form->SetBounds(0, 0, 300, 200);
