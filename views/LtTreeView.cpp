@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/ui/PaintBuffers.h"
 #include "skin/LtCommonFuncs.h"
 #include "skin/LtSkinManager.h"
 
@@ -158,7 +159,6 @@ TLtTreeView::TLtTreeView(TComponent* AOwner) : TCustomControl(AOwner) {
   SetBounds(Left(), Top(), 120, 100);
   FFormPart = SkinManagers.GetPart("SkinForm", this);
   FMenuPart = SkinManagers.GetPart("Menu", nullptr);
-  FBuffer.SetPixelFormat(pf32bit);
 
   // The view never scrolls sideways; the horizontal bar exists for hosts that look for it.
   LtCreateViewBars(this, [this](TObject* Sender) { ScrollBarChange(Sender); }, FVertBar, FHorzBar);
@@ -685,18 +685,18 @@ void TLtTreeView::DrawImage(int Index, int X0, const TRect& R) {
   const int w = FImageWidth;
   const TRect dest = w < FItemHeight ? Bounds(X0, R.Top + (R.Height() - w) / 2, w, w)
                                      : Rect(X0, R.Top + 1, X0 + FItemHeight - 2, R.Top + FItemHeight - 1);
-  TransparentCopy(FBuffer.Canvas(), FScratch.Canvas(), dest, kImageKey, Rect(0, 0, FScratch.Width(), FScratch.Height()));
+  TransparentCopy(FBuffer->Canvas(), FScratch.Canvas(), dest, kImageKey, Rect(0, 0, FScratch.Width(), FScratch.Height()));
 }
 
 void TLtTreeView::DrawNode(TLtTreeNode* Node) {
   const TRect r = Node->FDisplayRect;
-  TCanvas* c = FBuffer.Canvas();
+  TCanvas* c = FBuffer->Canvas();
   // Rows share one buffer: each starts from the tree's font, whatever the row before left.
   c->Font()->Assign(Font());
   if (OnDrawNode) {
     bool defaultDraw = true;
     const unsigned generation = FGeneration;
-    OnDrawNode(this, &FBuffer, Node, r, Node->FSelected, defaultDraw);
+    OnDrawNode(this, FBuffer, Node, r, Node->FSelected, defaultDraw);
     // A handler that removed nodes may have freed this one.
     if (!defaultDraw || generation != FGeneration) return;
   }
@@ -711,7 +711,7 @@ void TLtTreeView::DrawNode(TLtTreeNode* Node) {
                             Rect(r.Right - 8, r.Top, r.Right - 2, r.Bottom));
       }
     } else {
-      FadeBitmapRect(&FBuffer, r, clHighlight, 50);
+      FadeBitmapRect(FBuffer, r, clHighlight, 50);
     }
   }
   const int indent = Node->Level() * kIndent;
@@ -752,8 +752,14 @@ void TLtTreeView::Paint() {
   const TRect client = ClientRect();
   const int w = client.Width(), h = client.Height();
   if (w <= 0 || h <= 0) return;
-  if (FBuffer.Width() != w || FBuffer.Height() != h) FBuffer.SetSize(w, h);
-  LtDrawViewBackground(FBuffer.Canvas(), Rect(0, 0, w, h), FBackGround.get(), FBkgrndStyle,
+  // A buffer for this paint only: the view keeps none between paints.
+  TPaintBuffer buffer(w, h, false);
+  FBuffer = &buffer.Bitmap();
+  struct TEndOfPaint {
+    TBitmap*& Buffer;
+    ~TEndOfPaint() { Buffer = nullptr; }
+  } endOfPaint{FBuffer};
+  LtDrawViewBackground(FBuffer->Canvas(), Rect(0, 0, w, h), FBackGround.get(), FBkgrndStyle,
                        FUseFrameSkin ? SkinManagers.GetClientColor() : clWhite);
 
   std::vector<TLtTreeNode*>& visible = Visible();
@@ -771,7 +777,7 @@ void TLtTreeView::Paint() {
   }
 
   TCanvas* canvas = Canvas();
-  canvas->CopyRect(client, FBuffer.Canvas(), client);
+  canvas->CopyRect(client, FBuffer->Canvas(), client);
   if (FFrameVisible) {
     canvas->Brush()->SetStyle(bsSolid);
     canvas->Brush()->SetColor(LtViewFrameColor(FUseFrameSkin ? FFormPart : nullptr, FFrameColor));

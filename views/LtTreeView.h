@@ -242,6 +242,6 @@ class TLtTreeView : public TCustomControl {
   TLtLessScrollBar* FHorzBar = nullptr;
   TLtControlSkinManager* FFormPart = nullptr;
   TLtControlSkinManager* FMenuPart = nullptr;
-  TBitmap FBuffer;
+  TBitmap* FBuffer = nullptr;  // the back buffer, while a paint runs
   TBitmap FScratch;
 };
