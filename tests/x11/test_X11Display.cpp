@@ -116,13 +116,20 @@ TEST(X11DisplayExtensions, WithoutShapeOrSharedMemoryWindowsStillWork) {
   o.Topmost = true;
   TX11Window w(*d, o);
   std::vector<TX11InputEvent> events;
-  w.OnEvent = [&](const TX11InputEvent& e) { events.push_back(e); };
+  const auto pic = TestPattern(64, 48, 12);
+  bool presented = false;
+  w.OnEvent = [&](const TX11InputEvent& e) {
+    events.push_back(e);
+    // A small window keeps no copy of its pixels: an exposure after the present (the window
+    // manager taking the window over) is answered as the window system answers it.
+    if (e.Kind == xeExposed && presented) w.Present(pic.data(), 64 * 4, 64, 48, {e.Bounds});
+  };
   w.Show(true);
   auto pump = [&] { d->WaitAndDispatch(10); };
   ASSERT_TRUE(WaitUntil([&] { return WindowViewable(session->Probe(), w.Id()); }, 15000, pump));
   w.SetShape({Rect(0, 0, 10, 10)});  // ignored: the window stays a rectangle
-  auto pic = TestPattern(64, 48, 12);
   w.Present(pic.data(), 64 * 4, 64, 48, {});
+  presented = true;
   EXPECT_FALSE(w.UsesShm());
   EXPECT_TRUE(WaitUntil(
       [&] {
