@@ -1,7 +1,6 @@
 #include "platform/os/Sound.h"
 
 #include <SDL.h>
-#include <dlfcn.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -70,11 +69,9 @@ void SilenceAudioLibraries() {
   Sdl().LogSetOutputFunction([](void*, int, SDL_LogPriority, const char*) {}, nullptr);
   // The library stays loaded (SDL opens the same instance), so the handler
   // stays in place for the whole run.
-  if (void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL)) {
-    using SetHandler = int (*)(void (*)(const char*, int, const char*, int, const char*, ...));
-    if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler")))
-      set(LtQuietAlsaError);
-  }
+  using SetHandler = int (*)(void (*)(const char*, int, const char*, int, const char*, ...));
+  SetHandler set = nullptr;
+  if (TSharedLibrary("libasound.so.2").Find("snd_lib_error_set_handler", set)) set(LtQuietAlsaError);
 }
 
 bool SameFormat(const SDL_AudioSpec& A, const SDL_AudioSpec& B) {
