@@ -14,9 +14,13 @@ namespace {
 constexpr UINT kLineFlags = DT_END_ELLIPSIS | DT_SINGLELINE | DT_VCENTER;
 constexpr int kGroupMarkSpan = 23;  // the row height the group marks are centred in
 
-void PaintGradient(TCanvas* Canvas, const TRect& R, TColor A, TColor B) { GradientFill(Canvas, R, 2, 1, A, B); }
+void PaintGradient(TCanvas* Canvas, const TRect& R, TColor A, TColor B) {
+  GradientFill(Canvas, R, 2, 1, A, B);
+}
 
-void DrawLine(TCanvas* Canvas, TRect R, const std::string& Text) { DrawText(Canvas, Text, R, kLineFlags); }
+void DrawLine(TCanvas* Canvas, TRect R, const std::string& Text) {
+  DrawText(Canvas, Text, R, kLineFlags);
+}
 
 void DrawIcon(TCanvas* Canvas, const TIcon& Icon, int X, int Y) {
   // The canvas draws any graphic; drawing does not change the icon.
@@ -25,8 +29,12 @@ void DrawIcon(TCanvas* Canvas, const TIcon& Icon, int X, int Y) {
 
 }  // namespace
 
-TRect CollapsedMarkSource() { return TRect(0, 0, 5, 9); }
-TRect ExpandedMarkSource(int PictureWidth) { return TRect(0, 9, PictureWidth, 14); }
+TRect CollapsedMarkSource() {
+  return TRect(0, 0, 5, 9);
+}
+TRect ExpandedMarkSource(int PictureWidth) {
+  return TRect(0, 9, PictureWidth, 14);
+}
 
 TRect GroupMarkRect(const TRect& R, bool Expanded) {
   const int h = R.Bottom - R.Top;
@@ -37,10 +45,12 @@ TRect GroupMarkRect(const TRect& R, bool Expanded) {
   return TRect(left, top, left + w, top + ht);
 }
 
-int ToolIconLeft(const TRect& R) { return R.Left + (kGroupMarkSpan - R.Left - 5) / 2; }
+int ToolIconLeft(const TRect& R) {
+  return R.Left + (kGroupMarkSpan - R.Left - 5) / 2;
+}
 
-void DrawGroupRow(TCanvas* Canvas, const TRect& R, const std::string& Title, bool Expanded, bool Hot,
-                  TLtPngImage* ExpandImage) {
+void DrawGroupRow(TCanvas* Canvas, const TRect& R, const std::string& Title, bool Expanded,
+                  bool Hot, TLtPngImage* ExpandImage) {
   if (Hot) PaintGradient(Canvas, R, HotGroupColorA, HotGroupColorB);
   if (ExpandImage && !ExpandImage->Empty()) {
     TRect source = Expanded ? ExpandedMarkSource(ExpandImage->Width()) : CollapsedMarkSource();
@@ -50,8 +60,8 @@ void DrawGroupRow(TCanvas* Canvas, const TRect& R, const std::string& Title, boo
   DrawLine(Canvas, TRect(R.Bottom - R.Top, R.Top, R.Right, R.Bottom), Title);
 }
 
-void DrawToolRow(TCanvas* Canvas, const TRect& R, const std::string& Title, const std::string& Path, bool Selected,
-                 bool Hot, bool Valid) {
+void DrawToolRow(TCanvas* Canvas, const TRect& R, const std::string& Title, const std::string& Path,
+                 bool Selected, bool Hot, bool Valid) {
   const int h = R.Bottom - R.Top;
   if (Selected)
     PaintGradient(Canvas, R, SelectedToolColorA, SelectedToolColorB);
@@ -68,7 +78,8 @@ void DrawToolRow(TCanvas* Canvas, const TRect& R, const std::string& Title, cons
   if (Selected) {
     const int top = R.Top + 3;
     const int bottom = top + 20;
-    DrawLine(Canvas, TRect(textLeft, top, R.Right, bottom), Valid ? Title : Title + InvalidToolMark);
+    DrawLine(Canvas, TRect(textLeft, top, R.Right, bottom),
+             Valid ? Title : Title + InvalidToolMark);
     DrawLine(Canvas, TRect(textLeft, bottom + 1, R.Right, R.Bottom), Path);
   } else {
     DrawLine(Canvas, TRect(textLeft, R.Top, R.Right, R.Bottom), Title + "(" + Path + ")");
@@ -92,5 +103,6 @@ void DrawToolListItem(TObject* Sender, TLtListItem* Item, TRect DrawRect, bool& 
   const int h = DrawRect.Bottom - DrawRect.Top;
   DrawIcon(canvas, icon, 8, DrawRect.Top + (h - icon.Height()) / 2);
   canvas->Brush()->SetStyle(bsClear);
-  DrawLine(canvas, TRect(8 + icon.Width() + 2, DrawRect.Top, DrawRect.Right, DrawRect.Bottom), Item->Caption());
+  DrawLine(canvas, TRect(8 + icon.Width() + 2, DrawRect.Top, DrawRect.Right, DrawRect.Bottom),
+           Item->Caption());
 }

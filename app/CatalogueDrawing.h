@@ -34,15 +34,15 @@ int ToolIconLeft(const TRect& R);
 
 // Draws a group row (level 0) into Canvas: hover gradient, the mark from
 // ExpandImage (nothing when null), the title in the canvas's font.
-void DrawGroupRow(TCanvas* Canvas, const TRect& R, const std::string& Title, bool Expanded, bool Hot,
-                  TLtPngImage* ExpandImage);
+void DrawGroupRow(TCanvas* Canvas, const TRect& R, const std::string& Title, bool Expanded,
+                  bool Hot, TLtPngImage* ExpandImage);
 
 // Draws a tool row (level 1): the selection or hover gradient, the path's
 // icon (32 pixels when selected, else 16), and either two lines (title, with
 // "(无效)" when not valid; path) or one line "title(path)". The title is
 // black when valid and grey when not.
-void DrawToolRow(TCanvas* Canvas, const TRect& R, const std::string& Title, const std::string& Path, bool Selected,
-                 bool Hot, bool Valid);
+void DrawToolRow(TCanvas* Canvas, const TRect& R, const std::string& Title, const std::string& Path,
+                 bool Selected, bool Hot, bool Valid);
 
 // The list item handler (TDrawListItemEvent): the list's Selected item gets
 // the client colour 2 pixels around DrawRect and the selection gradient; then

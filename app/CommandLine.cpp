@@ -2,7 +2,8 @@
 
 namespace {
 
-bool TakeValue(const std::vector<std::string>& args, size_t& i, std::string& out, std::string& error) {
+bool TakeValue(const std::vector<std::string>& args, size_t& i, std::string& out,
+               std::string& error) {
   const std::string& option = args[i];
   if (i + 1 >= args.size() || args[i + 1].empty()) {
     error = option + " needs a value";
@@ -14,7 +15,8 @@ bool TakeValue(const std::vector<std::string>& args, size_t& i, std::string& out
 
 }  // namespace
 
-std::optional<TCommandLine> ParseCommandLine(const std::vector<std::string>& Args, std::string& Error) {
+std::optional<TCommandLine> ParseCommandLine(const std::vector<std::string>& Args,
+                                             std::string& Error) {
   TCommandLine cl;
   for (size_t i = 0; i < Args.size(); ++i) {
     const std::string& a = Args[i];

@@ -7,7 +7,7 @@
 struct TCommandLine {
   enum class TBackend { Automatic, Headless, X11 };
 
-  std::string ConfigFile;      // --config FILE; empty = the default location
+  std::string ConfigFile;  // --config FILE; empty = the default location
   TBackend Backend = TBackend::Automatic;
   std::string ScreenshotFile;  // --screenshot FILE.png
   std::string DemoSheetFile;   // --demo-sheet FILE.png
@@ -17,6 +17,7 @@ struct TCommandLine {
 
 // Parses argv (without argv[0]). On a mistake returns nothing and puts a
 // one-line message for the user into Error.
-std::optional<TCommandLine> ParseCommandLine(const std::vector<std::string>& Args, std::string& Error);
+std::optional<TCommandLine> ParseCommandLine(const std::vector<std::string>& Args,
+                                             std::string& Error);
 
 const char* CommandLineUsage();

@@ -21,8 +21,12 @@
 
 namespace {
 
-int FoldAscii(unsigned char C) { return (C >= 'A' && C <= 'Z') ? C + 32 : C; }
-bool IsDigit(char C) { return C >= '0' && C <= '9'; }
+int FoldAscii(unsigned char C) {
+  return (C >= 'A' && C <= 'Z') ? C + 32 : C;
+}
+bool IsDigit(char C) {
+  return C >= '0' && C <= '9';
+}
 
 // -1, 0, 1 for the natural, case-insensitive comparison.
 int NaturalCompare(std::string_view A, std::string_view B) {
@@ -30,7 +34,8 @@ int NaturalCompare(std::string_view A, std::string_view B) {
   // folder tend to share a long start). A digit run cut by the end of that shared start is
   // read again from its first digit, since its value depends on the digits after the cut.
   const size_t shared = std::min(A.size(), B.size());
-  size_t start = static_cast<size_t>(std::mismatch(A.begin(), A.begin() + shared, B.begin()).first - A.begin());
+  size_t start = static_cast<size_t>(std::mismatch(A.begin(), A.begin() + shared, B.begin()).first -
+                                     A.begin());
   while (start > 0 && IsDigit(A[start - 1])) --start;
   size_t i = start, j = start;
   while (i < A.size() && j < B.size()) {
@@ -129,7 +134,9 @@ TFileChooser::TFileChooser(TComponent* Owner, const std::string& Current) : TFor
   FList->SetColumnVisible(false);
   FList->SetShowFrame(true);
   FList->SetFrameColor(clBlack);
-  FList->OnDrawItem = [this](TObject* S, TLtListItem* I, TRect R, bool& D) { DrawEntry(S, I, R, D); };
+  FList->OnDrawItem = [this](TObject* S, TLtListItem* I, TRect R, bool& D) {
+    DrawEntry(S, I, R, D);
+  };
   FList->OnDblClick = [this](TObject*, int Index) { OpenEntry(Index); };
 
   FMessage = NewLabel(this, FClient, 8, 278, 404, 17, "");
@@ -225,7 +232,8 @@ void TFileChooser::DrawEntry(TObject*, TLtListItem* Item, TRect R, bool& Default
   c->Font()->SetColor(selected ? clWhite : clBlack);
   c->Brush()->SetStyle(bsClear);
   TRect text(R.Left + 24, R.Top, R.Right - 2, R.Bottom);
-  DrawText(c->Handle(), Item->Caption(), text, DT_END_ELLIPSIS | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+  DrawText(c->Handle(), Item->Caption(), text,
+           DT_END_ELLIPSIS | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
   DefaultDraw = false;
 }
 

@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "app/SkinnedForm.h"
+#include "app/ToolsConfig.h"
 #include "controls/LtNoteBook.h"
 #include "controls/LtTrackBar.h"
 #include "controls/LtWindowLessControl.h"
 #include "frame/LtFrmSkin.h"
-#include "app/ToolsConfig.h"
 #include "frame/LtMsgDlgs.h"
 #include "platform/gfx/TextDraw.h"
 #include "skin/LtSkinManager.h"
@@ -29,9 +29,13 @@ TForm5::TForm5(TComponent* Owner, const std::string& ConfigFile)
   LtExpandListBox1->ChildFont()->SetName("Tahoma");
   LtExpandListBox1->ChildFont()->SetColor(clGrayText);
   UseSongFont(LtExpandListBox1->Font());
-  LtExpandListBox1->OnChange = [this](TObject* S, TLtListBoxItem* I) { LtExpandListBox1Change(S, I); };
-  LtExpandListBox1->OnDrawMainItemEvent = [this](TObject* S, TBitmap* B, TLtExpandListItem* I, TRect R, bool Sel,
-                                                 bool& D) { LtExpandListBox1DrawMainItemEvent(S, B, I, R, Sel, D); };
+  LtExpandListBox1->OnChange = [this](TObject* S, TLtListBoxItem* I) {
+    LtExpandListBox1Change(S, I);
+  };
+  LtExpandListBox1->OnDrawMainItemEvent = [this](TObject* S, TBitmap* B, TLtExpandListItem* I,
+                                                 TRect R, bool Sel, bool& D) {
+    LtExpandListBox1DrawMainItemEvent(S, B, I, R, Sel, D);
+  };
 
   LtNoteBookList1 = new TLtNoteBookList(this);
   LtNoteBookList1->SetParent(FClient);
@@ -124,7 +128,9 @@ void TForm5::AttachBars(bool Attach) {
   VBar->OnChange = handler;
 }
 
-void TForm5::SetUseTreeStyle(bool Value) { LtCheckBox1->SetChecked(Value); }
+void TForm5::SetUseTreeStyle(bool Value) {
+  LtCheckBox1->SetChecked(Value);
+}
 
 void TForm5::SetColorScheme(const TColorScheme& Scheme) {
   // Showing the current scheme is not a change the user made: no recolouring.
@@ -137,10 +143,13 @@ void TForm5::SetColorScheme(const TColorScheme& Scheme) {
   FHasSchemeBefore = true;
 }
 
-bool TForm5::UseTreeStyle() const { return LtCheckBox1->Checked(); }
+bool TForm5::UseTreeStyle() const {
+  return LtCheckBox1->Checked();
+}
 
 TColorScheme TForm5::ColorScheme() const {
-  if (FHasSchemeBefore) return SchemeFromBars(FSchemeBefore, HBar->Position(), SBar->Position(), VBar->Position());
+  if (FHasSchemeBefore)
+    return SchemeFromBars(FSchemeBefore, HBar->Position(), SBar->Position(), VBar->Position());
   return {HBar->Position(), BarPositionToSaturation(SBar->Position()), VBar->Position()};
 }
 
@@ -151,7 +160,9 @@ int TForm5::ShowModal() {
   return result;
 }
 
-void TForm5::FormShow(TObject*) { LoadGroups(); }
+void TForm5::FormShow(TObject*) {
+  LoadGroups();
+}
 
 void TForm5::LtExpandListBox1Change(TObject*, TLtListBoxItem* CurItem) {
   if (CurItem) LtNoteBookList1->SetActiveNoteBookIndex(CurItem->GetIndex());
@@ -161,15 +172,17 @@ void TForm5::LtExpandListBox1Change(TObject*, TLtListBoxItem* CurItem) {
   LtSpeedButton7->SetVisible(paths);
 }
 
-void TForm5::LtExpandListBox1DrawMainItemEvent(TObject*, TBitmap* Buffer, TLtExpandListItem* Item, TRect ItemRect,
-                                               bool IsItemSelected, bool& DefaultDraw) {
+void TForm5::LtExpandListBox1DrawMainItemEvent(TObject*, TBitmap* Buffer, TLtExpandListItem* Item,
+                                               TRect ItemRect, bool IsItemSelected,
+                                               bool& DefaultDraw) {
   TCanvas* c = Buffer->Canvas();
   c->SetFont(LtExpandListBox1->Font());
   TRect text = ItemRect;
   if (IsItemSelected) {
     c->Font()->SetColor(clWhite);
     text = TRect(ItemRect.Left + 2, ItemRect.Top + 2, ItemRect.Right - 1, ItemRect.Bottom - 1);
-    if (TLtControlSkinManager* menu = SkinManagers.FindPart("Menu")) menu->DrawPart(c, TRect(3, 18, 5, 38), text);
+    if (TLtControlSkinManager* menu = SkinManagers.FindPart("Menu"))
+      menu->DrawPart(c, TRect(3, 18, 5, 38), text);
     // Round the highlight's corners: the corner pixel white, the one inside it in the frame colour.
     TColor frame = SkinManagers.GetFrameColor();
     const int xs[2] = {text.Left, text.Right - 1}, ys[2] = {text.Top, text.Bottom - 1};
@@ -180,7 +193,8 @@ void TForm5::LtExpandListBox1DrawMainItemEvent(TObject*, TBitmap* Buffer, TLtExp
       }
   }
   c->Brush()->SetStyle(bsClear);
-  DrawText(c->Handle(), Item->Caption(), text, DT_END_ELLIPSIS | DT_SINGLELINE | DT_VCENTER | DT_CENTER);
+  DrawText(c->Handle(), Item->Caption(), text,
+           DT_END_ELLIPSIS | DT_SINGLELINE | DT_VCENTER | DT_CENTER);
   DefaultDraw = false;
 }
 

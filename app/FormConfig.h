@@ -105,8 +105,8 @@ class TForm5 : public TForm {
   void FormCreate(TObject* Sender);
   void FormShow(TObject* Sender);
   void LtExpandListBox1Change(TObject* Sender, TLtListBoxItem* CurItem);
-  void LtExpandListBox1DrawMainItemEvent(TObject* Sender, TBitmap* Buffer, TLtExpandListItem* Item, TRect ItemRect,
-                                         bool IsItemSelected, bool& DefaultDraw);
+  void LtExpandListBox1DrawMainItemEvent(TObject* Sender, TBitmap* Buffer, TLtExpandListItem* Item,
+                                         TRect ItemRect, bool IsItemSelected, bool& DefaultDraw);
   void HBarChange(TObject* Sender);
   void ButtonClick(TObject* Sender);
 

@@ -44,10 +44,14 @@ void SetGlyph(TLtSpeedButton* Button, const char* Resource) {
   Button->Glphy()->SetGraphic(&glyph);
 }
 
-TLtXmlElement* ElementOf(TLtListItem* Item) { return Item ? static_cast<TLtXmlElement*>(Item->Data()) : nullptr; }
+TLtXmlElement* ElementOf(TLtListItem* Item) {
+  return Item ? static_cast<TLtXmlElement*>(Item->Data()) : nullptr;
+}
 
 // The selected row, -1 when none is (an index left over from removed rows counts as none).
-int SelectedIndex(TLtListView* List) { return List->Selected() ? List->ItemIndex() : -1; }
+int SelectedIndex(TLtListView* List) {
+  return List->Selected() ? List->ItemIndex() : -1;
+}
 
 // The caption a tool gets from the title edit: the title, or the file-name part of its path.
 std::string TitleOr(const std::string& Title, const std::string& Path) {
@@ -99,13 +103,19 @@ void TForm5::BuildPathPage() {
   BtnDelete->OnClick = [this](TObject* S) { BtnDeleteClick(S); };
   BtnDeleteInvalidate->OnClick = [this](TObject* S) { BtnDeleteInvalidateClick(S); };
 
-  OnBrowseFile = [](TForm* Owner, const std::string& Current) { return ChooseFile(Owner, Current); };
+  OnBrowseFile = [](TForm* Owner, const std::string& Current) {
+    return ChooseFile(Owner, Current);
+  };
   OnAskName = [](TForm* Owner, std::string& Name) { return AskGroupName(Owner, Name); };
 }
 
-void TForm5::SetToolDrawHandler(TDrawListItemEvent Handler) { ToolList->OnDrawItem = std::move(Handler); }
+void TForm5::SetToolDrawHandler(TDrawListItemEvent Handler) {
+  ToolList->OnDrawItem = std::move(Handler);
+}
 
-TLtXmlElement* TForm5::SelectedGroupElement() const { return ElementOf(ListGroup->Selected()); }
+TLtXmlElement* TForm5::SelectedGroupElement() const {
+  return ElementOf(ListGroup->Selected());
+}
 
 void TForm5::LoadGroups() {
   ListGroup->ListItems()->Clear();
@@ -252,9 +262,13 @@ void TForm5::MoveTool(int Delta) {
   ToolList->InvalidateListRect();
 }
 
-void TForm5::LtSpeedButton1Click(TObject*) { MoveTool(-1); }
+void TForm5::LtSpeedButton1Click(TObject*) {
+  MoveTool(-1);
+}
 
-void TForm5::LtSpeedButton2Click(TObject*) { MoveTool(1); }
+void TForm5::LtSpeedButton2Click(TObject*) {
+  MoveTool(1);
+}
 
 void TForm5::LtSpeedButton3Click(TObject*) {
   if (!OnBrowseFile) return;

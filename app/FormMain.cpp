@@ -8,10 +8,9 @@
 #include "app/FormConfig.h"
 #include "app/GlyphButton.h"
 #include "app/LtXmlDoc.h"
-#include "views/LtTreeView.h"
-#include "controls/LtOutLookBar.h"
 #include "controls/LtComponent.h"
 #include "controls/LtEdits.h"
+#include "controls/LtOutLookBar.h"
 #include "controls/LtStdSkinControl.h"
 #include "controls/LtTrackBar.h"
 #include "controls/LtWindowLessControl.h"
@@ -22,8 +21,10 @@
 #include "platform/ui/TrayIcon.h"
 #include "skin/LtPngImage.h"
 #include "skin/LtSkinManager.h"
+#include "views/LtTreeView.h"
 
-const char* const AuthorMailUrl = "mailto:lantu-toolbox@users.noreply.github.com?subject=Help&Body=Your";
+const char* const AuthorMailUrl =
+    "mailto:lantu-toolbox@users.noreply.github.com?subject=Help&Body=Your";
 const char* const HomePageUrl = "https://github.com/lantu-toolbox/lantu";
 const char* const ChatUrl = "tencent://message/?uin=20261213";
 
@@ -33,7 +34,8 @@ namespace {
 constexpr DWORD kSkinnedStyleMask = 0xFF3BFFFF;
 constexpr const char* kAboutText = "ravu\r\n作者：岚途";
 
-const char* const kWeekdays[] = {"星期日", "星期一", "星期二", "星期三", "星期四", "星期五", "星期六"};
+const char* const kWeekdays[] = {"星期日", "星期一", "星期二", "星期三",
+                                 "星期四", "星期五", "星期六"};
 
 }  // namespace
 
@@ -101,7 +103,9 @@ TForm1::TForm1(TComponent* Owner, std::string ConfigFile, std::unique_ptr<TLtXml
   LtSkinEdit1->Font()->SetName("宋体");
   LtSkinEdit1->Font()->SetHeight(-12);
   LtSkinEdit1->Font()->SetColor(clBlack);
-  LtSkinEdit1->OnKeyDown = [this](TObject* S, WORD& Key, TShiftState Shift) { LtSkinEdit1KeyDown(S, Key, Shift); };
+  LtSkinEdit1->OnKeyDown = [this](TObject* S, WORD& Key, TShiftState Shift) {
+    LtSkinEdit1KeyDown(S, Key, Shift);
+  };
 
   LtPanel1 = new TLtPanel(this);
   LtPanel1->SetParent(LtFormClient1);
@@ -246,7 +250,8 @@ void TForm1::FormCreate(TObject*) {
   FExitItem->OnClick = [this](TObject* S) { MenuItemClick(S); };
   // 15. No platform caption or sizing border: the frame skin draws them.
   SetWindowLong(Handle(), GWL_STYLE,
-                static_cast<LONG_PTR>(static_cast<DWORD>(GetWindowLong(Handle(), GWL_STYLE)) & kSkinnedStyleMask));
+                static_cast<LONG_PTR>(static_cast<DWORD>(GetWindowLong(Handle(), GWL_STYLE)) &
+                                      kSkinnedStyleMask));
   // 16. The topmost band.
   SetWindowPos(Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE);
 }
@@ -267,7 +272,8 @@ void TForm1::FormShow(TObject*) {
   FBrightness = scheme.Brightness;
   SkinManagers.ApplyHSV(FHue, FSaturation, FBrightness);
   // 4. The row sits 10 pixels below the catalogue.
-  TControl* catalogue = FUseTreeStyle ? static_cast<TControl*>(FTreeView) : static_cast<TControl*>(FOutLookBar);
+  TControl* catalogue =
+      FUseTreeStyle ? static_cast<TControl*>(FTreeView) : static_cast<TControl*>(FOutLookBar);
   if (catalogue) {
     const int top = catalogue->Top() + catalogue->Height() + 10;
     for (TLtSpeedButton* b : row) {
@@ -279,7 +285,9 @@ void TForm1::FormShow(TObject*) {
   FConfigXml.reset();
 }
 
-void TForm1::FormHide(TObject*) { StopClock(); }
+void TForm1::FormHide(TObject*) {
+  StopClock();
+}
 
 void TForm1::FormDestroy(TObject*) {
   StopClock();
@@ -341,13 +349,23 @@ void TForm1::WMTimer(TMessage&) {
 
 // --- buttons and menu ------------------------------------------------------------------------
 
-void TForm1::LtSpeedButton2Click(TObject*) { LtOpenUrl(AuthorMailUrl); }
-void TForm1::IEBtnClick(TObject*) { LtOpenUrl(HomePageUrl); }
-void TForm1::QQBtnClick(TObject*) { LtOpenUrl(ChatUrl); }
+void TForm1::LtSpeedButton2Click(TObject*) {
+  LtOpenUrl(AuthorMailUrl);
+}
+void TForm1::IEBtnClick(TObject*) {
+  LtOpenUrl(HomePageUrl);
+}
+void TForm1::QQBtnClick(TObject*) {
+  LtOpenUrl(ChatUrl);
+}
 
-void TForm1::SearchBtnClick(TObject*) { SearchTool(Trim(LtSkinEdit1->Text())); }
+void TForm1::SearchBtnClick(TObject*) {
+  SearchTool(Trim(LtSkinEdit1->Text()));
+}
 
-void TForm1::LtSpeedButton3Click(TObject*) { OpenSettings(); }
+void TForm1::LtSpeedButton3Click(TObject*) {
+  OpenSettings();
+}
 
 void TForm1::OpenSettings() {
   std::unique_ptr<TForm5> dialog;
@@ -389,7 +407,9 @@ void TForm1::MenuItemClick(TObject* Sender) {
   if (Sender == FExitItem) Close();
 }
 
-void TForm1::AboutClick(TObject*) { SkinMessageBox(kAboutText, "消息", mtInformation, {mbOK}); }
+void TForm1::AboutClick(TObject*) {
+  SkinMessageBox(kAboutText, "消息", mtInformation, {mbOK});
+}
 
 // --- the colour panel ------------------------------------------------------------------------
 

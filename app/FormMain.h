@@ -47,7 +47,8 @@ class TForm1 : public TForm {
   // ConfigFile: the catalogue (FormCreate creates it when missing). Catalogue:
   // the file already read by the caller, so that start-up reads it once;
   // without it FormCreate reads the file itself.
-  TForm1(TComponent* Owner, std::string ConfigFile, std::unique_ptr<TLtXmlDocument> Catalogue = nullptr);
+  TForm1(TComponent* Owner, std::string ConfigFile,
+         std::unique_ptr<TLtXmlDocument> Catalogue = nullptr);
   ~TForm1() override;
   std::string ClassName() const override { return "TForm1"; }
 
@@ -82,8 +83,8 @@ class TForm1 : public TForm {
   void TrayMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
   void TrayMinimizeToTray(TObject*) {}
 
-  void DrawTreeNode(TObject* Sender, TBitmap* Buffer, TLtTreeNode* Item, const TRect& ItemRect, bool IsItemSelected,
-                    bool& DefaultDraw);
+  void DrawTreeNode(TObject* Sender, TBitmap* Buffer, TLtTreeNode* Item, const TRect& ItemRect,
+                    bool IsItemSelected, bool& DefaultDraw);
   void TreeMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
   void TreeDblClick(TObject* Sender, TLtTreeNode* Item);
   void ListViewDblClick(TObject* Sender, int ItemIndex);

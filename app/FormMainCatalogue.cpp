@@ -28,7 +28,7 @@ void PlaceCatalogue(TControl* Control) {
 }
 
 bool IsDirectory(const std::string& Path) {
-  struct stat st{};
+  struct stat st {};
   return !Path.empty() && ::stat(Path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
@@ -73,9 +73,8 @@ void TForm1::BuildCatalogue(TLtXmlDocument* Document) {
       FTreeView->SetItemHeight(23);
       FTreeView->SetSelectHeight(46);
       FTreeView->OnDblClick = [this](TObject* S, TLtTreeNode* Item) { TreeDblClick(S, Item); };
-      FTreeView->OnDrawNode = [this](TObject* S, TBitmap* B, TLtTreeNode* Item, const TRect& R, bool Sel, bool& D) {
-        DrawTreeNode(S, B, Item, R, Sel, D);
-      };
+      FTreeView->OnDrawNode = [this](TObject* S, TBitmap* B, TLtTreeNode* Item, const TRect& R,
+                                     bool Sel, bool& D) { DrawTreeNode(S, B, Item, R, Sel, D); };
       FTreeView->OnMouseDown = [this](TObject* S, TMouseButton B, TShiftState Sh, int X, int Y) {
         TreeMouseDown(S, B, Sh, X, Y);
       };
@@ -136,8 +135,8 @@ void TForm1::BuildCatalogue(TLtXmlDocument* Document) {
   FOutLookBar->EndUpdate();
 }
 
-void TForm1::DrawTreeNode(TObject*, TBitmap* Buffer, TLtTreeNode* Item, const TRect& ItemRect, bool IsItemSelected,
-                          bool& DefaultDraw) {
+void TForm1::DrawTreeNode(TObject*, TBitmap* Buffer, TLtTreeNode* Item, const TRect& ItemRect,
+                          bool IsItemSelected, bool& DefaultDraw) {
   DefaultDraw = false;
   if (!Item || !Buffer) return;
   TCanvas* canvas = Buffer->Canvas();

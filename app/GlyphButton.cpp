@@ -3,8 +3,8 @@
 #include "controls/LtWindowLessControl.h"
 #include "skin/LtPngImage.h"
 
-TLtSpeedButton* NewGlyphButton(TComponent* Owner, TWinControl* Parent, const char* Resource, int X, int Y,
-                               const char* Hint) {
+TLtSpeedButton* NewGlyphButton(TComponent* Owner, TWinControl* Parent, const char* Resource, int X,
+                               int Y, const char* Hint) {
   auto* b = new TLtSpeedButton(Owner);
   b->SetParent(Parent);
   b->SetBounds(X, Y, 22, 22);

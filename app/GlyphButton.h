@@ -5,5 +5,5 @@ class TComponent;
 class TWinControl;
 class TLtSpeedButton;
 
-TLtSpeedButton* NewGlyphButton(TComponent* Owner, TWinControl* Parent, const char* Resource, int X, int Y,
-                               const char* Hint);
+TLtSpeedButton* NewGlyphButton(TComponent* Owner, TWinControl* Parent, const char* Resource, int X,
+                               int Y, const char* Hint);

@@ -28,11 +28,17 @@ TForm2::TForm2(TComponent* Owner) : TForm(Owner) {
 
 void TForm2::FormCreate(TObject*) {}
 
-std::string TForm2::Text() { return EdtTitle->Text(); }
+std::string TForm2::Text() {
+  return EdtTitle->Text();
+}
 
-void TForm2::LtSpeedButton1Click(TObject*) { SetModalResult(mrOk); }
+void TForm2::LtSpeedButton1Click(TObject*) {
+  SetModalResult(mrOk);
+}
 
-void TForm2::LtSpeedButton2Click(TObject*) { SetModalResult(mrCancel); }
+void TForm2::LtSpeedButton2Click(TObject*) {
+  SetModalResult(mrCancel);
+}
 
 void TForm2::CreateParams(TCreateParams& Params) {
   TForm::CreateParams(Params);

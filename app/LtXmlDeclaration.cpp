@@ -87,7 +87,8 @@ TLtXmlDeclaration ReadXmlDeclaration(std::string_view Text) {
       return Fail(Pos, "属性名“" + Name + "”之后有无效字符");
     if (Next == 0 && Index != 0) return Fail(NameStart, "第一个属性必须是 version");
     if (Index < Next)
-      return Fail(NameStart, "属性“" + Name + "”重复或次序不对（应依次为 version、encoding、standalone）");
+      return Fail(NameStart,
+                  "属性“" + Name + "”重复或次序不对（应依次为 version、encoding、standalone）");
 
     while (Pos < Text.size() && IsBlank(Text[Pos])) ++Pos;
     if (Pos >= Text.size() || Text[Pos] != '=') return Fail(Pos, "属性“" + Name + "”之后缺少“=”");

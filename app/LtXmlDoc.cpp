@@ -366,7 +366,8 @@ void TLtXmlDocument::LoadFromBytes(std::string_view Bytes, const std::string& So
     // pugixml reports an element left open at the end of the text as a
     // mismatch too; only a real end tag stands right after "</".
     if (Result.status == pugi::status_end_element_mismatch &&
-        !(Offset >= 2 && Offset <= Buffer.size() && Loader.Original().compare(Offset - 2, 2, "</") == 0))
+        !(Offset >= 2 && Offset <= Buffer.size() &&
+          Loader.Original().compare(Offset - 2, 2, "</") == 0))
       Loader.Fail(Offset, "元素没有结束标签");
     Loader.Fail(Offset, DescribeStatus(Result.status));
   }
@@ -394,8 +395,7 @@ void TLtXmlDocument::LoadFromBytes(std::string_view Bytes, const std::string& So
   Loader.Build(RootSource, *Root, 0);
 
   std::vector<std::pair<std::string, std::string>> Declaration = Decl.Attributes;
-  if (Decl.Length == 0)
-    Declaration = {{"version", DefaultVersion}, {"encoding", DefaultEncoding}};
+  if (Decl.Length == 0) Declaration = {{"version", DefaultVersion}, {"encoding", DefaultEncoding}};
   if (Bom) {
     // The byte-order mark is not written back, so the declaration has to
     // say UTF-8 for the next read to see the same text. The encoding
@@ -441,7 +441,9 @@ size_t NextEscape(std::string_view Value, size_t I) {
   while (I + 8 <= N) {
     uint64_t W;
     std::memcpy(&W, Value.data() + I, 8);
-    if (HasByte(W, '&') || HasByte(W, '<') || HasByte(W, '>') || HasByte(W, '\'') || HasByte(W, '"')) break;
+    if (HasByte(W, '&') || HasByte(W, '<') || HasByte(W, '>') || HasByte(W, '\'') ||
+        HasByte(W, '"'))
+      break;
     I += 8;
   }
   while (I < N && !NeedsEscape(Value[I])) ++I;

@@ -1,9 +1,9 @@
 // The program entry: parses the command line, picks the window backend and
 // runs the launcher.
-#include <cstdio>
-#include <cstdlib>
 #include <malloc.h>
 #include <unistd.h>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,8 +13,8 @@
 #include "app/FormMain.h"
 #include "app/SingleInstance.h"
 #include "app/ToolsConfig.h"
-#include "platform/backend/headless/HeadlessBackend.h"
 #include "frame/LtMsgDlgs.h"
+#include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/backend/x11/X11Backend.h"
 #include "platform/gfx/Gdi.h"
 #include "platform/os/FdWatch.h"
@@ -58,7 +58,8 @@ int SaveMainWindow(const std::string& path) {
 }
 
 // The main window on the catalogue; it shows itself (topmost) while it is created.
-void CreateMainWindow(const std::string& catalogue, std::unique_ptr<TLtXmlDocument> document = nullptr) {
+void CreateMainWindow(const std::string& catalogue,
+                      std::unique_ptr<TLtXmlDocument> document = nullptr) {
   Application->Initialize();
   Application->SetTitle("岚途工具箱");
   // The application window stands for the program on the taskbar; as a tool
@@ -93,7 +94,9 @@ std::unique_ptr<TLtXmlDocument> LoadCatalogue(const std::string& path) {
 
 // A later start for the same catalogue asked for the launcher: out of the tray or the taskbar,
 // in front, with the keyboard.
-void ShowRunningLauncher() { LtShowFromTray(Application->MainForm()); }
+void ShowRunningLauncher() {
+  LtShowFromTray(Application->MainForm());
+}
 
 int RunOnX11(const std::string& catalogue) {
   // The program stays resident for the whole session. Pixel buffers of a few hundred KB come and
@@ -105,9 +108,9 @@ int RunOnX11(const std::string& catalogue) {
   const char* display = std::getenv("DISPLAY");
   TSingleInstance instance;
   std::string why;
-  TSingleInstance::TRole role =
-      instance.Claim(SingleInstanceName(getuid(), display ? display : "", CatalogueIdentity(catalogue)),
-                     1000, why);
+  TSingleInstance::TRole role = instance.Claim(
+      SingleInstanceName(getuid(), display ? display : "", CatalogueIdentity(catalogue)), 1000,
+      why);
   if (role == TSingleInstance::TRole::Handed) return 0;
   if (!why.empty()) std::fprintf(stderr, "lantu: %s\n", why.c_str());
 
@@ -152,7 +155,8 @@ bool UseHeadless(const TCommandLine& cl) {
 
 int main(int argc, char** argv) {
   std::string error;
-  std::optional<TCommandLine> cl = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), error);
+  std::optional<TCommandLine> cl =
+      ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), error);
   if (!cl) {
     std::fprintf(stderr, "lantu: %s\n%s", error.c_str(), CommandLineUsage());
     return 2;
@@ -173,7 +177,8 @@ int main(int argc, char** argv) {
     const std::string catalogue = LocateConfigFile(CurrentConfigPlaces(cl->ConfigFile));
     if (UseHeadless(*cl)) {
       // Without a display there is nothing to show: render to a picture.
-      return RunHeadless(cl->ScreenshotFile.empty() ? "lantu-screenshot.png" : cl->ScreenshotFile, catalogue);
+      return RunHeadless(cl->ScreenshotFile.empty() ? "lantu-screenshot.png" : cl->ScreenshotFile,
+                         catalogue);
     }
     return RunOnX11(catalogue);
   } catch (const std::exception& e) {

@@ -121,7 +121,8 @@ void TPreviewForm::CreateParams(TCreateParams& Params) {
   Params.WinClassName = "LtForm";
 }
 
-TLtSpeedButton* TPreviewForm::AddGlyphButton(int Index, const char* Resource, int X, int Y, const char* Hint) {
+TLtSpeedButton* TPreviewForm::AddGlyphButton(int Index, const char* Resource, int X, int Y,
+                                             const char* Hint) {
   FGlyphButtons[Index] = NewGlyphButton(this, FClient, Resource, X, Y, Hint);
   return FGlyphButtons[Index];
 }

@@ -11,8 +11,8 @@
 #include <climits>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -84,7 +84,8 @@ bool AwaitAnswer(int fd, int timeoutMs) {
 
 }  // namespace
 
-std::string SingleInstanceName(uid_t User, const std::string& Display, const std::string& CataloguePath) {
+std::string SingleInstanceName(uid_t User, const std::string& Display,
+                               const std::string& CataloguePath) {
   std::string prefix = "lantu/" + std::to_string(User) + "/";
   std::string key = WithoutScreen(Display) + "/" + CataloguePath;
   if (prefix.size() + key.size() <= kMaxName) return prefix + key;
@@ -100,7 +101,8 @@ std::string CatalogueIdentity(const std::string& CataloguePath) {
     return s;
   }
   size_t slash = CataloguePath.rfind('/');
-  std::string dir = slash == std::string::npos ? "." : CataloguePath.substr(0, slash == 0 ? 1 : slash);
+  std::string dir =
+      slash == std::string::npos ? "." : CataloguePath.substr(0, slash == 0 ? 1 : slash);
   std::string file = slash == std::string::npos ? CataloguePath : CataloguePath.substr(slash + 1);
   if (char* real = realpath(dir.c_str(), nullptr)) {
     std::string s = real;
@@ -114,7 +116,8 @@ TSingleInstance::~TSingleInstance() {
   if (FListen >= 0) close(FListen);
 }
 
-TSingleInstance::TRole TSingleInstance::Claim(const std::string& Name, int TimeoutMs, std::string& Why) {
+TSingleInstance::TRole TSingleInstance::Claim(const std::string& Name, int TimeoutMs,
+                                              std::string& Why) {
   Why.clear();
   sockaddr_un addr;
   socklen_t len = AddressOf(Name.substr(0, kMaxName), addr);
@@ -151,8 +154,8 @@ TSingleInstance::TRole TSingleInstance::Claim(const std::string& Name, int Timeo
   } else if (!PeerIsUs(fd)) {
     Why = "the single-instance socket of this catalogue belongs to another user; starting anyway";
   } else if (!AwaitAnswer(fd, TimeoutMs)) {
-    Why = "the running launcher for this catalogue did not answer within " + std::to_string(TimeoutMs) +
-          " ms; starting anyway";
+    Why = "the running launcher for this catalogue did not answer within " +
+          std::to_string(TimeoutMs) + " ms; starting anyway";
   } else {
     role = TRole::Handed;
   }

@@ -12,7 +12,8 @@
 // The socket name (without the leading NUL of the abstract namespace) for a catalogue on a
 // display. Display names differing only in the screen number (":0" and ":0.0") are one display.
 // Names longer than the kernel allows are shortened with a hash of the whole key.
-std::string SingleInstanceName(uid_t User, const std::string& Display, const std::string& CataloguePath);
+std::string SingleInstanceName(uid_t User, const std::string& Display,
+                               const std::string& CataloguePath);
 
 // The real path of a catalogue, also when the file does not exist yet (its folder's real path
 // and the file name), so that every way of naming one file gives one instance.

@@ -39,7 +39,8 @@ void SetDialogClientSize(TForm* Form, LtFormClient* Client, int Width, int Heigh
   Form->SetClientHeight(Height + bottomStrip);
 }
 
-LtFormClient* SetUpDialog(TForm* Form, std::string_view Caption, TLtFrmSkin** Frame, int Width, int Height) {
+LtFormClient* SetUpDialog(TForm* Form, std::string_view Caption, TLtFrmSkin** Frame, int Width,
+                          int Height) {
   Form->SetCaption(Caption);
   Form->SetPosition(poOwnerFormCenter);
   UseDialogFont(Form->Font());
@@ -54,7 +55,8 @@ void UseSkinnedWindowStyle(TCreateParams& Params) {
   Params.WinClassName = "LtForm";
 }
 
-TLtLabel* NewLabel(TComponent* Owner, TWinControl* Parent, int X, int Y, int W, int H, std::string_view Caption) {
+TLtLabel* NewLabel(TComponent* Owner, TWinControl* Parent, int X, int Y, int W, int H,
+                   std::string_view Caption) {
   auto* l = new TLtLabel(Owner);
   l->SetParent(Parent);
   l->SetBounds(X, Y, W, H);

@@ -25,10 +25,12 @@ LtFormClient* NewFormClient(TForm* Form);
 void SetDialogClientSize(TForm* Form, LtFormClient* Client, int Width, int Height);
 // All of the above for a dialog: caption, centred on its owner, font, frame, client background,
 // size. Returns the client background, where the dialog's controls go.
-LtFormClient* SetUpDialog(TForm* Form, std::string_view Caption, TLtFrmSkin** Frame, int Width, int Height);
+LtFormClient* SetUpDialog(TForm* Form, std::string_view Caption, TLtFrmSkin** Frame, int Width,
+                          int Height);
 // Drops the platform caption and sizing border, and names the window class "LtForm".
 void UseSkinnedWindowStyle(TCreateParams& Params);
 
-TLtLabel* NewLabel(TComponent* Owner, TWinControl* Parent, int X, int Y, int W, int H, std::string_view Caption);
+TLtLabel* NewLabel(TComponent* Owner, TWinControl* Parent, int X, int Y, int W, int H,
+                   std::string_view Caption);
 TLtSpeedButton* NewButton(TComponent* Owner, TWinControl* Parent, int X, int Y, int W, int H,
                           std::string_view Caption);

@@ -23,7 +23,9 @@ int ClampHue(int Value) {
 int ClampSaturation(int Value) {
   return std::clamp(Value, 0, 255);
 }
-int SaturationToBarPosition(int Saturation) { return std::clamp(255 - Saturation, 0, kSaturationBarMax); }
+int SaturationToBarPosition(int Saturation) {
+  return std::clamp(255 - Saturation, 0, kSaturationBarMax);
+}
 
 int BarPositionToSaturation(int Position) {
   return ClampSaturation(255 - std::clamp(Position, 0, kSaturationBarMax));
@@ -39,7 +41,8 @@ TColorScheme SchemeFromBars(const TColorScheme& Shown, int HuePosition, int Satu
   if (HuePosition != ClampHue(Shown.Hue)) s.Hue = ClampHue(HuePosition);
   if (SaturationPosition != SaturationToBarPosition(Shown.Saturation))
     s.Saturation = BarPositionToSaturation(SaturationPosition);
-  if (BrightnessPosition != ClampBrightness(Shown.Brightness)) s.Brightness = ClampBrightness(BrightnessPosition);
+  if (BrightnessPosition != ClampBrightness(Shown.Brightness))
+    s.Brightness = ClampBrightness(BrightnessPosition);
   return s;
 }
 
@@ -212,7 +215,8 @@ std::string LocateConfigFile(const TConfigPlaces& Places) {
   // A copy of the program in a folder of its own carries its catalogue along; an installed one
   // (under /usr, which root can write too) keeps one catalogue per user.
   bool Installed = Places.ExeDir.rfind("/usr/", 0) == 0;
-  if (!Installed && !Places.ExeDir.empty() && Places.DirWritable && Places.DirWritable(Places.ExeDir))
+  if (!Installed && !Places.ExeDir.empty() && Places.DirWritable &&
+      Places.DirWritable(Places.ExeDir))
     return IncludeTrailingPathDelimiter(Places.ExeDir) + ConfigFileName;
   // Relative values of XDG_CONFIG_HOME are to be ignored, as the base
   // directory rules say.

@@ -141,7 +141,8 @@ TConfigPlaces CurrentConfigPlaces(const std::string& ConfigOverride = {});
 // The full path of the catalogue: ConfigOverride when given (made absolute
 // against the current directory, because launching a tool may change that
 // directory later); otherwise ExeDir + "ToolsConfig.dat" when ExeDir can be
-// written and is not an installation under /usr; otherwise $XDG_CONFIG_HOME/lantu/ToolsConfig.dat (default
+// written and is not an installation under /usr; otherwise $XDG_CONFIG_HOME/lantu/ToolsConfig.dat
+// (default
 // ~/.config/lantu/).
 std::string LocateConfigFile(const TConfigPlaces& Places);
 

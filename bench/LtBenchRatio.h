@@ -15,7 +15,8 @@ class TLtRatioReporter : public benchmark::ConsoleReporter {
   std::map<std::string, std::pair<double, double>> Times;  // real, CPU
   void ReportRuns(const std::vector<Run>& Runs) override {
     for (const Run& R : Runs)
-      if (!R.error_occurred) Times[R.benchmark_name()] = {R.GetAdjustedRealTime(), R.GetAdjustedCPUTime()};
+      if (!R.error_occurred)
+        Times[R.benchmark_name()] = {R.GetAdjustedRealTime(), R.GetAdjustedCPUTime()};
     ConsoleReporter::ReportRuns(Runs);
   }
   // Real time is what a user waits for; CPU time is steadier on a busy machine.

@@ -17,7 +17,9 @@ std::unique_ptr<TBitmap> Surface(int w, int h, TPixelFormat pf) {
   return b;
 }
 
-TPixelFormat Format(int64_t bits) { return bits == 32 ? pf32bit : pf24bit; }
+TPixelFormat Format(int64_t bits) {
+  return bits == 32 ? pf32bit : pf24bit;
+}
 
 // Args: source bits, destination bits.
 void BM_BitBlt(benchmark::State& state) {
@@ -48,7 +50,8 @@ BENCHMARK(BM_BitBltClipped);
 // Args: bits per pixel (both sides), scale in percent (200 = twice as large, 50 = half).
 void BM_StretchBlt(benchmark::State& state) {
   TPixelFormat pf = Format(state.range(0));
-  int dw = static_cast<int>(kW * state.range(1) / 100), dh = static_cast<int>(kH * state.range(1) / 100);
+  int dw = static_cast<int>(kW * state.range(1) / 100),
+      dh = static_cast<int>(kH * state.range(1) / 100);
   auto src = Surface(kW, kH, pf);
   auto dst = Surface(dw, dh, pf);
   for (auto _ : state) {

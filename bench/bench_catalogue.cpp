@@ -38,9 +38,9 @@
 
 #include "app/FormMain.h"
 #include "app/LtXmlDoc.h"
-#include "platform/backend/headless/TestDriver.h"
 #include "app/ToolLauncher.h"
 #include "app/ToolsConfig.h"
+#include "platform/backend/headless/TestDriver.h"
 #include "platform/os/FdWatch.h"
 
 extern char** environ;
@@ -166,8 +166,12 @@ void BuildViews(benchmark::State& State, bool Tree) {
   Form->SetUseTreeStyle(Tree);
   for (auto _ : State) Form->BuildCatalogue(&Doc);
 }
-void Catalogue_BuildTree(benchmark::State& State) { BuildViews(State, true); }
-void Catalogue_BuildBar(benchmark::State& State) { BuildViews(State, false); }
+void Catalogue_BuildTree(benchmark::State& State) {
+  BuildViews(State, true);
+}
+void Catalogue_BuildBar(benchmark::State& State) {
+  BuildViews(State, false);
+}
 
 // Both sides are timed from the request until the child runs (spawning returns once the child
 // has exec'd), leave the child running meanwhile, and have it reaped outside the timing once it

@@ -12,7 +12,8 @@ namespace {
 
 TLtMenu* BuildMenu(TComponent* Owner) {
   auto* menu = new TLtMenu(Owner);
-  for (const char* caption : {"关于", "帮助", "系统设置", "-", "退出"}) menu->Items()->Add()->SetCaption(caption);
+  for (const char* caption : {"关于", "帮助", "系统设置", "-", "退出"})
+    menu->Items()->Add()->SetCaption(caption);
   TLtMenuItem* help = menu->Items()->Items(1);
   for (const char* caption : {"使用帮助", "发送邮件", "QQ联系"}) help->Add()->SetCaption(caption);
   return menu;

@@ -182,9 +182,11 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void Finalize() override {
     ConsoleReporter::Finalize();
     for (const char* pair : {"Suite", "Rgba1024"}) {
-      std::string ours = std::string("BM_") + pair + "_Ours", lib = std::string("BM_") + pair + "_Libpng";
+      std::string ours = std::string("BM_") + pair + "_Ours",
+                  lib = std::string("BM_") + pair + "_Libpng";
       if (Times.count(ours) && Times.count(lib) && Times[lib] > 0)
-        std::printf("%s decode CPU time, ours / reference library: %.2f\n", pair, Times[ours] / Times[lib]);
+        std::printf("%s decode CPU time, ours / reference library: %.2f\n", pair,
+                    Times[ours] / Times[lib]);
     }
   }
   std::map<std::string, double> Times;

@@ -15,8 +15,9 @@
 namespace {
 
 // Every part the program draws with, so that a recolour has all of them to do.
-const char* const kParts[] = {"SkinForm", "SystemButton", "Button",     "ToolBtn",    "CheckRadiobtn", "trackbarDrag",
-                              "ScrollBar", "Edit",        "Menu",       "OutLookbar", "TabControl",    "Combobox"};
+const char* const kParts[] = {"SkinForm",      "SystemButton", "Button",     "ToolBtn",
+                              "CheckRadiobtn", "trackbarDrag", "ScrollBar",  "Edit",
+                              "Menu",          "OutLookbar",   "TabControl", "Combobox"};
 
 struct TScene {
   TLtTestDriver Driver;

@@ -10,7 +10,9 @@ namespace {
 
 class TTile : public TGraphicControl {
  public:
-  TTile(TComponent* Owner, TColor C) : TGraphicControl(Owner), FFill(C) { SetControlStyle(ControlStyle() + csOpaque); }
+  TTile(TComponent* Owner, TColor C) : TGraphicControl(Owner), FFill(C) {
+    SetControlStyle(ControlStyle() + csOpaque);
+  }
   int Hot = 0;
 
  protected:
@@ -66,7 +68,8 @@ void BM_MouseMoves10k(benchmark::State& state) {
       drv.MoveTo(x, y);
     }
   }
-  state.counters["moves_per_s"] = benchmark::Counter(10000.0 * state.iterations(), benchmark::Counter::kIsRate);
+  state.counters["moves_per_s"] =
+      benchmark::Counter(10000.0 * state.iterations(), benchmark::Counter::kIsRate);
   f->Free();
 }
 BENCHMARK(BM_MouseMoves10k)->Unit(benchmark::kMillisecond);

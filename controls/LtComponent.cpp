@@ -21,7 +21,9 @@ constexpr UINT kSubMenuDelayMs = 200;
 constexpr int kTextRoom = 26;
 constexpr int kArrowRoom = 6;
 
-bool IsSeparatorCaption(const std::string& Caption) { return SameText(Caption, "-"); }
+bool IsSeparatorCaption(const std::string& Caption) {
+  return SameText(Caption, "-");
+}
 
 // Where a window of W x H goes so that it stays on the desktop.
 TPoint KeepOnDesktop(TPoint P, int W, int H) {
@@ -141,7 +143,8 @@ void TLtMenu::CloseUp() {
 
 // --- TLtMenuPopWindow --------------------------------------------------------------------------
 
-TLtMenuPopWindow::TLtMenuPopWindow(TComponent* AOwner) : TLtSkinPopUpControl(AOwner), FSerial(gNextSerial++) {
+TLtMenuPopWindow::TLtMenuPopWindow(TComponent* AOwner)
+    : TLtSkinPopUpControl(AOwner), FSerial(gNextSerial++) {
   SetPopupMode(true);
   UseSkinPart(kPart);
   SetVisible(false);
@@ -169,11 +172,21 @@ int TLtMenuPopWindow::Metric(int& Cache, const char* Key, int Fallback) {
   return Cache;
 }
 
-int TLtMenuPopWindow::IconWidth() { return Metric(FIconWidth, "IconW", 29); }
-int TLtMenuPopWindow::TopBottomMargin() { return Metric(FMargin, "TopBottomH", 3); }
-int TLtMenuPopWindow::CornerCut() { return Metric(FCornerCut, "ClipRgnW", 3); }
-int TLtMenuPopWindow::CheckRectTop() { return Metric(FCheckRectTop, "CheckRectT", 18); }
-int TLtMenuPopWindow::CheckRectLeft() { return Metric(FCheckRectLeft, "CheckRectL", 8); }
+int TLtMenuPopWindow::IconWidth() {
+  return Metric(FIconWidth, "IconW", 29);
+}
+int TLtMenuPopWindow::TopBottomMargin() {
+  return Metric(FMargin, "TopBottomH", 3);
+}
+int TLtMenuPopWindow::CornerCut() {
+  return Metric(FCornerCut, "ClipRgnW", 3);
+}
+int TLtMenuPopWindow::CheckRectTop() {
+  return Metric(FCheckRectTop, "CheckRectT", 18);
+}
+int TLtMenuPopWindow::CheckRectLeft() {
+  return Metric(FCheckRectLeft, "CheckRectL", 8);
+}
 
 int TLtMenuPopWindow::CalcWidth() {
   if (FItem == nullptr) return 0;
@@ -208,7 +221,8 @@ int TLtMenuPopWindow::LayoutItems(int Width) {
   return y + margin;
 }
 
-void TLtMenuPopWindow::Open(TLtMenu* Menu, TLtMenuItem* Item, bool IsRoot, bool IsSubMenu, TPoint At) {
+void TLtMenuPopWindow::Open(TLtMenu* Menu, TLtMenuItem* Item, bool IsRoot, bool IsSubMenu,
+                            TPoint At) {
   FMenu = Menu;
   FItem = Item;
   FIsRoot = IsRoot;
@@ -286,7 +300,9 @@ void TLtMenuPopWindow::CloseWindow() {
   if (HandleAllocated()) PostMessage(Handle(), CM_RELEASE, FSerial, 0);
 }
 
-void TLtMenuPopWindow::HidePopup() { CloseWindow(); }
+void TLtMenuPopWindow::HidePopup() {
+  CloseWindow();
+}
 
 void TLtMenuPopWindow::SetHot(int Index) {
   if (FItem == nullptr) return;
@@ -327,9 +343,11 @@ void TLtMenuPopWindow::MouseUp(TMouseButton Button, TShiftState Shift, int X, in
   if (Button != mbLeft) return;
   TLtMenuItem* item = FHotItem;
   // Submenus open by hovering only.
-  if (item == nullptr || !item->Enabled() || item->IsSeparator() || item->HasVisibleChildren()) return;
+  if (item == nullptr || !item->Enabled() || item->IsSeparator() || item->HasVisibleChildren())
+    return;
   TLtMenuPopWindow* top = this;
-  while (top->FItem != nullptr && top->FItem->FParentWindow != nullptr) top = top->FItem->FParentWindow;
+  while (top->FItem != nullptr && top->FItem->FParentWindow != nullptr)
+    top = top->FItem->FParentWindow;
   TNotifyEvent onClick = item->OnClick;  // a handler of OnHide may change the menu
   top->CloseWindow();
   item->FSelected = false;
@@ -340,8 +358,9 @@ void TLtMenuPopWindow::Resize() {
   TLtSkinPopUpControl::Resize();
   if (!HandleAllocated()) return;
   const int w = Width(), h = Height(), c = CornerCut();
-  const TPoint octagon[] = {Point(0, c),         Point(c, 0),         Point(w - c, 0),         Point(w, c),
-                            Point(w, h - c - 1), Point(w - c - 1, h), Point(c + 1, h),         Point(0, h - c - 1)};
+  const TPoint octagon[] = {Point(0, c),     Point(c, 0),         Point(w - c, 0),
+                            Point(w, c),     Point(w, h - c - 1), Point(w - c - 1, h),
+                            Point(c + 1, h), Point(0, h - c - 1)};
   SetWindowRgn(Handle(), CreatePolygonRgn(octagon, 8, ALTERNATE), TRUE);
 }
 
@@ -377,15 +396,18 @@ void TLtMenuPopWindow::DrawItem(TCanvas* Canvas, TLtMenuItem* Item) {
   if (Item->FIsSeparator) {
     if (part != nullptr) {
       part->DrawPart(Canvas, Rect(0, 38, 6, 40), Rect(iw + 3, r.Top + 1, iw + 9, r.Bottom - 1));
-      part->DrawPart(Canvas, Rect(6, 38, 9, 40), Rect(iw + 9, r.Top + 1, r.Right - 4, r.Bottom - 1));
+      part->DrawPart(Canvas, Rect(6, 38, 9, 40),
+                     Rect(iw + 9, r.Top + 1, r.Right - 4, r.Bottom - 1));
     }
     return;
   }
   if (Item->FSelected) {
     if (part != nullptr) {
       part->DrawPart(Canvas, Rect(0, ct, 6, ct + kRowHeight), Rect(3, r.Top, 10, r.Bottom));
-      part->DrawPart(Canvas, Rect(3, ct, cl, ct + kRowHeight), Rect(10, r.Top, r.Right - 8, r.Bottom));
-      part->DrawPart(Canvas, Rect(44, ct, 50, ct + kRowHeight), Rect(r.Right - 8, r.Top, r.Right - 2, r.Bottom));
+      part->DrawPart(Canvas, Rect(3, ct, cl, ct + kRowHeight),
+                     Rect(10, r.Top, r.Right - 8, r.Bottom));
+      part->DrawPart(Canvas, Rect(44, ct, 50, ct + kRowHeight),
+                     Rect(r.Right - 8, r.Top, r.Right - 2, r.Bottom));
     }
     text = clWhite;
   }
@@ -397,7 +419,8 @@ void TLtMenuPopWindow::DrawItem(TCanvas* Canvas, TLtMenuItem* Item) {
   }
   Canvas->Font()->Assign(Font());
   DrawCaption(Canvas, Item->Caption(), Rect(iw + 4, r.Top, r.Right, r.Bottom),
-              DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS, Item->Enabled(), text, clBtnHighlight, clBtnShadow);
+              DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS, Item->Enabled(), text, clBtnHighlight,
+              clBtnShadow);
   if (Item->HasVisibleChildren() && part != nullptr)
     part->DrawPartKeyed(Canvas, Rect(cl + 16, ct, cl + 20, ct + 7), true, part->GetPixel(0, 0),
                         Rect(r.Right - 10, r.Top + 6, r.Right - 6, r.Top + 13));
@@ -425,7 +448,8 @@ void TLtMenuPopWindow::Paint() {
     part->DrawPart(c, Rect(iw, 8, 42, 18), Rect(iw, h - 10, w - 8, h));
     part->DrawPart(c, Rect(42, 8, 50, 18), Rect(w - 8, h - 10, w, h));
     // The icon column and the text area, each a gradient from its top colour down.
-    GradientFill(c, Rect(3, 8, iw, h - 10), LtGradientVertical, 1, part->GetPixel(5, 9), part->GetPixel(4, 7));
+    GradientFill(c, Rect(3, 8, iw, h - 10), LtGradientVertical, 1, part->GetPixel(5, 9),
+                 part->GetPixel(4, 7));
     GradientFill(c, Rect(iw, 8, w - 3, h - 10), LtGradientVertical, 1, part->GetPixel(29, 9),
                  part->GetPixel(29, 7));
   }
@@ -440,7 +464,9 @@ void TLtMenuPopWindow::WMTimer(TMessage& Message) {
   KillTimer(Handle(), Message.WParam);
   if (!Visible() || FItem == nullptr) return;
   TLtMenuItem* item = FItem->Items(index);
-  if (item == nullptr || !item->FSelected || item->FSubWindow != nullptr || !item->HasVisibleChildren()) return;
+  if (item == nullptr || !item->FSelected || item->FSubWindow != nullptr ||
+      !item->HasVisibleChildren())
+    return;
   OpenSubMenu(index);
 }
 

@@ -17,8 +17,8 @@ class TLtMenu;
 class TLtMenuItem;
 class TLtMenuPopWindow;
 
-using TDrawMenuItemEvent =
-    std::function<void(TObject* Sender, TCanvas* Canvas, const TRect& ItemRect, TLtMenuItem* MenuItem)>;
+using TDrawMenuItemEvent = std::function<void(TObject* Sender, TCanvas* Canvas,
+                                              const TRect& ItemRect, TLtMenuItem* MenuItem)>;
 
 // One entry of a menu and the list of its children. A caption of exactly
 // "-" makes a separator. An item frees its children; a child that is freed

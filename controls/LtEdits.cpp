@@ -242,7 +242,8 @@ void TLtSkinEdit::WMNCPaint(TMessage&) {
   dc->FrameRect(Rect(1, 1, w - 1, h - 1));
   if (!FMouseIn) {
     const TPoint corners[4] = {Point(0, 0), Point(w - 1, 0), Point(w - 1, h - 1), Point(0, h - 1)};
-    for (int i = 0; i < 4; ++i) dc->SetPixels(corners[i].X, corners[i].Y, MixColor(border, outside[i], 50));
+    for (int i = 0; i < 4; ++i)
+      dc->SetPixels(corners[i].X, corners[i].Y, MixColor(border, outside[i], 50));
   }
   ReleaseDC(Handle(), dc);
 }

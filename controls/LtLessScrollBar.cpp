@@ -17,7 +17,9 @@ constexpr int kCap = 3;
 // Nearest integer, ties to even (the rounding every length and offset of
 // the bar uses, so that a thumb lands on the same pixel for the same range
 // everywhere).
-int RoundEven(double V) { return static_cast<int>(std::nearbyint(V)); }
+int RoundEven(double V) {
+  return static_cast<int>(std::nearbyint(V));
+}
 
 // The track strips are plain 24-bit bitmaps that are never recoloured:
 // decoded once, shared by every bar.
@@ -82,7 +84,8 @@ void TLtLessScrollBar::SetMax(int Value) {
   if (Value == FMax) return;
   FMax = Value;
   if (FPageSize > 0) {
-    if (FMax - FMin < FPageSize + FPosition) FPosition = std::max(FMin, FMax - FMin - FPageSize + 1);
+    if (FMax - FMin < FPageSize + FPosition)
+      FPosition = std::max(FMin, FMax - FMin - FPageSize + 1);
   } else if (FPosition > FMax) {
     FPosition = std::max(FMin, FMax);
   }
@@ -196,7 +199,8 @@ void TLtLessScrollBar::PaintCell(int Part, int Row) {
   const TPartState& p = FParts[static_cast<size_t>(Part)];
   const int base = FKind == sbHorizontal ? 0 : 48;
   const int x = base + (p.Down ? 32 : p.Hot ? 16 : 0);
-  FSkinManager->DrawPartKeyed(Canvas(), Rect(x, Row, x + kCell, Row + kCell), false, clNone, p.Rect);
+  FSkinManager->DrawPartKeyed(Canvas(), Rect(x, Row, x + kCell, Row + kCell), false, clNone,
+                              p.Rect);
 }
 
 void TLtLessScrollBar::PaintThumb() {
@@ -215,7 +219,8 @@ void TLtLessScrollBar::PaintThumb() {
     const int x = 48 + state;
     FSkinManager->DrawPartKeyed(canvas, Rect(x, 16, x + kCell, 19), false, clNone,
                                 Rect(r.Left, r.Top, r.Right, r.Top + kCap));
-    FSkinManager->DrawPart(canvas, Rect(x, 19, x + kCell, 20), Rect(r.Left, r.Top + kCap, r.Right, r.Bottom - kCap));
+    FSkinManager->DrawPart(canvas, Rect(x, 19, x + kCell, 20),
+                           Rect(r.Left, r.Top + kCap, r.Right, r.Bottom - kCap));
     FSkinManager->DrawPartKeyed(canvas, Rect(x, 29, x + kCell, 32), false, clNone,
                                 Rect(r.Left, r.Bottom - kCap, r.Right, r.Bottom));
   }
@@ -228,7 +233,8 @@ void TLtLessScrollBar::Paint() {
   if (FSkinManager == nullptr) return;
   PaintCell(kFirstArrow, 0);
   if (TBitmap* strip = TrackStrip(FKind)) {
-    const TRect dest = FKind == sbHorizontal ? Rect(kCell, 0, w - kCell, h) : Rect(0, kCell, kCell, h - kCell);
+    const TRect dest =
+        FKind == sbHorizontal ? Rect(kCell, 0, w - kCell, h) : Rect(0, kCell, kCell, h - kCell);
     Canvas()->CopyRect(dest, strip->Canvas(), Rect(0, 0, strip->Width(), strip->Height()));
   }
   PaintThumb();

@@ -139,7 +139,8 @@ void TLtNoteBook::WndProc(TMessage& Message) {
     case WM_NCHITTEST: {
       // The page itself is see-through for the mouse; its controls are not, the windowless
       // ones (buttons, check boxes, labels drawn on the page) included.
-      const TPoint screen(static_cast<short>(LOWORD(Message.LParam)), static_cast<short>(HIWORD(Message.LParam)));
+      const TPoint screen(static_cast<short>(LOWORD(Message.LParam)),
+                          static_cast<short>(HIWORD(Message.LParam)));
       if (ControlAtPos(ScreenToClient(screen), true) != nullptr) {
         TCustomControl::WndProc(Message);
         return;

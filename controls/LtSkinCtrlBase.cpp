@@ -51,7 +51,9 @@ TLtGraphicControl::TLtGraphicControl(TComponent* AOwner) : TGraphicControl(AOwne
   SetControlStyle(ControlStyle() + csOpaque);
 }
 
-TLtGraphicControl::~TLtGraphicControl() { Unregister(FSkinManager, this); }
+TLtGraphicControl::~TLtGraphicControl() {
+  Unregister(FSkinManager, this);
+}
 
 void TLtGraphicControl::UseSkinPart(std::string_view PartName) {
   FSkinManager = SkinManagers.GetPart(PartName, this);
@@ -61,7 +63,9 @@ void TLtGraphicControl::UseSkinPart(std::string_view PartName) {
 
 TLtCustomcontrol::TLtCustomcontrol(TComponent* AOwner) : TCustomControl(AOwner) {}
 
-TLtCustomcontrol::~TLtCustomcontrol() { Unregister(FSkinManager, this); }
+TLtCustomcontrol::~TLtCustomcontrol() {
+  Unregister(FSkinManager, this);
+}
 
 void TLtCustomcontrol::UseSkinPart(std::string_view PartName) {
   FSkinManager = SkinManagers.GetPart(PartName, this);
@@ -76,10 +80,10 @@ void TLtCustomcontrol::InvalidateFrame() {
   if (!HandleAllocated()) return;
   const int w = Width(), h = Height();
   const TRect strips[] = {
-      Rect(0, 0, 4, h),                // left
-      Rect(4, h - 3, w - 2, h),        // bottom
-      Rect(4, 0, w - 1, 4),            // top
-      Rect(w - 2, 4, w, h),            // right
+      Rect(0, 0, 4, h),          // left
+      Rect(4, h - 3, w - 2, h),  // bottom
+      Rect(4, 0, w - 1, 4),      // top
+      Rect(w - 2, 4, w, h),      // right
   };
   for (const TRect& r : strips) InvalidateRect(Handle(), &r, false);
 }
@@ -119,7 +123,8 @@ TLtPopUpControl::TLtPopUpControl(TComponent* AOwner) : TCustomControl(AOwner) {
   FHook = new TApplicationEvents(this);
   FHook->OnMessage = [this](MSG& Msg, bool& Handled) { HookMessage(Msg, Handled); };
   FHook->OnDeactivate = [this](TObject* Sender) { HookDeactivate(Sender); };
-  SetControlStyle(ControlStyle() + csAcceptsControls + csNoDesignVisible + csReplicatable - csSetCaption);
+  SetControlStyle(ControlStyle() + csAcceptsControls + csNoDesignVisible + csReplicatable -
+                  csSetCaption);
 }
 
 TLtPopUpControl::~TLtPopUpControl() {
@@ -140,7 +145,8 @@ void TLtPopUpControl::CreateParams(TCreateParams& Params) {
 void TLtPopUpControl::ShowPopup(int X, int Y) {
   if (ComponentState() & csDesigning) return;
   SetWindowPos(Handle(), HWND_TOPMOST, X, Y, 0, 0, SWP_SHOWWINDOW | SWP_NOACTIVATE | SWP_NOSIZE);
-  FPopupPos = FPopupMode || Parent() == nullptr ? Point(X, Y) : Parent()->ClientToScreen(Point(X, Y));
+  FPopupPos =
+      FPopupMode || Parent() == nullptr ? Point(X, Y) : Parent()->ClientToScreen(Point(X, Y));
   SetVisible(true);
   if (FPopupMode) {
     auto it = std::find(gOpenPopups.begin(), gOpenPopups.end(), this);
@@ -169,7 +175,8 @@ void TLtPopUpControl::WndProc(TMessage& Message) {
 
 void TLtPopUpControl::HookMessage(MSG& Msg, bool&) {
   if (!FPopupMode) return;
-  if (Msg.message != WM_NCLBUTTONDOWN && Msg.message != WM_LBUTTONDOWN && Msg.message != WM_RBUTTONDOWN)
+  if (Msg.message != WM_NCLBUTTONDOWN && Msg.message != WM_LBUTTONDOWN &&
+      Msg.message != WM_RBUTTONDOWN)
     return;
   if (!HandleAllocated() || Msg.hwnd == Handle() || !Visible()) return;
   // A click on another window of the same kind (a sub-menu) keeps this one. A press the popup
@@ -185,7 +192,9 @@ void TLtPopUpControl::HookDeactivate(TObject*) {
 
 TLtSkinPopUpControl::TLtSkinPopUpControl(TComponent* AOwner) : TLtPopUpControl(AOwner) {}
 
-TLtSkinPopUpControl::~TLtSkinPopUpControl() { Unregister(FSkinManager, this); }
+TLtSkinPopUpControl::~TLtSkinPopUpControl() {
+  Unregister(FSkinManager, this);
+}
 
 void TLtSkinPopUpControl::UseSkinPart(std::string_view PartName) {
   FSkinManager = SkinManagers.GetPart(PartName, this);

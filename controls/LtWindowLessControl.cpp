@@ -19,8 +19,8 @@ const bool kHandInstalled = [] {
 
 }  // namespace
 
-void DrawCaption(TCanvas* Canvas, const std::string& Text, const TRect& R, UINT Format, bool Enabled,
-                 TColor Normal, TColor Light, TColor Dark) {
+void DrawCaption(TCanvas* Canvas, const std::string& Text, const TRect& R, UINT Format,
+                 bool Enabled, TColor Normal, TColor Light, TColor Dark) {
   Canvas->Brush()->SetStyle(bsClear);
   if (Enabled) {
     Canvas->Font()->SetColor(Normal);
@@ -100,8 +100,8 @@ void TLtCheckBox::Paint() {
   if (FSkinManager != nullptr) {
     const bool hot = FMouseIn && Enabled();
     const int cellX = FChecked ? (hot ? 15 : 0) : (hot ? 45 : 30);
-    FSkinManager->DrawPartKeyed(canvas, Rect(cellX, kBoxRow, cellX + kBoxSize, kBoxRow + kBoxSize), false,
-                                clNone, BoxRect());
+    FSkinManager->DrawPartKeyed(canvas, Rect(cellX, kBoxRow, cellX + kBoxSize, kBoxRow + kBoxSize),
+                                false, clNone, BoxRect());
   }
   if (Caption().empty()) return;
   canvas->Font()->Assign(Font());
@@ -128,7 +128,8 @@ void TLtCheckBox::Paint() {
       r = Rect(19, t, w - 1, h - t);
       break;
   }
-  DrawCaption(canvas, Caption(), r, format, Enabled(), Font()->Color(), clBtnHighlight, clBtnShadow);
+  DrawCaption(canvas, Caption(), r, format, Enabled(), Font()->Color(), clBtnHighlight,
+              clBtnShadow);
 }
 
 void TLtCheckBox::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
@@ -148,7 +149,8 @@ void TLtCheckBox::Dispatch(TMessage& Message) {
     case CM_MOUSEENTER:
       TLtGraphicControl::Dispatch(Message);
       // Only an active application shows hover feedback.
-      if (!(ComponentState() & csDesigning) && GetActiveWindow() != nullptr && !FMouseIn && Enabled()) {
+      if (!(ComponentState() & csDesigning) && GetActiveWindow() != nullptr && !FMouseIn &&
+          Enabled()) {
         FMouseIn = true;
         Invalidate();
       }
@@ -182,14 +184,19 @@ TLtSpeedButton::TLtSpeedButton(TComponent* AOwner)
   SetControlStyle(TControlStyle{csCaptureMouse, csSetCaption});
   FGlyph->OnChange = [this](TObject* Sender) { GlyphChanged(Sender); };
   UseSkinPart("Button");
-  const int h = FSkinManager != nullptr && FSkinManager->PartHeight() > 0 ? FSkinManager->PartHeight()
-                                                                           : kDefaultButtonHeight;
+  const int h = FSkinManager != nullptr && FSkinManager->PartHeight() > 0
+                    ? FSkinManager->PartHeight()
+                    : kDefaultButtonHeight;
   SetBounds(Left(), Top(), 70, h);
 }
 
-TLtSpeedButton::~TLtSpeedButton() { FGlyph->OnChange = nullptr; }
+TLtSpeedButton::~TLtSpeedButton() {
+  FGlyph->OnChange = nullptr;
+}
 
-void TLtSpeedButton::SetGlphy(TPicture* Value) { FGlyph->Assign(Value); }
+void TLtSpeedButton::SetGlphy(TPicture* Value) {
+  FGlyph->Assign(Value);
+}
 
 void TLtSpeedButton::GlyphChanged(TObject*) {
   if (Parent() != nullptr) Invalidate();
@@ -280,10 +287,12 @@ void TLtSpeedButton::Dispatch(TMessage& Message) {
 
 void TLtSpeedButton::PaintSkinFace() {
   if (FSkinManager == nullptr) return;
-  if (FCapWidth == 0) FCapWidth = SkinManagers.Config().GetSkinValue("Button", "LeftRSplit", kDefaultCapWidth);
+  if (FCapWidth == 0)
+    FCapWidth = SkinManagers.Config().GetSkinValue("Button", "LeftRSplit", kDefaultCapWidth);
   const int c = FCapWidth, w = Width(), h = Height();
   const TColor key = FSkinManager->GetPixel(0, 0);
-  const int s = FDown && Enabled() ? 2 * kFaceCellWidth : (FMouseIn && Enabled() ? kFaceCellWidth : 0);
+  const int s =
+      FDown && Enabled() ? 2 * kFaceCellWidth : (FMouseIn && Enabled() ? kFaceCellWidth : 0);
   TCanvas* canvas = Canvas();
   const int partH = FSkinManager->PartHeight();
   // The face image is as tall as a standard button; a taller button keeps
@@ -307,8 +316,8 @@ void TLtSpeedButton::PaintSkinFace() {
                                 Rect(0, b.dstTop, c, b.dstBottom));
     FSkinManager->DrawPart(canvas, Rect(s + c, b.srcTop, s + c + 1, b.srcBottom),
                            Rect(c, b.dstTop, w - c, b.dstBottom));
-    FSkinManager->DrawPartKeyed(canvas, Rect(s + c + 1, b.srcTop, s + 2 * c + 1, b.srcBottom), false, key,
-                                Rect(w - c, b.dstTop, w, b.dstBottom));
+    FSkinManager->DrawPartKeyed(canvas, Rect(s + c + 1, b.srcTop, s + 2 * c + 1, b.srcBottom),
+                                false, key, Rect(w - c, b.dstTop, w, b.dstBottom));
   }
 }
 
@@ -327,8 +336,9 @@ void TLtSpeedButton::PaintFlatFace() {
     for (int col = 0; col < 3; ++col) {
       const TRect dst = Rect(dstCols[col], dstRows[row], dstCols[col + 1], dstRows[row + 1]);
       if (dst.IsEmpty()) continue;
-      FSkinManager->DrawPartKeyed(canvas, Rect(srcLeft[col], kToolRows[row], srcRight[col], kToolRows[row + 1]),
-                                  false, clNone, dst);
+      FSkinManager->DrawPartKeyed(
+          canvas, Rect(srcLeft[col], kToolRows[row], srcRight[col], kToolRows[row + 1]), false,
+          clNone, dst);
     }
   }
 }
@@ -340,8 +350,8 @@ void TLtSpeedButton::PaintFace() {
     PaintSkinFace();
 }
 
-void TLtSpeedButton::LayoutGlyph(TLtLayout Layout, int W, int H, int GlyphW, int GlyphH, int TextW, int TextH,
-                                 TRect& GlyphRect, TRect& CaptionRect) {
+void TLtSpeedButton::LayoutGlyph(TLtLayout Layout, int W, int H, int GlyphW, int GlyphH, int TextW,
+                                 int TextH, TRect& GlyphRect, TRect& CaptionRect) {
   const int gw = std::min(GlyphW, W), gh = std::min(GlyphH, H);
   // Horizontal or vertical placement of the glyph centred across the
   // layout direction.
@@ -432,7 +442,8 @@ void TLtSpeedButton::PaintGlyph(const TRect& R) {
     // The key greys along with the pixels, so that the background the
     // glyph was drawn on still drops out.
     const int k = Grey(bmp->TransparentColor());
-    TransparentCopy(canvas, grey.Canvas(), R, RGB(k, k, k), Rect(0, 0, grey.Width(), grey.Height()));
+    TransparentCopy(canvas, grey.Canvas(), R, RGB(k, k, k),
+                    Rect(0, 0, grey.Width(), grey.Height()));
   } else {
     canvas->StretchDraw(R, g);
   }
@@ -450,12 +461,14 @@ void TLtSpeedButton::Paint() {
     TSize text{0, 0};
     if (!caption.empty()) text = canvas->TextExtent(caption);
     TRect glyphRect;
-    LayoutGlyph(FGlyLayout, w, h, g->Width(), g->Height(), text.cx, text.cy, glyphRect, captionRect);
+    LayoutGlyph(FGlyLayout, w, h, g->Width(), g->Height(), text.cx, text.cy, glyphRect,
+                captionRect);
     if (!glyphRect.IsEmpty()) PaintGlyph(glyphRect);
   }
   if (caption.empty()) return;
-  DrawCaption(canvas, caption, captionRect, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS, Enabled(),
-              Font()->Color(), clWhite, clGray);
+  DrawCaption(canvas, caption, captionRect,
+              DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS, Enabled(), Font()->Color(),
+              clWhite, clGray);
 }
 
 // --- TLtLabel ------------------------------------------------------------------------------------
@@ -517,7 +530,8 @@ void TLtLabel::Paint() {
       UINT format = DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS;
       if (FAlignment == taRightJustify) format |= DT_RIGHT;
       if (FAlignment == taCenter) format |= DT_CENTER;
-      DrawCaption(canvas, Caption(), Rect(0, 0, w, h), format, Enabled(), color, clBtnHighlight, clBtnShadow);
+      DrawCaption(canvas, Caption(), Rect(0, 0, w, h), format, Enabled(), color, clBtnHighlight,
+                  clBtnShadow);
       return;
     }
   }

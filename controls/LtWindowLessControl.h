@@ -21,8 +21,8 @@ enum TLtLabelStyle { Lt_None, Lt_Link, Lt_HSplit, Lt_VSplit };
 // Draws Text in R with the caption colours the skinned controls use: the
 // given colour when enabled, otherwise an embossed pair, first the light
 // copy one pixel down-right, then the dark one in place.
-void DrawCaption(TCanvas* Canvas, const std::string& Text, const TRect& R, UINT Format, bool Enabled,
-                 TColor Normal, TColor Light, TColor Dark);
+void DrawCaption(TCanvas* Canvas, const std::string& Text, const TRect& R, UINT Format,
+                 bool Enabled, TColor Normal, TColor Light, TColor Dark);
 
 // Cursor id of the hand the link labels show (installed in the screen's
 // cursor table when the program starts).
@@ -88,8 +88,8 @@ class TLtSpeedButton : public TLtGraphicControl {
   // Where the glyph and the caption go for the given sizes (the glyph's
   // natural size, the caption's extent, 0 x 0 for no caption); exposed for
   // the layout checks.
-  static void LayoutGlyph(TLtLayout Layout, int W, int H, int GlyphW, int GlyphH, int TextW, int TextH,
-                          TRect& GlyphRect, TRect& CaptionRect);
+  static void LayoutGlyph(TLtLayout Layout, int W, int H, int GlyphW, int GlyphH, int TextW,
+                          int TextH, TRect& GlyphRect, TRect& CaptionRect);
 
  protected:
   void Paint() override;

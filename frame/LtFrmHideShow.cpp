@@ -7,8 +7,12 @@
 
 namespace {
 
-int ScreenWidth() { return GetSystemMetrics(SM_CXSCREEN); }
-int ScreenHeight() { return GetSystemMetrics(SM_CYSCREEN); }
+int ScreenWidth() {
+  return GetSystemMetrics(SM_CXSCREEN);
+}
+int ScreenHeight() {
+  return GetSystemMetrics(SM_CYSCREEN);
+}
 
 // The height of the taskbar along the bottom of the screen (0 without one).
 int BottomPanelHeight() {
@@ -39,7 +43,8 @@ TLtFrmHideShow::TLtFrmHideShow(TComponent* AOwner) : TComponent(AOwner) {
   FEdgeHeight = GetSystemMetrics(SM_CYEDGE);
   FFrameWidth = GetSystemMetrics(SM_CXFRAME);
   FTaskbarHeight = BottomPanelHeight();
-  SetWindowSubclass(FWnd, &HookProc, reinterpret_cast<UINT_PTR>(this), reinterpret_cast<DWORD_PTR>(this));
+  SetWindowSubclass(FWnd, &HookProc, reinterpret_cast<UINT_PTR>(this),
+                    reinterpret_cast<DWORD_PTR>(this));
 }
 
 TLtFrmHideShow::~TLtFrmHideShow() {
@@ -68,7 +73,8 @@ void TLtFrmHideShow::Unhook() {
   FAtRest = true;
 }
 
-LRESULT TLtFrmHideShow::HookProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam, UINT_PTR, DWORD_PTR RefData) {
+LRESULT TLtFrmHideShow::HookProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam, UINT_PTR,
+                                 DWORD_PTR RefData) {
   auto* self = reinterpret_cast<TLtFrmHideShow*>(RefData);
   TMessage m{Msg, WParam, LParam, 0};
   try {
@@ -196,7 +202,8 @@ void TLtFrmHideShow::StopSlide() {
 }
 
 void TLtFrmHideShow::Step() {
-  if (FDockEdge == TLtDockEdge::None || !IsWindowVisible(FWnd) || IsIconic(FWnd) || IsZoomed(FWnd)) {
+  if (FDockEdge == TLtDockEdge::None || !IsWindowVisible(FWnd) || IsIconic(FWnd) ||
+      IsZoomed(FWnd)) {
     StopSlide();
     return;
   }
@@ -206,7 +213,8 @@ void TLtFrmHideShow::Step() {
   int sw = ScreenWidth(), sh = ScreenHeight();
   TRect n = SlideStep(r, FHiding, sw, sh, arrived);
   if (arrived) FAtRest = true;
-  SetWindowPos(FWnd, FHiding ? HWND_TOP : HWND_TOPMOST, n.Left, n.Top, n.Width(), n.Height(), SWP_SHOWWINDOW);
+  SetWindowPos(FWnd, FHiding ? HWND_TOP : HWND_TOPMOST, n.Left, n.Top, n.Width(), n.Height(),
+               SWP_SHOWWINDOW);
 }
 
 namespace {
@@ -233,11 +241,14 @@ TRect TLtFrmHideShow::SlideStep(const TRect& R, bool Hiding, int SW, int SH, boo
   Arrived = false;
   switch (FDockEdge) {
     case TLtDockEdge::Top: {
-      int top = Hiding ? Toward(R.Bottom, -dy, FFrameWidth, Arrived) - h : Toward(R.Top, dy, -FEdgeHeight, Arrived);
+      int top = Hiding ? Toward(R.Bottom, -dy, FFrameWidth, Arrived) - h
+                       : Toward(R.Top, dy, -FEdgeHeight, Arrived);
       return Bounds(R.Left, top, w, h);
     }
     case TLtDockEdge::Bottom:
-      return Bounds(R.Left, Toward(R.Top, Hiding ? dy : -dy, Hiding ? SH - FFrameWidth : SH - h, Arrived), w, h);
+      return Bounds(R.Left,
+                    Toward(R.Top, Hiding ? dy : -dy, Hiding ? SH - FFrameWidth : SH - h, Arrived),
+                    w, h);
     case TLtDockEdge::Left: {
       int right = Toward(R.Right, Hiding ? -dx : dx, Hiding ? FFrameWidth : w, Arrived);
       return TRect(right - w, -FEdgeHeight, right, SH - FTaskbarHeight);

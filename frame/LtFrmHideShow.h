@@ -19,8 +19,8 @@ enum class TLtDockEdge { None, Top, Bottom, Left, Right };
 class TLtFrmHideShow : public TComponent {
  public:
   // Timer identifiers on the form's window.
-  static constexpr UINT_PTR PollTimer = 1;     // is the pointer still over the shown window?
-  static constexpr UINT_PTR StepTimer = 2;     // one step of a slide
+  static constexpr UINT_PTR PollTimer = 1;  // is the pointer still over the shown window?
+  static constexpr UINT_PTR StepTimer = 2;  // one step of a slide
 
   // AOwner must be a form; its window is created now.
   explicit TLtFrmHideShow(TComponent* AOwner);
@@ -58,7 +58,8 @@ class TLtFrmHideShow : public TComponent {
   void Notification(TComponent* AComponent, TOperation Operation) override;
 
  private:
-  static LRESULT HookProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam, UINT_PTR Id, DWORD_PTR RefData);
+  static LRESULT HookProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam, UINT_PTR Id,
+                          DWORD_PTR RefData);
   void WndProc(TMessage& Message);
   void WMMoving(TMessage& Message);
   void WMNCHitTest(TMessage& Message);

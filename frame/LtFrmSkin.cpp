@@ -522,7 +522,8 @@ void TLtFrmSkin::WMNCCreate(TMessage&) {
   if (!FForm || !FForm->HandleAllocated()) return;
   HWND h = FForm->Handle();
   DWORD style = static_cast<DWORD>(GetWindowLong(h, GWL_STYLE));
-  if (style & ~LtFrameStyleMask) SetWindowLong(h, GWL_STYLE, static_cast<LONG_PTR>(style & LtFrameStyleMask));
+  if (style & ~LtFrameStyleMask)
+    SetWindowLong(h, GWL_STYLE, static_cast<LONG_PTR>(style & LtFrameStyleMask));
 }
 
 // The form is about to show (its OnShow runs next).

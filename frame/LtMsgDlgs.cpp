@@ -28,10 +28,17 @@ struct ButtonInfo {
   int Result;  // mrNone for Help
 };
 constexpr ButtonInfo kButtons[] = {
-    {"Yes", "是(&Y)", mrYes},         {"No", "否(&N)", mrNo},          {"OK", "确定", mrOk},
-    {"Cancel", "取消", mrCancel},     {"Abort", "终止(&A)", mrAbort},  {"Retry", "重试(&R)", mrRetry},
-    {"Ignore", "忽略(&I)", mrIgnore}, {"All", "全部(&A)", mrAll},      {"NoToAll", "全否(&O)", 9},
-    {"YesToAll", "全是(&A)", 10},     {"Help", "帮助(&H)", mrNone},
+    {"Yes", "是(&Y)", mrYes},
+    {"No", "否(&N)", mrNo},
+    {"OK", "确定", mrOk},
+    {"Cancel", "取消", mrCancel},
+    {"Abort", "终止(&A)", mrAbort},
+    {"Retry", "重试(&R)", mrRetry},
+    {"Ignore", "忽略(&I)", mrIgnore},
+    {"All", "全部(&A)", mrAll},
+    {"NoToAll", "全否(&O)", 9},
+    {"YesToAll", "全是(&A)", 10},
+    {"Help", "帮助(&H)", mrNone},
 };
 constexpr int kButtonKinds = sizeof kButtons / sizeof kButtons[0];
 
@@ -52,8 +59,8 @@ std::string WithoutAmpersands(std::string_view S) {
 
 // Halves on the screen: the box is centred with the screen's half less its own.
 void CentreOnScreen(TCustomForm* F) {
-  F->SetBounds(GetSystemMetrics(SM_CXSCREEN) / 2 - F->Width() / 2, GetSystemMetrics(SM_CYSCREEN) / 2 - F->Height() / 2,
-               F->Width(), F->Height());
+  F->SetBounds(GetSystemMetrics(SM_CXSCREEN) / 2 - F->Width() / 2,
+               GetSystemMetrics(SM_CYSCREEN) / 2 - F->Height() / 2, F->Width(), F->Height());
 }
 
 void PlayBeep(unsigned Kind) {
@@ -78,9 +85,12 @@ const char* LtMsgDlgButtonCaption(TMsgDlgBtn Kind) {
   return i >= 0 && i < kButtonKinds ? kButtons[i].Caption : "";
 }
 
-unsigned LtMsgDlgBeepKind(TMsgDlgType DlgType) { return Type(DlgType).Beep; }
+unsigned LtMsgDlgBeepKind(TMsgDlgType DlgType) {
+  return Type(DlgType).Beep;
+}
 
-// --- TMsgForm --------------------------------------------------------------------------------------
+// --- TMsgForm
+// --------------------------------------------------------------------------------------
 
 TMsgForm::TMsgForm(TComponent* AOwner) : TForm(AOwner) {
   NONCLIENTMETRICS ncm;
@@ -103,9 +113,11 @@ std::string TMsgForm::CopyText() {
   const std::string divider = std::string(27, '-') + "\r\n";
   std::string buttons;
   for (int i = 0; i < kButtonKinds; ++i)
-    if (FButtons.Contains(static_cast<TMsgDlgBtn>(i))) buttons += WithoutAmpersands(kButtons[i].Caption) + "   ";
+    if (FButtons.Contains(static_cast<TMsgDlgBtn>(i)))
+      buttons += WithoutAmpersands(kButtons[i].Caption) + "   ";
   std::string msg = FMessage ? FMessage->Caption() : std::string();
-  return divider + Caption() + "\r\n" + divider + msg + "\r\n" + divider + buttons + "\r\n" + divider;
+  return divider + Caption() + "\r\n" + divider + msg + "\r\n" + divider + buttons + "\r\n" +
+         divider;
 }
 
 void TMsgForm::FormKeyDown(TObject*, WORD& Key, TShiftState Shift) {
@@ -131,9 +143,11 @@ void TMsgForm::ButtonClick(TObject* Sender) {
   if (int r = kButtons[b->Tag()].Result; r != mrNone) SetModalResult(r);
 }
 
-// --- building and showing --------------------------------------------------------------------------
+// --- building and showing
+// --------------------------------------------------------------------------
 
-TMsgForm* CreateSkinMessageDialog(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons) {
+TMsgForm* CreateSkinMessageDialog(const std::string& Msg, TMsgDlgType DlgType,
+                                  TMsgDlgButtons Buttons) {
   auto* f = new TMsgForm(nullptr);
   try {
     f->SetBorderStyle(bsNone);
@@ -164,7 +178,8 @@ TMsgForm* CreateSkinMessageDialog(const std::string& Msg, TMsgDlgType DlgType, T
     // A message taller than the screen is cut so that the box and its buttons stay on the screen
     // (Ctrl+C still copies all of it).
     const int chrome = buttonHeight + vertSpacing + 2 * vertMargin + 30;
-    text.Bottom = text.Top + std::min(text.Height(), std::max(0, GetSystemMetrics(SM_CYSCREEN) - chrome));
+    text.Bottom =
+        text.Top + std::min(text.Height(), std::max(0, GetSystemMetrics(SM_CYSCREEN) - chrome));
 
     const TypeInfo& type = Type(DlgType);
     int iconTextWidth = text.Width(), iconTextHeight = text.Height();
@@ -194,8 +209,8 @@ TMsgForm* CreateSkinMessageDialog(const std::string& Msg, TMsgDlgType DlgType, T
     label->Font()->Assign(f->Font());
     label->Font()->SetColor(clBlack);
     label->SetCaption(Msg);
-    label->SetBounds(iconTextWidth + horzMargin - text.Width() + 5, (clientHeight - text.Height()) / 2, text.Width(),
-                     text.Height());
+    label->SetBounds(iconTextWidth + horzMargin - text.Width() + 5,
+                     (clientHeight - text.Height()) / 2, text.Width(), text.Height());
     label->SetParent(f);
     f->FMessage = label;
 

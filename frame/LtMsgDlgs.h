@@ -12,7 +12,19 @@
 #include "platform/ui/Forms.h"
 
 enum TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
-enum TMsgDlgBtn { mbYes, mbNo, mbOK, mbCancel, mbAbort, mbRetry, mbIgnore, mbAll, mbNoToAll, mbYesToAll, mbHelp };
+enum TMsgDlgBtn {
+  mbYes,
+  mbNo,
+  mbOK,
+  mbCancel,
+  mbAbort,
+  mbRetry,
+  mbIgnore,
+  mbAll,
+  mbNoToAll,
+  mbYesToAll,
+  mbHelp
+};
 using TMsgDlgButtons = TSet<TMsgDlgBtn>;
 
 class TMsgForm : public TForm {
@@ -29,7 +41,8 @@ class TMsgForm : public TForm {
   std::string CopyText();
 
  private:
-  friend TMsgForm* CreateSkinMessageDialog(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons);
+  friend TMsgForm* CreateSkinMessageDialog(const std::string& Msg, TMsgDlgType DlgType,
+                                           TMsgDlgButtons Buttons);
   void FormKeyDown(TObject* Sender, WORD& Key, TShiftState Shift);
   void ButtonClick(TObject* Sender);
 
@@ -39,7 +52,8 @@ class TMsgForm : public TForm {
 };
 
 // Builds the box (not shown, no owner); the caller shows it and frees it.
-TMsgForm* CreateSkinMessageDialog(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons);
+TMsgForm* CreateSkinMessageDialog(const std::string& Msg, TMsgDlgType DlgType,
+                                  TMsgDlgButtons Buttons);
 
 // Plays the type's sound, shows the box modally, centred, owned by the active form, and returns
 // the modal result of the button chosen (2 when closed without one). An empty Caption keeps the

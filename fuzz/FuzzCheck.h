@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <cstdlib>
 
-#define LT_FUZZ_REQUIRE(Condition)                                                       \
-  do {                                                                                   \
-    if (!(Condition)) {                                                                  \
+#define LT_FUZZ_REQUIRE(Condition)                                                          \
+  do {                                                                                      \
+    if (!(Condition)) {                                                                     \
       std::fprintf(stderr, "%s:%d: property failed: %s\n", __FILE__, __LINE__, #Condition); \
-      std::abort();                                                                      \
-    }                                                                                    \
+      std::abort();                                                                         \
+    }                                                                                       \
   } while (0)

@@ -47,8 +47,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   }
   {
     TBitmap Dib;
-    if (Dib.LoadFromDib(Data, Size)) Exercise(Dib);
-    else LT_FUZZ_REQUIRE(Dib.Empty());
+    if (Dib.LoadFromDib(Data, Size))
+      Exercise(Dib);
+    else
+      LT_FUZZ_REQUIRE(Dib.Empty());
   }
   return 0;
 }

@@ -27,8 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   for (const char* Name : {"notes.txt", "a.tar.gz", "Makefile", "core", "README", "x", ""}) {
     std::string Type = Globs.TypeOfName(Name);
     if (Type.empty()) continue;
-    LT_FUZZ_REQUIRE(std::string_view(Data ? reinterpret_cast<const char*>(Data) : "", Size).find(Type) !=
-                    std::string_view::npos);
+    LT_FUZZ_REQUIRE(
+        std::string_view(Data ? reinterpret_cast<const char*>(Data) : "", Size).find(Type) !=
+        std::string_view::npos);
     if (Type.find('/') != std::string::npos) LT_FUZZ_REQUIRE(!Globs.IconNames(Type).empty());
   }
   TIconThemeIndex Index = ParseIconThemeIndex(Texts[3]);

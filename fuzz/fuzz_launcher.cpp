@@ -62,8 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     return 0;
   }
   LT_FUZZ_REQUIRE(Start.Program.size() >= Trimmed.size());
-  LT_FUZZ_REQUIRE(Start.Program.compare(Start.Program.size() - Trimmed.size(), Trimmed.size(),
-                                        Trimmed) == 0);
+  LT_FUZZ_REQUIRE(
+      Start.Program.compare(Start.Program.size() - Trimmed.size(), Trimmed.size(), Trimmed) == 0);
   LT_FUZZ_REQUIRE(Start.WorkDir == WorkDir);
   if (Words.empty())
     LT_FUZZ_REQUIRE(Start.Arguments == std::vector<std::string>{Start.Program});

@@ -47,9 +47,11 @@ bool Inside(const TRect& R, const TRect& Screen) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   TReader In{Data, Size};
-  const TSize Screen{1 + (In.Byte() << 8 | In.Byte()) % 8192, 1 + (In.Byte() << 8 | In.Byte()) % 8192};
+  const TSize Screen{1 + (In.Byte() << 8 | In.Byte()) % 8192,
+                     1 + (In.Byte() << 8 | In.Byte()) % 8192};
   const TRect Whole(0, 0, Screen.cx, Screen.cy);
-  const size_t AreaCount = In.Byte() % 24, DesktopCount = In.Byte() % 2, StrutCount = In.Byte() % 14;
+  const size_t AreaCount = In.Byte() % 24, DesktopCount = In.Byte() % 2,
+               StrutCount = In.Byte() % 14;
   const std::vector<long> Area = In.Values(AreaCount);
   const std::vector<long> Desktop = In.Values(DesktopCount);
   const std::vector<long> Strut = In.Values(StrutCount);

@@ -18,7 +18,9 @@ namespace {
 uint32_t ReadBE32(const uint8_t* p) {
   return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
 }
-uint16_t ReadBE16(const uint8_t* p) { return static_cast<uint16_t>((p[0] << 8) | p[1]); }
+uint16_t ReadBE16(const uint8_t* p) {
+  return static_cast<uint16_t>((p[0] << 8) | p[1]);
+}
 void WriteBE32(uint8_t* p, uint32_t v) {
   p[0] = uint8_t(v >> 24), p[1] = uint8_t(v >> 16), p[2] = uint8_t(v >> 8), p[3] = uint8_t(v);
 }
@@ -45,10 +47,14 @@ bool ValidColorDepth(uint8_t colorType, uint8_t depth) {
 
 int Channels(uint8_t colorType) {
   switch (colorType) {
-    case COLOR_RGB: return 3;
-    case COLOR_GRAYSCALEALPHA: return 2;
-    case COLOR_RGBALPHA: return 4;
-    default: return 1;
+    case COLOR_RGB:
+      return 3;
+    case COLOR_GRAYSCALEALPHA:
+      return 2;
+    case COLOR_RGBALPHA:
+      return 4;
+    default:
+      return 1;
   }
 }
 
@@ -76,7 +82,9 @@ constexpr TPass kAdam7[7] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4,
                              {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
 constexpr TPass kNoInterlace = {0, 0, 1, 1};
 
-int PassSize(int size, int start, int step) { return size > start ? (size - start + step - 1) / step : 0; }
+int PassSize(int size, int start, int step) {
+  return size > start ? (size - start + step - 1) / step : 0;
+}
 
 uint8_t PaethPredictor(int a, int b, int c) {
   int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
@@ -113,7 +121,8 @@ inline void StorePixel(uint8_t* p, __m128i v) {
 }
 
 template <int Bpp>
-void UnfilterPixelsSse2(uint8_t type, uint8_t* __restrict row, const uint8_t* __restrict prev, size_t n) {
+void UnfilterPixelsSse2(uint8_t type, uint8_t* __restrict row, const uint8_t* __restrict prev,
+                        size_t n) {
   const __m128i zero = _mm_setzero_si128();
   __m128i a = zero, c = zero;  // left and upper-left, reconstructed
   switch (type) {
@@ -146,10 +155,12 @@ void UnfilterPixelsSse2(uint8_t type, uint8_t* __restrict row, const uint8_t* __
         __m128i pb = _mm_max_epi16(q, _mm_sub_epi16(zero, q));
         __m128i pc = _mm_max_epi16(r, _mm_sub_epi16(zero, r));
         // a when pa <= pb and pa <= pc, else b when pb <= pc, else c.
-        __m128i useA = _mm_andnot_si128(_mm_or_si128(_mm_cmpgt_epi16(pa, pb), _mm_cmpgt_epi16(pa, pc)), ones);
+        __m128i useA =
+            _mm_andnot_si128(_mm_or_si128(_mm_cmpgt_epi16(pa, pb), _mm_cmpgt_epi16(pa, pc)), ones);
         __m128i useB = _mm_andnot_si128(_mm_or_si128(useA, _mm_cmpgt_epi16(pb, pc)), ones);
-        __m128i pred = _mm_or_si128(_mm_and_si128(useA, a16),
-                                    _mm_or_si128(_mm_and_si128(useB, b), _mm_andnot_si128(_mm_or_si128(useA, useB), c)));
+        __m128i pred = _mm_or_si128(
+            _mm_and_si128(useA, a16),
+            _mm_or_si128(_mm_and_si128(useB, b), _mm_andnot_si128(_mm_or_si128(useA, useB), c)));
         a = _mm_add_epi8(_mm_packus_epi16(pred, zero), LoadPixel<Bpp>(row + i));
         StorePixel<Bpp>(row + i, a);
         c = b;
@@ -167,7 +178,8 @@ constexpr size_t kRowSlack = 16;
 
 // Undoes a row filter in place; prev is the previous row of the same pass
 // (all zero for the first). Unknown filter types leave the row as read.
-void Unfilter(uint8_t type, uint8_t* __restrict row, const uint8_t* __restrict prev, size_t n, size_t bpp) {
+void Unfilter(uint8_t type, uint8_t* __restrict row, const uint8_t* __restrict prev, size_t n,
+              size_t bpp) {
   if (type == 2) {
     size_t i = 0;
 #if defined(__SSE2__)
@@ -183,12 +195,18 @@ void Unfilter(uint8_t type, uint8_t* __restrict row, const uint8_t* __restrict p
 #if defined(__SSE2__)
   if (type == 1 || type == 3 || type == 4) {
     switch (bpp) {
-      case 2: return UnfilterPixelsSse2<2>(type, row, prev, n);
-      case 3: return UnfilterPixelsSse2<3>(type, row, prev, n);
-      case 4: return UnfilterPixelsSse2<4>(type, row, prev, n);
-      case 6: return UnfilterPixelsSse2<6>(type, row, prev, n);
-      case 8: return UnfilterPixelsSse2<8>(type, row, prev, n);
-      default: break;
+      case 2:
+        return UnfilterPixelsSse2<2>(type, row, prev, n);
+      case 3:
+        return UnfilterPixelsSse2<3>(type, row, prev, n);
+      case 4:
+        return UnfilterPixelsSse2<4>(type, row, prev, n);
+      case 6:
+        return UnfilterPixelsSse2<6>(type, row, prev, n);
+      case 8:
+        return UnfilterPixelsSse2<8>(type, row, prev, n);
+      default:
+        break;
     }
   }
 #endif
@@ -232,7 +250,9 @@ void Unfilter(uint8_t type, uint8_t* __restrict row, const uint8_t* __restrict p
 class TIdatReader {
  public:
   TIdatReader(TStream& s, uint32_t firstSize)
-      : FStream(s), FRemaining(firstSize), FBuffer(std::make_unique_for_overwrite<uint8_t[]>(kReadPiece)) {
+      : FStream(s),
+        FRemaining(firstSize),
+        FBuffer(std::make_unique_for_overwrite<uint8_t[]>(kReadPiece)) {
     FCrc = crc32(0, reinterpret_cast<const Bytef*>("IDAT"), 4);
   }
   // The next piece of compressed data; 0 bytes on any read error.
@@ -414,7 +434,8 @@ class TRowConverter {
       }
       case COLOR_GRAYSCALEALPHA:
         if (H.BitDepth == 8) {
-          for (int i = 0, x = x0; i < count; ++i, x += dx, src += 2) dst[x] = src[0], alpha[x] = src[1];
+          for (int i = 0, x = x0; i < count; ++i, x += dx, src += 2)
+            dst[x] = src[0], alpha[x] = src[1];
         } else {
           for (int i = 0, x = x0; i < count; ++i, x += dx, src += 4)
             dst[x] = src[0], extra[x] = src[1], alpha[x] = src[2];
@@ -422,7 +443,8 @@ class TRowConverter {
         break;
       default:  // greyscale and indexed
         if (H.BitDepth == 16) {
-          for (int i = 0, x = x0; i < count; ++i, x += dx, src += 2) dst[x] = src[0], extra[x] = src[1];
+          for (int i = 0, x = x0; i < count; ++i, x += dx, src += 2)
+            dst[x] = src[0], extra[x] = src[1];
         } else if (dx == 1 && H.BitDepth != 2) {
           std::memcpy(dst, src, (static_cast<size_t>(count) * H.BitDepth + 7) / 8);
         } else {
@@ -444,7 +466,8 @@ class TRowConverter {
       bool match;
       if (H.BitDepth == 16) {
         const uint8_t* p = src + i * 6;
-        match = ((p[0] << 8) | p[1]) == Key[0] && ((p[2] << 8) | p[3]) == Key[1] && ((p[4] << 8) | p[5]) == Key[2];
+        match = ((p[0] << 8) | p[1]) == Key[0] && ((p[2] << 8) | p[3]) == Key[1] &&
+                ((p[4] << 8) | p[5]) == Key[2];
       } else {
         const uint8_t* p = src + i * 3;
         match = p[0] == Key[0] && p[1] == Key[1] && p[2] == Key[2];
@@ -482,7 +505,8 @@ class TImageEncoder {
     if (colorType == COLOR_RGB && t && t->BitTransparency) {
       HasKey = true;
       // The key as written: 8 bits per sample.
-      for (int c = 0; c < 3; ++c) Key[c] = uint8_t(h.BitDepth == 16 ? t->Sample(c) >> 8 : t->Sample(c));
+      for (int c = 0; c < 3; ++c)
+        Key[c] = uint8_t(h.BitDepth == 16 ? t->Sample(c) >> 8 : t->Sample(c));
     }
   }
 
@@ -527,7 +551,8 @@ class TImageEncoder {
       }
     }
     if (ok) ok = flush(Z_FINISH);
-    if (ok && z.avail_out < out.size()) ok = WriteIdatChunk(s, out.data(), out.size() - z.avail_out);
+    if (ok && z.avail_out < out.size())
+      ok = WriteIdatChunk(s, out.data(), out.size() - z.avail_out);
     deflateEnd(&z);
     return ok;
   }
@@ -548,8 +573,9 @@ class TImageEncoder {
           if (HasKey) {
             // Keyed pixels are written as the key; any other pixel that
             // would come out as the key moves by one step in blue.
-            const bool keyed = H.KeyMask.empty() ? (o[0] == Key[0] && o[1] == Key[1] && o[2] == Key[2])
-                                                 : H.KeyMask[static_cast<size_t>(y) * H.Width + x] != 0;
+            const bool keyed = H.KeyMask.empty()
+                                   ? (o[0] == Key[0] && o[1] == Key[1] && o[2] == Key[2])
+                                   : H.KeyMask[static_cast<size_t>(y) * H.Width + x] != 0;
             if (keyed) {
               o[0] = Key[0], o[1] = Key[1], o[2] = Key[2];
             } else if (o[0] == Key[0] && o[1] == Key[1] && o[2] == Key[2]) {
@@ -566,7 +592,8 @@ class TImageEncoder {
         break;
       default: {
         if (Depth == 8) {
-          for (int i = 0, x = x0; i < count; ++i, x += dx) *out++ = static_cast<uint8_t>(H.PixelIndex(x, y));
+          for (int i = 0, x = x0; i < count; ++i, x += dx)
+            *out++ = static_cast<uint8_t>(H.PixelIndex(x, y));
         } else {
           std::memset(out, 0, RowBytes(count, CT, Depth));
           for (int i = 0, x = x0; i < count; ++i, x += dx) {
@@ -579,21 +606,28 @@ class TImageEncoder {
     }
   }
 
-  static uint8_t Predict(int filter, const uint8_t* raw, const uint8_t* prev, size_t i, size_t bpp) {
+  static uint8_t Predict(int filter, const uint8_t* raw, const uint8_t* prev, size_t i,
+                         size_t bpp) {
     int a = i >= bpp ? raw[i - bpp] : 0, b = prev[i], c = i >= bpp ? prev[i - bpp] : 0;
     switch (filter) {
-      case 1: return uint8_t(a);
-      case 2: return uint8_t(b);
-      case 3: return uint8_t((a + b) >> 1);
-      case 4: return PaethPredictor(a, b, c);
-      default: return 0;
+      case 1:
+        return uint8_t(a);
+      case 2:
+        return uint8_t(b);
+      case 3:
+        return uint8_t((a + b) >> 1);
+      case 4:
+        return PaethPredictor(a, b, c);
+      default:
+        return 0;
     }
   }
 
   // Applies every filter of the set and keeps the one with the smallest sum
   // of absolute (signed) output bytes: a cheap, well-tried guess at what
   // deflates best.
-  void ChooseFilter(const uint8_t* raw, const uint8_t* prev, size_t n, size_t bpp, uint8_t* best, uint8_t* trial) {
+  void ChooseFilter(const uint8_t* raw, const uint8_t* prev, size_t n, size_t bpp, uint8_t* best,
+                    uint8_t* trial) {
     const TLtPngFilters set = Img.Filters();
     uint64_t bestCost = UINT64_MAX;
     for (int f = 0; f < 5; ++f) {
@@ -707,7 +741,7 @@ int TLtPngList::IndexOf(const TLtPngLayer* Layer) const {
 }
 
 int TLtPngList::PositionFor(const TLtChunkName& Name) const {
-  auto find = [&](const char (&n)[5]) {
+  auto find = [&](const char(&n)[5]) {
     for (size_t i = 0; i < FItems.size(); ++i)
       if (FItems[i]->Name() == LtChunkName(n)) return static_cast<int>(i);
     return -1;
@@ -753,7 +787,8 @@ bool TLtPngLayer::LoadFromStream(TStream& Stream, const TLtChunkName& ChunkName,
   return ReadData(Stream, ChunkName, Size);
 }
 
-bool TLtPngLayer::WriteChunk(TStream& Stream, const TLtChunkName& Name, const uint8_t* Data, size_t Size) {
+bool TLtPngLayer::WriteChunk(TStream& Stream, const TLtChunkName& Name, const uint8_t* Data,
+                             size_t Size) {
   uint8_t head[8], tail[4];
   WriteBE32(head, static_cast<uint32_t>(Size));
   std::memcpy(head + 4, Name.data(), 4);
@@ -764,7 +799,9 @@ bool TLtPngLayer::WriteChunk(TStream& Stream, const TLtChunkName& Name, const ui
   return true;
 }
 
-bool TLtPngLayer::SaveToStream(TStream& Stream) { return WriteChunk(Stream, FName, FData.data(), FData.size()); }
+bool TLtPngLayer::SaveToStream(TStream& Stream) {
+  return WriteChunk(Stream, FName, FData.data(), FData.size());
+}
 
 void TLtPngLayer::Assign(const TLtPngLayer* Source) {
   if (!Source || Source == this) return;
@@ -774,11 +811,16 @@ void TLtPngLayer::Assign(const TLtPngLayer* Source) {
 
 // --- IHDR and the pixel store ------------------------------------------------------------------
 
-TLtPngLayerIHDR::TLtPngLayerIHDR(TLtPngImage* AOwner) : TLtPngLayer(AOwner) { FName = LtChunkName("IHDR"); }
+TLtPngLayerIHDR::TLtPngLayerIHDR(TLtPngImage* AOwner) : TLtPngLayer(AOwner) {
+  FName = LtChunkName("IHDR");
+}
 
-TLtPngLayerIHDR::~TLtPngLayerIHDR() { FreeImageData(); }
+TLtPngLayerIHDR::~TLtPngLayerIHDR() {
+  FreeImageData();
+}
 
-bool TLtPngLayerIHDR::LoadFromStream(TStream& Stream, const TLtChunkName& ChunkName, uint32_t Size) {
+bool TLtPngLayerIHDR::LoadFromStream(TStream& Stream, const TLtChunkName& ChunkName,
+                                     uint32_t Size) {
   if (!ReadData(Stream, ChunkName, Size)) return false;
   if (FData.size() < 13) return false;
   const uint8_t* d = FData.data();
@@ -797,12 +839,14 @@ bool TLtPngLayerIHDR::LoadFromStream(TStream& Stream, const TLtChunkName& ChunkN
 
 bool TLtPngLayerIHDR::PrepareImageData() {
   FreeImageData();
-  if (Width <= 0 || Height <= 0 || Width > kLtPngMaxDimension || Height > kLtPngMaxDimension) return false;
+  if (Width <= 0 || Height <= 0 || Width > kLtPngMaxDimension || Height > kLtPngMaxDimension)
+    return false;
   if (static_cast<int64_t>(Width) * Height > kLtPngMaxPixels) return false;
   if (!ValidColorDepth(ColorType, BitDepth)) return false;
   FStoreBpp = StoreBitsFor(ColorType, BitDepth);
   // Colour stores live in a platform bitmap, which has a size limit of its own.
-  if (FStoreBpp == 24 && (Width > kLtPngMaxBitmapSide || Height > kLtPngMaxBitmapSide)) return false;
+  if (FStoreBpp == 24 && (Width > kLtPngMaxBitmapSide || Height > kLtPngMaxBitmapSide))
+    return false;
   try {
     if (FStoreBpp == 24) {
       FBitmap = std::make_unique<TBitmap>(Width, Height, pf24bit);
@@ -827,7 +871,9 @@ bool TLtPngLayerIHDR::PrepareImageData() {
   return true;
 }
 
-bool TLtPngLayerIHDR::HasStore() const { return FStoreBits != nullptr; }
+bool TLtPngLayerIHDR::HasStore() const {
+  return FStoreBits != nullptr;
+}
 
 void TLtPngLayerIHDR::FreeImageData() {
   FBitmap.reset();
@@ -864,7 +910,8 @@ void TLtPngLayerIHDR::BuildDefaultColors() {
     for (int r = 0; r < 6; ++r)
       for (int gg = 0; gg < 6; ++gg)
         for (int b = 0; b < 6; ++b)
-          Colors[static_cast<size_t>(i++)] = {uint8_t(b * 51), uint8_t(gg * 51), uint8_t(r * 51), 0};
+          Colors[static_cast<size_t>(i++)] = {uint8_t(b * 51), uint8_t(gg * 51), uint8_t(r * 51),
+                                              0};
     for (int k = 0; i < 256; ++i, ++k) {
       uint8_t v = static_cast<uint8_t>(MulDiv(k, 255, 39));
       Colors[static_cast<size_t>(i)] = {v, v, v, 0};
@@ -876,10 +923,14 @@ void TLtPngLayerIHDR::BuildDefaultColors() {
 int TLtPngLayerIHDR::PixelIndex(int X, int Y) const {
   const uint8_t* row = StoreRow(Y);
   switch (FStoreBpp) {
-    case 8: return row[X];
-    case 4: return (row[X >> 1] >> ((X & 1) ? 0 : 4)) & 0x0F;
-    case 1: return (row[X >> 3] >> (7 - (X & 7))) & 1;
-    default: return 0;
+    case 8:
+      return row[X];
+    case 4:
+      return (row[X >> 1] >> ((X & 1) ? 0 : 4)) & 0x0F;
+    case 1:
+      return (row[X >> 3] >> (7 - (X & 7))) & 1;
+    default:
+      return 0;
   }
 }
 
@@ -891,7 +942,8 @@ void TLtPngLayerIHDR::SetPixelIndex(int X, int Y, int Index) {
       break;
     case 4: {
       int shift = (X & 1) ? 0 : 4;
-      row[X >> 1] = static_cast<uint8_t>((row[X >> 1] & ~(0x0F << shift)) | ((Index & 0x0F) << shift));
+      row[X >> 1] =
+          static_cast<uint8_t>((row[X >> 1] & ~(0x0F << shift)) | ((Index & 0x0F) << shift));
       break;
     }
     case 1: {
@@ -939,7 +991,8 @@ void TLtPngLayerIHDR::Resize(int NewWidth, int NewHeight) {
   if (NewWidth > kLtPngMaxDimension || NewHeight > kLtPngMaxDimension ||
       static_cast<int64_t>(NewWidth) * NewHeight > kLtPngMaxPixels)
     return;
-  if (FStoreBpp == 24 && (NewWidth > kLtPngMaxBitmapSide || NewHeight > kLtPngMaxBitmapSide)) return;
+  if (FStoreBpp == 24 && (NewWidth > kLtPngMaxBitmapSide || NewHeight > kLtPngMaxBitmapSide))
+    return;
   const int cw = std::min(Width, NewWidth), ch = std::min(Height, NewHeight);
   if (FStoreBpp == 24) {
     FBitmap->SetSize(NewWidth, NewHeight);  // keeps the top-left pixels
@@ -947,12 +1000,15 @@ void TLtPngLayerIHDR::Resize(int NewWidth, int NewHeight) {
     FStride = FBitmap->RowStride();
   }
   const int oldStride = FStoreBpp == 24 ? 0 : FStride;
-  const int newStride = FStoreBpp == 24 ? FStride
-                                        : static_cast<int>(((static_cast<int64_t>(NewWidth) * FStoreBpp + 31) / 32) * 4);
+  const int newStride =
+      FStoreBpp == 24
+          ? FStride
+          : static_cast<int>(((static_cast<int64_t>(NewWidth) * FStoreBpp + 31) / 32) * 4);
   auto moveRows = [&](std::vector<uint8_t>& plane, int os, int ns, size_t copyBytes) {
     std::vector<uint8_t> next(static_cast<size_t>(ns) * NewHeight, 0);
     for (int y = 0; y < ch; ++y)
-      std::memcpy(next.data() + static_cast<size_t>(y) * ns, plane.data() + static_cast<size_t>(y) * os, copyBytes);
+      std::memcpy(next.data() + static_cast<size_t>(y) * ns,
+                  plane.data() + static_cast<size_t>(y) * os, copyBytes);
     plane.swap(next);
   };
   if (FStoreBpp != 24) {
@@ -970,15 +1026,15 @@ void TLtPngLayerIHDR::Resize(int NewWidth, int NewHeight) {
   if (!KeyMask.empty()) {
     std::vector<uint8_t> next(static_cast<size_t>(NewWidth) * NewHeight, 0);
     for (int y = 0; y < ch; ++y)
-      std::memcpy(next.data() + static_cast<size_t>(y) * NewWidth, KeyMask.data() + static_cast<size_t>(y) * Width,
-                  static_cast<size_t>(cw));
+      std::memcpy(next.data() + static_cast<size_t>(y) * NewWidth,
+                  KeyMask.data() + static_cast<size_t>(y) * Width, static_cast<size_t>(cw));
     KeyMask.swap(next);
   }
   if (!FAlpha.empty()) {
     std::vector<uint8_t> next(static_cast<size_t>(NewWidth) * NewHeight, 255);
     for (int y = 0; y < ch; ++y)
-      std::memcpy(next.data() + static_cast<size_t>(y) * NewWidth, FAlpha.data() + static_cast<size_t>(y) * Width,
-                  static_cast<size_t>(cw));
+      std::memcpy(next.data() + static_cast<size_t>(y) * NewWidth,
+                  FAlpha.data() + static_cast<size_t>(y) * Width, static_cast<size_t>(cw));
     FAlpha.swap(next);
   }
   Width = NewWidth;
@@ -987,9 +1043,12 @@ void TLtPngLayerIHDR::Resize(int NewWidth, int NewHeight) {
 
 void TLtPngLayerIHDR::AddAlphaPlane() {
   if (!HasStore() || !FAlpha.empty()) return;
-  if (ColorType == COLOR_GRAYSCALE) ColorType = COLOR_GRAYSCALEALPHA;
-  else if (ColorType == COLOR_RGB) ColorType = COLOR_RGBALPHA;
-  else return;
+  if (ColorType == COLOR_GRAYSCALE)
+    ColorType = COLOR_GRAYSCALEALPHA;
+  else if (ColorType == COLOR_RGB)
+    ColorType = COLOR_RGBALPHA;
+  else
+    return;
   FAlpha.assign(static_cast<size_t>(Width) * Height, 255);
 }
 
@@ -1028,7 +1087,8 @@ void TLtPngLayerIHDR::Assign(const TLtPngLayer* Source) {
 
 // --- PLTE ----------------------------------------------------------------------------------
 
-bool TLtPngLayerPLTE::LoadFromStream(TStream& Stream, const TLtChunkName& ChunkName, uint32_t Size) {
+bool TLtPngLayerPLTE::LoadFromStream(TStream& Stream, const TLtChunkName& ChunkName,
+                                     uint32_t Size) {
   if (!ReadData(Stream, ChunkName, Size)) return false;
   if (FData.size() % 3 != 0 || FData.size() / 3 > 256) return false;
   ApplyToHeader();
@@ -1059,11 +1119,14 @@ void TLtPngLayerPLTE::SetEntries(const std::vector<TLtPngColor>& Entries) {
   }
 }
 
-void TLtPngLayerPLTE::Assign(const TLtPngLayer* Source) { TLtPngLayer::Assign(Source); }
+void TLtPngLayerPLTE::Assign(const TLtPngLayer* Source) {
+  TLtPngLayer::Assign(Source);
+}
 
 // --- IDAT ----------------------------------------------------------------------------------
 
-bool TLtPngLayerIDAT::LoadFromStream(TStream& Stream, const TLtChunkName& ChunkName, uint32_t Size) {
+bool TLtPngLayerIDAT::LoadFromStream(TStream& Stream, const TLtChunkName& ChunkName,
+                                     uint32_t Size) {
   FName = ChunkName;
   FData.clear();
   TLtPngLayerIHDR* h = FOwner ? FOwner->Header() : nullptr;
@@ -1115,7 +1178,8 @@ TLtPngLayertRNS::TLtPngLayertRNS(TLtPngImage* AOwner) : TLtPngLayer(AOwner) {
   PaletteValues.fill(255);
 }
 
-bool TLtPngLayertRNS::LoadFromStream(TStream& Stream, const TLtChunkName& ChunkName, uint32_t Size) {
+bool TLtPngLayertRNS::LoadFromStream(TStream& Stream, const TLtChunkName& ChunkName,
+                                     uint32_t Size) {
   PaletteValues.fill(255);
   BitTransparency = false;
   TableSize = 0;
@@ -1190,7 +1254,8 @@ bool TLtPngLayertRNS::SaveToStream(TStream& Stream) {
     case COLOR_PALETTE: {
       // Never more entries than the palette has.
       int n = TableSize;
-      if (auto* plte = FOwner->Chunks().ItemFromClass<TLtPngLayerPLTE>()) n = std::min(n, plte->Count());
+      if (auto* plte = FOwner->Chunks().ItemFromClass<TLtPngLayerPLTE>())
+        n = std::min(n, plte->Count());
       n = std::min(n, h->ColorCount);
       d.assign(PaletteValues.begin(), PaletteValues.begin() + n);
       break;
@@ -1223,7 +1288,8 @@ void TLtPngLayertRNS::Assign(const TLtPngLayer* Source) {
 
 // --- gAMA, pHYs, tIME, tEXt, zTXt ---------------------------------------------------------------
 
-bool TLtPngLayergAMA::LoadFromStream(TStream& Stream, const TLtChunkName& ChunkName, uint32_t Size) {
+bool TLtPngLayergAMA::LoadFromStream(TStream& Stream, const TLtChunkName& ChunkName,
+                                     uint32_t Size) {
   if (!ReadData(Stream, ChunkName, Size)) return false;
   if (FOwner && Gamma() != 0) {
     FOwner->BuildGamma(Gamma());
@@ -1236,9 +1302,12 @@ bool TLtPngLayergAMA::LoadFromStream(TStream& Stream, const TLtChunkName& ChunkN
   return true;
 }
 
-uint32_t TLtPngLayergAMA::Gamma() const { return FData.size() >= 4 ? ReadBE32(FData.data()) : 0; }
+uint32_t TLtPngLayergAMA::Gamma() const {
+  return FData.size() >= 4 ? ReadBE32(FData.data()) : 0;
+}
 
-bool TLtPngLayerpHYs::LoadFromStream(TStream& Stream, const TLtChunkName& ChunkName, uint32_t Size) {
+bool TLtPngLayerpHYs::LoadFromStream(TStream& Stream, const TLtChunkName& ChunkName,
+                                     uint32_t Size) {
   if (!ReadData(Stream, ChunkName, Size)) return false;
   if (FData.size() >= 9) {
     PPUnitX = ReadBE32(FData.data());
@@ -1248,7 +1317,8 @@ bool TLtPngLayerpHYs::LoadFromStream(TStream& Stream, const TLtChunkName& ChunkN
   return true;
 }
 
-bool TLtPngLayertIME::LoadFromStream(TStream& Stream, const TLtChunkName& ChunkName, uint32_t Size) {
+bool TLtPngLayertIME::LoadFromStream(TStream& Stream, const TLtChunkName& ChunkName,
+                                     uint32_t Size) {
   if (!ReadData(Stream, ChunkName, Size)) return false;
   if (FData.size() >= 7) {
     Year = ReadBE16(FData.data());
@@ -1257,15 +1327,18 @@ bool TLtPngLayertIME::LoadFromStream(TStream& Stream, const TLtChunkName& ChunkN
   return true;
 }
 
-bool TLtPngLayertEXt::LoadFromStream(TStream& Stream, const TLtChunkName& ChunkName, uint32_t Size) {
+bool TLtPngLayertEXt::LoadFromStream(TStream& Stream, const TLtChunkName& ChunkName,
+                                     uint32_t Size) {
   if (!ReadData(Stream, ChunkName, Size)) return false;
   auto sep = std::find(FData.begin(), FData.end(), uint8_t(0));
   Keyword = Latin1ToUtf8(FData.data(), static_cast<size_t>(sep - FData.begin()));
-  Text = sep == FData.end() ? std::string() : Latin1ToUtf8(&*sep + 1, static_cast<size_t>(FData.end() - sep - 1));
+  Text = sep == FData.end() ? std::string()
+                            : Latin1ToUtf8(&*sep + 1, static_cast<size_t>(FData.end() - sep - 1));
   return true;
 }
 
-bool TLtPngLayerzTXt::LoadFromStream(TStream& Stream, const TLtChunkName& ChunkName, uint32_t Size) {
+bool TLtPngLayerzTXt::LoadFromStream(TStream& Stream, const TLtChunkName& ChunkName,
+                                     uint32_t Size) {
   if (!ReadData(Stream, ChunkName, Size)) return false;
   Keyword.clear();
   Text.clear();

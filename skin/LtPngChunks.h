@@ -17,7 +17,9 @@ class TLtPngImage;
 
 using TLtChunkName = std::array<char, 4>;
 
-constexpr TLtChunkName LtChunkName(const char (&s)[5]) { return {s[0], s[1], s[2], s[3]}; }
+constexpr TLtChunkName LtChunkName(const char (&s)[5]) {
+  return {s[0], s[1], s[2], s[3]};
+}
 
 // Colour types as the file format numbers them.
 enum : uint8_t {
@@ -65,7 +67,8 @@ class TLtPngLayer : public TObject {
  protected:
   // The common part of a load: data plus CRC check.
   bool ReadData(TStream& Stream, const TLtChunkName& ChunkName, uint32_t Size);
-  static bool WriteChunk(TStream& Stream, const TLtChunkName& Name, const uint8_t* Data, size_t Size);
+  static bool WriteChunk(TStream& Stream, const TLtChunkName& Name, const uint8_t* Data,
+                         size_t Size);
 
   TLtChunkName FName{};
   std::vector<uint8_t> FData;

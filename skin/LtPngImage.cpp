@@ -52,11 +52,14 @@ void MapAxis(std::vector<int>& map, int destSize, int srcStart, int srcSize, int
     const int64_t num = static_cast<int64_t>(i) * srcSize;
     int64_t q = num / destSize;
     if (num % destSize == 0) q = static_cast<int64_t>(std::trunc(static_cast<long double>(i) / f));
-    map[static_cast<size_t>(k)] = static_cast<int>(std::clamp<int64_t>(srcStart + q, INT32_MIN, INT32_MAX));
+    map[static_cast<size_t>(k)] =
+        static_cast<int>(std::clamp<int64_t>(srcStart + q, INT32_MIN, INT32_MAX));
   }
 }
 
-inline uint8_t Blend(int s, int d, int a) { return static_cast<uint8_t>((s * a + (255 - a) * d + 255) >> 8); }
+inline uint8_t Blend(int s, int d, int a) {
+  return static_cast<uint8_t>((s * a + (255 - a) * d + 255) >> 8);
+}
 
 // The file format the picture registry knows us by.
 struct TPngFormatRegistration {
@@ -69,15 +72,19 @@ TPngFormatRegistration gPngFormatRegistration;
 
 void LtRegisterPngFormat() {
   TPicture::RegisterFileFormat(
-      "png", "Portable Network Graphics", [] { return std::unique_ptr<TGraphic>(new TLtPngImage()); },
-      "TLtPngImage");
+      "png", "Portable Network Graphics",
+      [] { return std::unique_ptr<TGraphic>(new TLtPngImage()); }, "TLtPngImage");
 }
 
 // --- life ------------------------------------------------------------------------------------
 
-TLtPngImage::TLtPngImage() { ResetGamma(); }
+TLtPngImage::TLtPngImage() {
+  ResetGamma();
+}
 
-TLtPngImage::~TLtPngImage() { FChunks.Clear(); }
+TLtPngImage::~TLtPngImage() {
+  FChunks.Clear();
+}
 
 void TLtPngImage::Clear() {
   FChunks.Clear();
@@ -93,7 +100,8 @@ TLtPngLayerIHDR* TLtPngImage::Header() const {
 // --- gamma -----------------------------------------------------------------------------------
 
 void TLtPngImage::ResetGamma() {
-  for (int i = 0; i < 256; ++i) GammaTable[static_cast<size_t>(i)] = InverseGamma[static_cast<size_t>(i)] = uint8_t(i);
+  for (int i = 0; i < 256; ++i)
+    GammaTable[static_cast<size_t>(i)] = InverseGamma[static_cast<size_t>(i)] = uint8_t(i);
 }
 
 bool TLtPngImage::GammaIsIdentity() const {
@@ -136,12 +144,14 @@ void TLtPngImage::BuildGamma(uint32_t FileGamma) {
   exact.fill(-1);
   for (int i = 0; i < 256; ++i) exact[GammaTable[static_cast<size_t>(i)]] = i;
   std::array<int, 256> below;  // nearest produced value at or below v
-  for (int v = 0, last = -1; v < 256; ++v) below[static_cast<size_t>(v)] = last = exact[static_cast<size_t>(v)] >= 0 ? v : last;
+  for (int v = 0, last = -1; v < 256; ++v)
+    below[static_cast<size_t>(v)] = last = exact[static_cast<size_t>(v)] >= 0 ? v : last;
   for (int v = 255, next = -1; v >= 0; --v) {
     if (exact[static_cast<size_t>(v)] >= 0) next = v;
     const int lo = below[static_cast<size_t>(v)];
     const int nearest = lo < 0 ? next : next < 0 || v - lo <= next - v ? lo : next;
-    InverseGamma[static_cast<size_t>(v)] = static_cast<uint8_t>(exact[static_cast<size_t>(nearest)]);
+    InverseGamma[static_cast<size_t>(v)] =
+        static_cast<uint8_t>(exact[static_cast<size_t>(nearest)]);
   }
 }
 
@@ -169,7 +179,8 @@ void TLtPngImage::LoadFromStream(TStream& Stream) {
     const bool isGamma = name == LtChunkName("gAMA");
     // A gamma after the image data, or a second one, is out of place: the pixels are decoded
     // with the first, and a later table would save them with another.
-    if (name == LtChunkName("cHRM") || (isIdat && seenIdat) || (isGamma && (seenIdat || seenGamma))) {
+    if (name == LtChunkName("cHRM") || (isIdat && seenIdat) ||
+        (isGamma && (seenIdat || seenGamma))) {
       if (size > 0x7FFFFFFFu || !SkipBytes(Stream, uint64_t(size) + 4)) break;
       continue;
     }
@@ -205,7 +216,8 @@ void TLtPngImage::SaveToStream(TStream& Stream) {
   h->SaveToStream(Stream);
   // The header as it was read, to tell whether the format of the samples changed.
   const auto& raw = h->Data();
-  const bool sameFormat = raw.size() >= 13 && raw[8] == h->BitDepth && raw[9] == h->ColorType && h->BitDepth != 16;
+  const bool sameFormat =
+      raw.size() >= 13 && raw[8] == h->BitDepth && raw[9] == h->ColorType && h->BitDepth != 16;
   const bool indexed = h->ColorType == COLOR_PALETTE;
   bool wrotePalette = false, wroteData = false;
   auto writePalette = [&] {
@@ -285,9 +297,13 @@ void TLtPngImage::SetHeight(int Value) {
   Changed();
 }
 
-void TLtPngImage::SetCompressionLevel(int Value) { FCompressionLevel = std::clamp(Value, 0, 9); }
+void TLtPngImage::SetCompressionLevel(int Value) {
+  FCompressionLevel = std::clamp(Value, 0, 9);
+}
 
-void TLtPngImage::SetMaxIdatSize(uint32_t Value) { FMaxIdatSize = std::clamp<uint32_t>(Value, 256, 0x7FFFFFFFu); }
+void TLtPngImage::SetMaxIdatSize(uint32_t Value) {
+  FMaxIdatSize = std::clamp<uint32_t>(Value, 256, 0x7FFFFFFFu);
+}
 
 bool TLtPngImage::CreateBlank(uint8_t ColorType, uint8_t BitDepth, int AWidth, int AHeight) {
   Clear();
@@ -332,7 +348,9 @@ TColor TLtPngImage::TransparentColor() const {
   return FChunks.ItemFromClass<TLtPngLayertRNS>()->TransparentColor();
 }
 
-void TLtPngImage::UpdateTransparentFlag() { FTransparent = TransparencyMode() != ptmNone; }
+void TLtPngImage::UpdateTransparentFlag() {
+  FTransparent = TransparencyMode() != ptmNone;
+}
 
 namespace {
 
@@ -340,10 +358,10 @@ namespace {
 // fast per-pixel test.
 struct TBitKey {
   bool Active = false;
-  int Index = -1;        // greyscale (up to 8 bits) and indexed: the store index
-  uint16_t Grey16 = 0;   // greyscale 16: the full sample
-  uint8_t Rgb[3] = {};   // truecolour: store bytes Blue, Green, Red
-  uint8_t Low[3] = {};   // truecolour 16: the extra plane's bytes
+  int Index = -1;       // greyscale (up to 8 bits) and indexed: the store index
+  uint16_t Grey16 = 0;  // greyscale 16: the full sample
+  uint8_t Rgb[3] = {};  // truecolour: store bytes Blue, Green, Red
+  uint8_t Low[3] = {};  // truecolour 16: the extra plane's bytes
 
   TBitKey(const TLtPngImage& img) {
     if (img.TransparencyMode() != ptmBit) return;
@@ -353,8 +371,10 @@ struct TBitKey {
     Active = true;
     switch (h->ColorType) {
       case COLOR_GRAYSCALE:
-        if (h->BitDepth == 16) Grey16 = t->Sample(0);
-        else Index = t->Sample(0);
+        if (h->BitDepth == 16)
+          Grey16 = t->Sample(0);
+        else
+          Index = t->Sample(0);
         break;
       case COLOR_RGB:
         for (int c = 0; c < 3; ++c) {
@@ -411,7 +431,8 @@ uint8_t TLtPngImage::PixelAlpha(int X, int Y) const {
   if (!h || !h->HasStore() || X < 0 || Y < 0 || X >= h->Width || Y >= h->Height) return 0;
   if (const uint8_t* a = h->AlphaRow(Y)) return a[X];
   auto* t = FChunks.ItemFromClass<TLtPngLayertRNS>();
-  if (h->ColorType == COLOR_PALETTE && t) return t->PaletteValues[static_cast<size_t>(h->PixelIndex(X, Y))];
+  if (h->ColorType == COLOR_PALETTE && t)
+    return t->PaletteValues[static_cast<size_t>(h->PixelIndex(X, Y))];
   return IsTransparentPixel(X, Y) ? 0 : 255;
 }
 
@@ -506,8 +527,10 @@ void TLtPngImage::SetPalette(const std::vector<TColor>& Colors) {
   h->Colors = {};
   for (int i = 0; i < n; ++i) {
     TColor c = ColorToRGB(Colors[static_cast<size_t>(i)]);
-    h->Colors[static_cast<size_t>(i)] = {uint8_t(GetBValue(c)), uint8_t(GetGValue(c)), uint8_t(GetRValue(c)), 0};
-    raw.push_back({InverseGamma[static_cast<size_t>(GetBValue(c))], InverseGamma[static_cast<size_t>(GetGValue(c))],
+    h->Colors[static_cast<size_t>(i)] = {uint8_t(GetBValue(c)), uint8_t(GetGValue(c)),
+                                         uint8_t(GetRValue(c)), 0};
+    raw.push_back({InverseGamma[static_cast<size_t>(GetBValue(c))],
+                   InverseGamma[static_cast<size_t>(GetGValue(c))],
                    InverseGamma[static_cast<size_t>(GetRValue(c))], 0});
   }
   h->ColorCount = n;
@@ -537,9 +560,12 @@ void TLtPngImage::ConvertToTruecolour() {
     uint8_t* row = h->StoreRow(y);
     for (int x = 0; x < w; ++x) {
       TColor c = colours[static_cast<size_t>(y) * w + x];
-      row[x * 3] = uint8_t(GetBValue(c)), row[x * 3 + 1] = uint8_t(GetGValue(c)), row[x * 3 + 2] = uint8_t(GetRValue(c));
+      row[x * 3] = uint8_t(GetBValue(c)), row[x * 3 + 1] = uint8_t(GetGValue(c)),
+              row[x * 3 + 2] = uint8_t(GetRValue(c));
     }
-    if (alpha) std::memcpy(h->AlphaRow(y), alphas.data() + static_cast<size_t>(y) * w, static_cast<size_t>(w));
+    if (alpha)
+      std::memcpy(h->AlphaRow(y), alphas.data() + static_cast<size_t>(y) * w,
+                  static_cast<size_t>(w));
   }
   if (auto* p = FChunks.ItemFromClass<TLtPngLayerPLTE>()) FChunks.Remove(p);
   if (auto* t = FChunks.ItemFromClass<TLtPngLayertRNS>()) FChunks.Remove(t);
@@ -584,8 +610,11 @@ void TLtPngImage::DrawBlended(TCanvas* ACanvas, TRect S, TRect D) {
   MapAxis(mapY, D.Height(), S.Top, S.Height(), V.Top - D.Top, H);
   // Destination columns whose source column lies inside the image.
   int x0 = 0, x1 = W;
-  while (x0 < W && (mapX[static_cast<size_t>(x0)] < 0 || mapX[static_cast<size_t>(x0)] >= h.Width)) ++x0;
-  while (x1 > x0 && (mapX[static_cast<size_t>(x1 - 1)] < 0 || mapX[static_cast<size_t>(x1 - 1)] >= h.Width)) --x1;
+  while (x0 < W && (mapX[static_cast<size_t>(x0)] < 0 || mapX[static_cast<size_t>(x0)] >= h.Width))
+    ++x0;
+  while (x1 > x0 &&
+         (mapX[static_cast<size_t>(x1 - 1)] < 0 || mapX[static_cast<size_t>(x1 - 1)] >= h.Width))
+    --x1;
   if (x0 >= x1) return;
 
   if (!FBlendBuffer) FBlendBuffer = std::make_unique<TBitmap>();
@@ -620,7 +649,8 @@ void TLtPngImage::DrawBlended(TCanvas* ACanvas, TRect S, TRect D) {
           if (av == 255) {
             d[0] = s[0], d[1] = s[1], d[2] = s[2];
           } else {
-            d[0] = Blend(s[0], d[0], av), d[1] = Blend(s[1], d[1], av), d[2] = Blend(s[2], d[2], av);
+            d[0] = Blend(s[0], d[0], av), d[1] = Blend(s[1], d[1], av),
+            d[2] = Blend(s[2], d[2], av);
           }
         }
       } else {
@@ -633,7 +663,8 @@ void TLtPngImage::DrawBlended(TCanvas* ACanvas, TRect S, TRect D) {
           if (av == 255) {
             d[0] = s[0], d[1] = s[1], d[2] = s[2];
           } else {
-            d[0] = Blend(s[0], d[0], av), d[1] = Blend(s[1], d[1], av), d[2] = Blend(s[2], d[2], av);
+            d[0] = Blend(s[0], d[0], av), d[1] = Blend(s[1], d[1], av),
+            d[2] = Blend(s[2], d[2], av);
           }
         }
       }
@@ -655,7 +686,8 @@ void TLtPngImage::DrawBlended(TCanvas* ACanvas, TRect S, TRect D) {
         uint8_t* d = dst + x * 4;
         if (alpha || indexedAlpha) {
           const int av = alpha ? alpha[sx] : trns->PaletteValues[static_cast<size_t>(index)];
-          d[0] = Blend(c.Blue, d[0], av), d[1] = Blend(c.Green, d[1], av), d[2] = Blend(c.Red, d[2], av);
+          d[0] = Blend(c.Blue, d[0], av), d[1] = Blend(c.Green, d[1], av),
+          d[2] = Blend(c.Red, d[2], av);
         } else {
           if (key.Active && key.Matches(h, sx, sy)) continue;
           d[0] = c.Blue, d[1] = c.Green, d[2] = c.Red;
@@ -771,7 +803,8 @@ void TLtPngImage::AssignTo(TPersistent* Dest) {
     uint8_t* d = bmp->ScanLine(y);
     for (int x = 0; x < Width(); ++x) {
       TColor c = Pixels(x, y);
-      d[x * 3] = uint8_t(GetBValue(c)), d[x * 3 + 1] = uint8_t(GetGValue(c)), d[x * 3 + 2] = uint8_t(GetRValue(c));
+      d[x * 3] = uint8_t(GetBValue(c)), d[x * 3 + 1] = uint8_t(GetGValue(c)),
+            d[x * 3 + 2] = uint8_t(GetRValue(c));
     }
   }
   if (mode == ptmBit) {
@@ -795,9 +828,12 @@ void TLtPngImage::GetArgb(TBitmap& Dest) {
     for (int x = 0; x < h->Width; ++x, d += 4) {
       TColor c = h->PixelColor(x, y);
       d[0] = uint8_t(GetBValue(c)), d[1] = uint8_t(GetGValue(c)), d[2] = uint8_t(GetRValue(c));
-      if (a) d[3] = a[x];
-      else if (indexedTable) d[3] = trns->PaletteValues[static_cast<size_t>(h->PixelIndex(x, y))];
-      else d[3] = key.Active && key.Matches(*h, x, y) ? 0 : 255;
+      if (a)
+        d[3] = a[x];
+      else if (indexedTable)
+        d[3] = trns->PaletteValues[static_cast<size_t>(h->PixelIndex(x, y))];
+      else
+        d[3] = key.Active && key.Matches(*h, x, y) ? 0 : 255;
     }
   }
 }

@@ -18,7 +18,13 @@
 enum TLtPngTransparencyMode { ptmNone, ptmBit, ptmPartial };
 
 // Row filters of the format, as a set for the writer.
-enum TLtPngFilter : unsigned { pngfNone = 1, pngfSub = 2, pngfUp = 4, pngfAverage = 8, pngfPaeth = 16 };
+enum TLtPngFilter : unsigned {
+  pngfNone = 1,
+  pngfSub = 2,
+  pngfUp = 4,
+  pngfAverage = 8,
+  pngfPaeth = 16
+};
 using TLtPngFilters = unsigned;
 inline constexpr TLtPngFilters pngfAll = pngfNone | pngfSub | pngfUp | pngfAverage | pngfPaeth;
 

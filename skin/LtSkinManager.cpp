@@ -13,7 +13,9 @@ namespace {
 constexpr int kReferenceX = 8;
 constexpr int kReferenceY = 5;
 
-int Clamp(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
+int Clamp(int v, int lo, int hi) {
+  return v < lo ? lo : v > hi ? hi : v;
+}
 
 void ShiftPixel(uint8_t* px, int dH, int dS, int dV) {
   TRGBTriple t{px[0], px[1], px[2]};
@@ -78,11 +80,17 @@ void TLtControlSkinManager::NotifyControls() {
   }
 }
 
-int TLtControlSkinManager::PartWidth() const { return FIsPng ? FPng.Width() : FBitmap.Width(); }
+int TLtControlSkinManager::PartWidth() const {
+  return FIsPng ? FPng.Width() : FBitmap.Width();
+}
 
-int TLtControlSkinManager::PartHeight() const { return FIsPng ? FPng.Height() : FBitmap.Height(); }
+int TLtControlSkinManager::PartHeight() const {
+  return FIsPng ? FPng.Height() : FBitmap.Height();
+}
 
-bool TLtControlSkinManager::PartEmpty() const { return FIsPng ? FPng.Empty() : FBitmap.Empty(); }
+bool TLtControlSkinManager::PartEmpty() const {
+  return FIsPng ? FPng.Empty() : FBitmap.Empty();
+}
 
 TColor TLtControlSkinManager::GetPixel(int X, int Y) {
   if (X < 0 || Y < 0 || X >= PartWidth() || Y >= PartHeight()) return clNone;
@@ -130,7 +138,8 @@ void TLtControlSkinManager::ShiftHSV(int DeltaH, int DeltaS, int DeltaV) {
     // Only truecolour stores hold one B, G, R triple per pixel; a part
     // shipped in another colour type is drawn as it is rather than garbled.
     const TLtPngLayerIHDR* header = FPng.Header();
-    if (header == nullptr || (header->ColorType != 2 && header->ColorType != 6) || header->BitDepth != 8)
+    if (header == nullptr || (header->ColorType != 2 && header->ColorType != 6) ||
+        header->BitDepth != 8)
       return;
   }
   const int w = PartWidth(), h = PartHeight();
@@ -162,7 +171,8 @@ TLtControlSkinManager* TLtSkinManagers::FindPart(std::string_view Name) const {
 TLtControlSkinManager* TLtSkinManagers::GetPart(std::string_view Name, TControl* Control) {
   TLtControlSkinManager* part = FindPart(Name);
   if (part == nullptr) {
-    auto created = std::make_unique<TLtControlSkinManager>(std::string(Name), FConfig.IsPngPart(Name));
+    auto created =
+        std::make_unique<TLtControlSkinManager>(std::string(Name), FConfig.IsPngPart(Name));
     if (!created->LoadFromResource()) return nullptr;
     // A part first used after a recolouring (the outlook bar a rebuild creates) must look like
     // the parts already on screen.

@@ -23,7 +23,9 @@ TLtListBoxItem::TLtListBoxItem() {
   FTexts.OnChange = [this](TObject*) { InvalidateRow(); };
 }
 
-TLtListBoxItem::~TLtListBoxItem() { FTexts.OnChange = nullptr; }
+TLtListBoxItem::~TLtListBoxItem() {
+  FTexts.OnChange = nullptr;
+}
 
 void TLtListBoxItem::SetCaption(std::string_view Value) {
   if (Value == FCaption) return;
@@ -36,13 +38,21 @@ void TLtListBoxItem::InvalidateRow() {
   if (box != nullptr && !box->Updating()) box->InvalidateRow(box->PageIndexOf(this));
 }
 
-int TLtExpandChildItem::GetIndex() const { return Box()->VisibleIndexOf(this); }
+int TLtExpandChildItem::GetIndex() const {
+  return Box()->VisibleIndexOf(this);
+}
 
-bool TLtExpandChildItem::GetSelected() const { return Box()->VisibleItem(Box()->ItemIndex()) == this; }
+bool TLtExpandChildItem::GetSelected() const {
+  return Box()->VisibleItem(Box()->ItemIndex()) == this;
+}
 
-TLtExpandListBox* TLtExpandChildItem::Box() const { return FOwner->Box(); }
+TLtExpandListBox* TLtExpandChildItem::Box() const {
+  return FOwner->Box();
+}
 
-void TLtExpandChildItem::DrawRow(const TRect& R) { FOwner->DrawChildRow(R, this); }
+void TLtExpandChildItem::DrawRow(const TRect& R) {
+  FOwner->DrawChildRow(R, this);
+}
 
 void TLtExpandListItem::SetExpanded(bool Value) {
   if (FChildren.Empty()) {
@@ -64,15 +74,25 @@ TLtExpandChildItem* TLtExpandListItem::AddChild(std::string_view Caption) {
   return child;
 }
 
-int TLtExpandListItem::GetIndex() const { return Box()->VisibleIndexOf(this); }
+int TLtExpandListItem::GetIndex() const {
+  return Box()->VisibleIndexOf(this);
+}
 
-bool TLtExpandListItem::GetSelected() const { return Box()->VisibleItem(Box()->ItemIndex()) == this; }
+bool TLtExpandListItem::GetSelected() const {
+  return Box()->VisibleItem(Box()->ItemIndex()) == this;
+}
 
-TLtExpandListBox* TLtExpandListItem::Box() const { return FOwner->Owner(); }
+TLtExpandListBox* TLtExpandListItem::Box() const {
+  return FOwner->Owner();
+}
 
-void TLtExpandListItem::DrawChildRow(const TRect& R, TLtExpandChildItem* Child) { Box()->DrawChildRow(Child, R); }
+void TLtExpandListItem::DrawChildRow(const TRect& R, TLtExpandChildItem* Child) {
+  Box()->DrawChildRow(Child, R);
+}
 
-void TLtExpandListItem::DrawRow(const TRect& R) { Box()->DrawMainRow(this, R); }
+void TLtExpandListItem::DrawRow(const TRect& R) {
+  Box()->DrawMainRow(this, R);
+}
 
 TLtExpandListItem* TLtExpandListItems::Add(std::string_view Caption) {
   TLtExpandListItem* item = FItems.Append(std::make_unique<TLtExpandListItem>(this));
@@ -91,11 +111,15 @@ void TLtExpandListItems::Clear() {
   FItems.Clear();
 }
 
-void TLtExpandListItems::Changed() { FOwner->ItemsChanged(); }
+void TLtExpandListItems::Changed() {
+  FOwner->ItemsChanged();
+}
 
 // --- columns -------------------------------------------------------------------------------------
 
-int TLtExpandListColumn::Index() const { return FOwner->IndexOf(this); }
+int TLtExpandListColumn::Index() const {
+  return FOwner->IndexOf(this);
+}
 
 TLtExpandListColumn* TLtExpandListColumns::Add() {
   TLtExpandListColumn* column = FItems.Append(std::make_unique<TLtExpandListColumn>(this));
@@ -118,7 +142,8 @@ TLtExpandListBox::TLtExpandListBox(TComponent* AOwner) : TLtCustomcontrol(AOwner
   FColumns = std::make_unique<TLtExpandListColumns>(this);
   SetBounds(0, 0, 120, 100);
 
-  LtCreateViewBars(this, [this](TObject* Sender) { ScrollBarChange(Sender); }, FVertBar, FHorzBar);
+  LtCreateViewBars(
+      this, [this](TObject* Sender) { ScrollBarChange(Sender); }, FVertBar, FHorzBar);
   SetItemHeight(17);
 }
 
@@ -165,7 +190,8 @@ void TLtExpandListBox::UpdateColumnRects() {
   int left = 0;
   for (int i = 0; i < FColumns->Count(); ++i) {
     TLtExpandListColumn* c = FColumns->GetItem(i);
-    if (i == FUnLockColumnIndex) c->FWidth = std::max(c->FWidth + Width() - FLayoutWidth, kMinUnlockedWidth);
+    if (i == FUnLockColumnIndex)
+      c->FWidth = std::max(c->FWidth + Width() - FLayoutWidth, kMinUnlockedWidth);
     c->FRect = Rect(left, 0, left + c->FWidth, FColumnHeight);
     left = c->FRect.Right;
   }
@@ -183,7 +209,8 @@ void TLtExpandListBox::BuildRows() {
   const int top = FColumnVisible ? FColumnHeight : 0;
   FRows.resize(static_cast<size_t>(FPageCount));
   for (int k = 0; k < FPageCount; ++k)
-    FRows[static_cast<size_t>(k)] = Rect(0, top + k * FItemHeight, Width() - 1 - barW, top + (k + 1) * FItemHeight);
+    FRows[static_cast<size_t>(k)] =
+        Rect(0, top + k * FItemHeight, Width() - 1 - barW, top + (k + 1) * FItemHeight);
 }
 
 void TLtExpandListBox::ItemsChanged() {
@@ -251,7 +278,8 @@ void TLtExpandListBox::InvalidateRow(int VisibleIndex) {
 void TLtExpandListBox::InvalidateFrame() {
   if (!HandleAllocated() || Parent() == nullptr) return;
   const int w = Width(), h = Height();
-  const TRect strips[] = {Rect(0, 0, 4, h), Rect(4, h - 3, w - 1, h), Rect(4, 0, w, 4), Rect(w - 2, 4, w, h)};
+  const TRect strips[] = {Rect(0, 0, 4, h), Rect(4, h - 3, w - 1, h), Rect(4, 0, w, 4),
+                          Rect(w - 2, 4, w, h)};
   for (const TRect& r : strips) InvalidateRect(Handle(), &r, false);
 }
 
@@ -263,12 +291,15 @@ void TLtExpandListBox::InvalidateColumn(int Index) {
 
 // --- painting ------------------------------------------------------------------------------------
 
-TColor TLtExpandListBox::FrameColorNow() { return LtViewFrameColor(FSkinManager, FFrameColor); }
+TColor TLtExpandListBox::FrameColorNow() {
+  return LtViewFrameColor(FSkinManager, FFrameColor);
+}
 
 void TLtExpandListBox::Paint() {
   if (FUpdating) return;
   const int w = ClientWidth(), h = ClientHeight();
-  if (FBuffer.Width() != w || FBuffer.Height() != h) FBuffer.SetSize(std::max(w, 1), std::max(h, 1));
+  if (FBuffer.Width() != w || FBuffer.Height() != h)
+    FBuffer.SetSize(std::max(w, 1), std::max(h, 1));
   TCanvas* c = FBuffer.Canvas();
   const int head = FColumnVisible ? FColumnHeight : 0;
   const TColor fill = FSkinManager != nullptr ? SkinManagers.GetClientColor() : clWhite;
@@ -420,7 +451,8 @@ void TLtExpandListBox::MouseSelect(int X, int Y) {
   const int count = VisibleCount();
   if (count == 0) return;
   const int old = FItemIndex;
-  FItemIndex = LtPickRow(FRows, FVertBar, Point(X, Y), count, FPageCount, FTopIndex, FItemIndex, -1);
+  FItemIndex =
+      LtPickRow(FRows, FVertBar, Point(X, Y), count, FPageCount, FTopIndex, FItemIndex, -1);
   InvalidateListRect();
   if (FItemIndex > count - 1) FItemIndex = count - 1;
   if (FShowSelected && FItemIndex != old && OnChange) OnChange(this, VisibleItem(FItemIndex));
@@ -431,7 +463,8 @@ void TLtExpandListBox::MouseDownInSubItem(int X, int Y, bool& ChangeSelected) {
   for (size_t k = 0; k < FRows.size(); ++k) {
     const TRect& row = FRows[k];
     if (!row.Contains(p)) continue;
-    TLtListBoxItem* entry = VisibleItem(std::min(FTopIndex + static_cast<int>(k), VisibleCount() - 1));
+    TLtListBoxItem* entry =
+        VisibleItem(std::min(FTopIndex + static_cast<int>(k), VisibleCount() - 1));
     int sub = -1;
     TRect subRect = row;
     if (FColumns->Count() > 0) {
@@ -496,7 +529,8 @@ void TLtExpandListBox::MouseUp(TMouseButton Button, TShiftState Shift, int X, in
   if (pressed == nullptr) return;
   pressed->FPressed = false;
   InvalidateColumn(pressed->Index());
-  if (!resized && pressed->CellRect().Contains(Point(X, Y)) && OnColumnClick) OnColumnClick(this, pressed);
+  if (!resized && pressed->CellRect().Contains(Point(X, Y)) && OnColumnClick)
+    OnColumnClick(this, pressed);
 }
 
 void TLtExpandListBox::SetHotColumn(int Index) {
@@ -512,7 +546,9 @@ void TLtExpandListBox::SetHotColumn(int Index) {
   }
 }
 
-void TLtExpandListBox::ForgetHotColumn() { SetHotColumn(-1); }
+void TLtExpandListBox::ForgetHotColumn() {
+  SetHotColumn(-1);
+}
 
 void TLtExpandListBox::HeaderMove(int X, int Y) {
   if (!FColumnVisible) return;
@@ -548,7 +584,8 @@ void TLtExpandListBox::WMLButtonDown(TMessage& Message) {
     TLtCustomcontrol::Dispatch(Message);
     return;
   }
-  if (auto* main = dynamic_cast<TLtExpandListItem*>(GetItemAt(p))) main->SetExpanded(!main->Expanded());
+  if (auto* main = dynamic_cast<TLtExpandListItem*>(GetItemAt(p)))
+    main->SetExpanded(!main->Expanded());
   MouseDown(mbLeft, {}, p.X, p.Y);
 }
 
@@ -593,8 +630,8 @@ void TLtExpandListBox::Dispatch(TMessage& Message) {
       ForgetHotColumn();
       break;
     case CM_MOUSEWHEEL:
-      if (LtWheelScroll(FVertBar, FScrollBars, GET_WHEEL_DELTA_WPARAM(Message.WParam), VisibleCount(), FTopIndex,
-                        FPageCount)) {
+      if (LtWheelScroll(FVertBar, FScrollBars, GET_WHEEL_DELTA_WPARAM(Message.WParam),
+                        VisibleCount(), FTopIndex, FPageCount)) {
         Message.Result = 1;
         return;
       }
@@ -605,7 +642,9 @@ void TLtExpandListBox::Dispatch(TMessage& Message) {
   TLtCustomcontrol::Dispatch(Message);
 }
 
-void TLtExpandListBox::WMSkinChange(TMessage&) { Invalidate(); }
+void TLtExpandListBox::WMSkinChange(TMessage&) {
+  Invalidate();
+}
 
 void TLtExpandListBox::SetParent(TWinControl* AParent) {
   TLtCustomcontrol::SetParent(AParent);
@@ -647,12 +686,14 @@ void TLtExpandListBox::SetColumnHeight(int Value) {
 void TLtExpandListBox::SetColumnColor(TColor Value) {
   if (Value == FColumnColor) return;
   FColumnColor = Value;
-  if (FColumnVisible && FColumnHeight > 0 && HandleAllocated()) InvalidateRect(Handle(), &FHeadRect, false);
+  if (FColumnVisible && FColumnHeight > 0 && HandleAllocated())
+    InvalidateRect(Handle(), &FHeadRect, false);
 }
 
 void TLtExpandListBox::SetColumnFont(TFont* Value) {
   FColumnFont.Assign(Value);
-  if (FColumnVisible && FColumnHeight > 0 && HandleAllocated()) InvalidateRect(Handle(), &FHeadRect, false);
+  if (FColumnVisible && FColumnHeight > 0 && HandleAllocated())
+    InvalidateRect(Handle(), &FHeadRect, false);
 }
 
 void TLtExpandListBox::SetShowSelected(bool Value) {

@@ -151,18 +151,24 @@ class TLtExpandListColumns : public TPersistent {
 
 using TChangeEvent = std::function<void(TObject* Sender, TLtListBoxItem* CurItem)>;
 using TLtDblClickEvent = std::function<void(TObject* Sender, TLtListBoxItem* ClickItem)>;
-using TDrawMainItemEvent = std::function<void(TObject* Sender, TBitmap* Buffer, TLtExpandListItem* Item,
-                                              TRect ItemRect, bool IsItemSelected, bool& DefaultDraw)>;
-using TDrawChildItemEvent = std::function<void(TObject* Sender, TBitmap* Buffer, TLtExpandChildItem* Item,
-                                               TRect ItemRect, bool IsItemSelected, bool& DefaultDraw)>;
-using TDrawSubItemEvent = std::function<void(TObject* Sender, TBitmap* Buffer, TLtListBoxItem* SubOwner,
-                                             int SubIndex, TRect SubRect, bool IsItemSelected, bool& DefaultDraw)>;
-using TDrawColumnEvent = std::function<void(TObject* Sender, TCanvas* ColumnCanvas, TLtExpandListColumn* Column,
-                                            TRect ColumnRect, bool& DefaultDraw)>;
-using TAdvDrawColumnEvent = std::function<void(TObject* Sender, TCanvas* ACanvas, TRect CRect, bool& DefaultDraw)>;
+using TDrawMainItemEvent =
+    std::function<void(TObject* Sender, TBitmap* Buffer, TLtExpandListItem* Item, TRect ItemRect,
+                       bool IsItemSelected, bool& DefaultDraw)>;
+using TDrawChildItemEvent =
+    std::function<void(TObject* Sender, TBitmap* Buffer, TLtExpandChildItem* Item, TRect ItemRect,
+                       bool IsItemSelected, bool& DefaultDraw)>;
+using TDrawSubItemEvent =
+    std::function<void(TObject* Sender, TBitmap* Buffer, TLtListBoxItem* SubOwner, int SubIndex,
+                       TRect SubRect, bool IsItemSelected, bool& DefaultDraw)>;
+using TDrawColumnEvent =
+    std::function<void(TObject* Sender, TCanvas* ColumnCanvas, TLtExpandListColumn* Column,
+                       TRect ColumnRect, bool& DefaultDraw)>;
+using TAdvDrawColumnEvent =
+    std::function<void(TObject* Sender, TCanvas* ACanvas, TRect CRect, bool& DefaultDraw)>;
 using TColumnClickEvent = std::function<void(TObject* Sender, TLtExpandListColumn* Column)>;
-using TLtMouseDownInSubItem = std::function<void(TObject* Sender, TLtListBoxItem* Item, int SubItemindex,
-                                                 const TRect& SubRect, TPoint MousePos, bool& ChangeSelected)>;
+using TLtMouseDownInSubItem =
+    std::function<void(TObject* Sender, TLtListBoxItem* Item, int SubItemindex,
+                       const TRect& SubRect, TPoint MousePos, bool& ChangeSelected)>;
 
 class TLtExpandListBox : public TLtCustomcontrol {
  public:
@@ -283,7 +289,8 @@ class TLtExpandListBox : public TLtCustomcontrol {
   void WMLButtonDown(TMessage& Message);
   void WMLButtonDblClk(TMessage& Message);
   // Caption and sub-items of a row with columns, from TextLeft on.
-  void DrawCells(TLtListBoxItem* Item, const TRect& R, int TextLeft, bool Selected, unsigned Generation);
+  void DrawCells(TLtListBoxItem* Item, const TRect& R, int TextLeft, bool Selected,
+                 unsigned Generation);
   TColor FrameColorNow();
   // The highlight of a selected row (and white text on the skinned one).
   void DrawSelection(const TRect& R);

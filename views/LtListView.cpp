@@ -31,9 +31,13 @@ void TLtListColumn::SetCaption(std::string_view Value) {
   FOwner->Owner()->InvalidateColumn(this);
 }
 
-TCanvas* TLtListColumn::Canvas() const { return FOwner->Owner()->Buffer()->Canvas(); }
+TCanvas* TLtListColumn::Canvas() const {
+  return FOwner->Owner()->Buffer()->Canvas();
+}
 
-int TLtListColumn::Index() const { return FOwner->IndexOf(this); }
+int TLtListColumn::Index() const {
+  return FOwner->IndexOf(this);
+}
 
 void TLtListColumn::DrawHeaderCell(bool Separator) {
   TCanvas* c = Canvas();
@@ -120,7 +124,9 @@ TLtListItem::TLtListItem(TLtListItems* AOwner) : FOwner(AOwner) {
   FTexts.OnChange = [this](TObject*) { TextsChanged(); };
 }
 
-TLtListItem::~TLtListItem() { FTexts.OnChange = nullptr; }
+TLtListItem::~TLtListItem() {
+  FTexts.OnChange = nullptr;
+}
 
 void TLtListItem::SetCaption(std::string_view Value) {
   if (Value == FCaption) return;
@@ -135,10 +141,13 @@ void TLtListItem::TextsChanged() {
   if (i >= 0) FOwner->Owner()->InvalidateSubItems(i);
 }
 
-int TLtListItem::Index() const { return FOwner->IndexOf(this); }
+int TLtListItem::Index() const {
+  return FOwner->IndexOf(this);
+}
 
 void TLtListItem::Delete() {
-  if (FOwner->Owner()->UpdateCount() == 0) FOwner->Owner()->InvalidateItem(FOwner->Owner()->PageIndexOf(this));
+  if (FOwner->Owner()->UpdateCount() == 0)
+    FOwner->Owner()->InvalidateItem(FOwner->Owner()->PageIndexOf(this));
   FOwner->Remove(this);
 }
 
@@ -165,7 +174,9 @@ void TLtListItems::Clear() {
   if (FOwner->UpdateCount() != 0) FOwner->ItemsClearedInUpdate();
 }
 
-void TLtListItems::Changed() { FOwner->ItemsChanged(); }
+void TLtListItems::Changed() {
+  FOwner->ItemsChanged();
+}
 
 void TLtListItems::Remove(TLtListItem* Item) {
   if (FItems.Remove(Item)) ++FGeneration;
@@ -202,7 +213,8 @@ TLtListView::TLtListView(TComponent* AOwner) : TLtHeadHasControl(AOwner) {
   FItems = std::make_unique<TLtListItems>(this);
   SetBounds(0, 0, 100, 120);
 
-  LtCreateViewBars(this, [this](TObject* Sender) { ScrollBarChange(Sender); }, FVertBar, FHorzBar);
+  LtCreateViewBars(
+      this, [this](TObject* Sender) { ScrollBarChange(Sender); }, FVertBar, FHorzBar);
 
   // A form that says 21 is not stored, so every new list starts at 17.
   FItemHeight = 21;
@@ -217,9 +229,13 @@ TLtListView::~TLtListView() {
   SetImageList(nullptr);
 }
 
-int TLtListView::BarWidth() const { return FVertBar->Visible() ? FVertBar->Width() : 0; }
+int TLtListView::BarWidth() const {
+  return FVertBar->Visible() ? FVertBar->Width() : 0;
+}
 
-int TLtListView::HeaderScroll() const { return FHorzBar->Visible() ? FHorzBar->Position() : 0; }
+int TLtListView::HeaderScroll() const {
+  return FHorzBar->Visible() ? FHorzBar->Position() : 0;
+}
 
 void TLtListView::UpdatePageCount() {
   const bool header = FColumnVisible && FViewStyle == LtVs_Report;
@@ -239,7 +255,8 @@ void TLtListView::BuildRows() {
   const int right = Width() - 1 - BarWidth();
   FRows.resize(static_cast<size_t>(FPageCount));
   for (int k = 0; k < FPageCount; ++k)
-    FRows[static_cast<size_t>(k)] = Rect(0, top + k * FItemHeight, right, top + (k + 1) * FItemHeight);
+    FRows[static_cast<size_t>(k)] =
+        Rect(0, top + k * FItemHeight, right, top + (k + 1) * FItemHeight);
 }
 
 void TLtListView::SyncVertBar() {
@@ -272,7 +289,9 @@ void TLtListView::ItemsChanged() {
   SyncHorzBar();
 }
 
-void TLtListView::ColumnsChanged() { SyncHorzBar(); }
+void TLtListView::ColumnsChanged() {
+  SyncHorzBar();
+}
 
 void TLtListView::ScrollBarChange(TObject* Sender) {
   if (Sender == FVertBar) FTopIndex = FVertBar->Position();
@@ -300,13 +319,16 @@ void TLtListView::SetItemIndex(int Value) {
   if (Value == FItemIndex) return;
   FItemIndex = Value;
   // Only an item that exists is scrolled to; a stale index stays an index.
-  if (Value > FTopIndex + FPageCount && Value < FItems->Count()) FVertBar->SetPosition(Value - FPageCount + 1);
+  if (Value > FTopIndex + FPageCount && Value < FItems->Count())
+    FVertBar->SetPosition(Value - FPageCount + 1);
   if (!FAllowSelect) return;
   InvalidateListRect();
   if (OnChange) OnChange(this, Value);
 }
 
-void TLtListView::SetSelected(TLtListItem* Value) { SetItemIndex(Value ? FItems->IndexOf(Value) : -1); }
+void TLtListView::SetSelected(TLtListItem* Value) {
+  SetItemIndex(Value ? FItems->IndexOf(Value) : -1);
+}
 
 int TLtListView::GetItemAt(TPoint P) const {
   for (size_t k = 0; k < FRows.size(); ++k)
@@ -323,7 +345,9 @@ int TLtListView::PageIndexOf(const TLtListItem* Item) const {
   return -1;
 }
 
-TRect TLtListView::ListRect() { return Rect(0, 0, Width() - BarWidth(), Height()); }
+TRect TLtListView::ListRect() {
+  return Rect(0, 0, Width() - BarWidth(), Height());
+}
 
 void TLtListView::InvalidateListRect() {
   if (!HandleAllocated()) return;
@@ -363,7 +387,8 @@ void TLtListView::InvalidateSubItems(int Index) {
 void TLtListView::InvalidateFrame() {
   if (!HandleAllocated()) return;
   const int cw = ClientWidth(), ch = ClientHeight();
-  const TRect strips[] = {Rect(0, 0, 4, ch), Rect(4, ch - 3, cw - 1, ch), Rect(4, 0, cw, 4), Rect(cw - 2, 4, cw, ch)};
+  const TRect strips[] = {Rect(0, 0, 4, ch), Rect(4, ch - 3, cw - 1, ch), Rect(4, 0, cw, 4),
+                          Rect(cw - 2, 4, cw, ch)};
   for (const TRect& r : strips) InvalidateRect(Handle(), &r, false);
 }
 
@@ -376,7 +401,8 @@ void TLtListView::Paint() {
   int bw = cw;
   if (FHorzBar->Visible())
     bw = std::max(FHorzBar->Max() + (FVertBar->Visible() ? FVertBar->Width() : 6), scroll + cw);
-  if (FBuffer.Width() != bw || FBuffer.Height() != ch) FBuffer.SetSize(std::max(bw, 1), std::max(ch, 1));
+  if (FBuffer.Width() != bw || FBuffer.Height() != ch)
+    FBuffer.SetSize(std::max(bw, 1), std::max(ch, 1));
   TCanvas* c = FBuffer.Canvas();
   c->FillSolidRect(Rect(0, 0, FBuffer.Width(), FBuffer.Height()),
                    FUseSkin ? SkinManagers.GetClientColor() : ColorToRGB(Color()));
@@ -385,7 +411,8 @@ void TLtListView::Paint() {
   Canvas()->CopyRect(Rect(0, 0, cw, ch), c, Rect(scroll, 0, scroll + cw, ch));
   if (FShowFrame) {
     Canvas()->Brush()->SetStyle(bsSolid);
-    Canvas()->Brush()->SetColor(FUseSkin && FMenuPart != nullptr ? SkinManagers.GetFrameColor() : FFrameColor);
+    Canvas()->Brush()->SetColor(FUseSkin && FMenuPart != nullptr ? SkinManagers.GetFrameColor()
+                                                                 : FFrameColor);
     Canvas()->FrameRect(Rect(0, 0, Width(), Height()));
   }
 }
@@ -481,7 +508,8 @@ void TLtListView::DrawItem(int Index) {
     bool drawSub = true;
     if (OnDrawSubItem) OnDrawSubItem(this, item, sub, s, drawSub);
     if (gone()) return;
-    if (drawSub && s < item->Texts()->Count()) LtDrawCaption(c, item->Texts()->Strings(s), sub, item->Alignment());
+    if (drawSub && s < item->Texts()->Count())
+      LtDrawCaption(c, item->Texts()->Strings(s), sub, item->Alignment());
     c->Font()->SetColor(fontColor);
   }
   c->Font()->SetColor(fontColor);
@@ -493,7 +521,8 @@ void TLtListView::MouseSelect(int X, int Y) {
   const int count = FItems->Count();
   if (count == 0) return;
   const int old = FItemIndex;
-  FItemIndex = LtPickRow(FRows, FVertBar, Point(X, Y), count, FPageCount, FTopIndex, FItemIndex, FItemIndex);
+  FItemIndex =
+      LtPickRow(FRows, FVertBar, Point(X, Y), count, FPageCount, FTopIndex, FItemIndex, FItemIndex);
   if (CanFocus()) SetFocus();
   InvalidateListRect();
   if (FItemIndex > count - 1) FItemIndex = count - 1;
@@ -538,7 +567,8 @@ void TLtListView::ColumnResize(int X, int Y) {
     const int scroll = HeaderScroll();
     for (int i = 0; i < FColumns->Count(); ++i) {
       const TRect& cell = FColumns->GetItem(i)->CellRect();
-      if (Rect(cell.Right - scroll - 2, cell.Top, cell.Right - scroll, cell.Bottom).Contains(Point(X, Y))) {
+      if (Rect(cell.Right - scroll - 2, cell.Top, cell.Right - scroll, cell.Bottom)
+              .Contains(Point(X, Y))) {
         FResizeColumn = i;
         SetCursor(crHSplit);
         FLastX = X;
@@ -576,12 +606,14 @@ bool TLtListView::KeyNavigate(WORD Key) {
   const bool hiddenScroll = shown || FScrollBars == ssNone || FScrollBars == ssHorizontal;
   switch (Key) {
     case VK_PRIOR:
-      if (shown) bar->SetPosition(FTopIndex - FPageCount < 0 ? 0 : bar->Position() - bar->PageSize());
+      if (shown)
+        bar->SetPosition(FTopIndex - FPageCount < 0 ? 0 : bar->Position() - bar->PageSize());
       SetItemIndex(FTopIndex);
       return true;
     case VK_NEXT:
       if (shown)
-        bar->SetPosition(count < FTopIndex + 2 * FPageCount ? bar->Max() : bar->Position() + bar->PageSize());
+        bar->SetPosition(count < FTopIndex + 2 * FPageCount ? bar->Max()
+                                                            : bar->Position() + bar->PageSize());
       SetItemIndex(FTopIndex);
       return true;
     case VK_END:
@@ -593,12 +625,14 @@ bool TLtListView::KeyNavigate(WORD Key) {
       SetItemIndex(0);
       return true;
     case VK_UP:
-      if (hiddenScroll && FItemIndex == FTopIndex && FTopIndex != 0) bar->SetPosition(bar->Position() - 1);
+      if (hiddenScroll && FItemIndex == FTopIndex && FTopIndex != 0)
+        bar->SetPosition(bar->Position() - 1);
       // A stale index past the end comes back to the last item.
       if (FItemIndex > 0) SetItemIndex(std::min(FItemIndex - 1, count - 1));
       return true;
     case VK_DOWN:
-      if (hiddenScroll && FItemIndex >= FTopIndex + FPageCount - 1) bar->SetPosition(bar->Position() + 1);
+      if (hiddenScroll && FItemIndex >= FTopIndex + FPageCount - 1)
+        bar->SetPosition(bar->Position() + 1);
       if (FItemIndex < count - 1) SetItemIndex(FItemIndex + 1);
       return true;
     default:
@@ -642,8 +676,8 @@ void TLtListView::Dispatch(TMessage& Message) {
       Invalidate();
       return;
     case CM_MOUSEWHEEL:
-      if (LtWheelScroll(FVertBar, FScrollBars, GET_WHEEL_DELTA_WPARAM(Message.WParam), FItems->Count(), FTopIndex,
-                        FPageCount)) {
+      if (LtWheelScroll(FVertBar, FScrollBars, GET_WHEEL_DELTA_WPARAM(Message.WParam),
+                        FItems->Count(), FTopIndex, FPageCount)) {
         InvalidateListRect();
         Message.Result = 1;
         return;
@@ -718,12 +752,14 @@ void TLtListView::SetColumnHeight(int Value) {
 void TLtListView::SetColumnColor(TColor Value) {
   if (Value == FColumnColor) return;
   FColumnColor = Value;
-  if (FColumnVisible && FColumnHeight > 0 && HandleAllocated()) InvalidateRect(Handle(), &FHeadRect, false);
+  if (FColumnVisible && FColumnHeight > 0 && HandleAllocated())
+    InvalidateRect(Handle(), &FHeadRect, false);
 }
 
 void TLtListView::SetColumnFont(TFont* Value) {
   FColumnFont.Assign(Value);
-  if (FColumnVisible && FColumnHeight > 0 && HandleAllocated()) InvalidateRect(Handle(), &FHeadRect, false);
+  if (FColumnVisible && FColumnHeight > 0 && HandleAllocated())
+    InvalidateRect(Handle(), &FHeadRect, false);
 }
 
 void TLtListView::SetScrollBars(TScrollStyle Value) {
@@ -817,7 +853,9 @@ TLtGameCheckView::TLtGameCheckView(TComponent* AOwner) : TLtListView(AOwner) {
   SetScrollBars(ssVertical);
   FItemHeight = 21;  // the field only: the rows follow at the next layout
   // The link cell is the view's own; with its flag off it stays blank.
-  OnDrawSubItem = [](TObject*, TLtListItem*, TRect, int, bool& DefaultDraw) { DefaultDraw = false; };
+  OnDrawSubItem = [](TObject*, TLtListItem*, TRect, int, bool& DefaultDraw) {
+    DefaultDraw = false;
+  };
 }
 
 void TLtGameCheckView::BeforeResize() {

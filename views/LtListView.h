@@ -202,9 +202,10 @@ class TLtListItems : public TPersistent {
 enum TLtViewStyle { LtVs_Report, LtVs_Icon, LtVs_Thum, LtVs_Tile };
 
 using TNotifyClick = std::function<void(TObject* Sender, int ItemIndex)>;
-using TDrawListItemEvent = std::function<void(TObject* Sender, TLtListItem* Item, TRect DrawRect, bool& Default)>;
-using TDrawListSubItemEvent =
-    std::function<void(TObject* Sender, TLtListItem* Item, TRect DrawRect, int SubIndex, bool& DefaultDraw)>;
+using TDrawListItemEvent =
+    std::function<void(TObject* Sender, TLtListItem* Item, TRect DrawRect, bool& Default)>;
+using TDrawListSubItemEvent = std::function<void(TObject* Sender, TLtListItem* Item, TRect DrawRect,
+                                                 int SubIndex, bool& DefaultDraw)>;
 
 class TLtListView : public TLtHeadHasControl {
  public:

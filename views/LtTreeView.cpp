@@ -20,7 +20,8 @@ constexpr int kHighlightBottom = 38;
 
 // --- TLtTreeNode ---------------------------------------------------------------------------------
 
-TLtTreeNode::TLtTreeNode(TLtTreeNodes* AOwner, TLtTreeNode* AParent) : FOwner(AOwner), FParent(AParent) {}
+TLtTreeNode::TLtTreeNode(TLtTreeNodes* AOwner, TLtTreeNode* AParent)
+    : FOwner(AOwner), FParent(AParent) {}
 
 TLtTreeNode::~TLtTreeNode() {
   FreeChildren();
@@ -100,7 +101,9 @@ TRect TLtTreeNode::GetExpandRect() const {
 
 // --- TLtTreeNodes --------------------------------------------------------------------------------
 
-TLtTreeNodes::~TLtTreeNodes() { FreeRoots(); }
+TLtTreeNodes::~TLtTreeNodes() {
+  FreeRoots();
+}
 
 TLtTreeNode* TLtTreeNodes::AddChild(TLtTreeNode* Parent, std::string_view Text) {
   // A parent from another view's tree would tie the two trees together.
@@ -145,7 +148,9 @@ void TLtTreeNodes::Changed() {
   FOwner->StructureChanged();
 }
 
-void TLtTreeNodes::NodeDestroying(TLtTreeNode* Node) { FOwner->NodeDestroying(Node); }
+void TLtTreeNodes::NodeDestroying(TLtTreeNode* Node) {
+  FOwner->NodeDestroying(Node);
+}
 
 void TLtTreeNodes::NodeDestroyed() {
   // A node the host deleted on its own: the rows must not keep showing it.
@@ -161,7 +166,8 @@ TLtTreeView::TLtTreeView(TComponent* AOwner) : TCustomControl(AOwner) {
   FMenuPart = SkinManagers.GetPart("Menu", nullptr);
 
   // The view never scrolls sideways; the horizontal bar exists for hosts that look for it.
-  LtCreateViewBars(this, [this](TObject* Sender) { ScrollBarChange(Sender); }, FVertBar, FHorzBar);
+  LtCreateViewBars(
+      this, [this](TObject* Sender) { ScrollBarChange(Sender); }, FVertBar, FHorzBar);
 
   FItemHeight = 0;
   SetItemHeight(17);
@@ -194,7 +200,8 @@ void TLtTreeView::SetItemHeight(int Value) {
   if (Value == FItemHeight) return;
   FItemHeight = Value;
   const int h = HandleAllocated() ? ClientHeight() : Height();
-  FPageCount = FSelectHeight > FItemHeight ? (h - FSelectHeight) / FItemHeight + 1 : h / FItemHeight;
+  FPageCount =
+      FSelectHeight > FItemHeight ? (h - FSelectHeight) / FItemHeight + 1 : h / FItemHeight;
   BuildUniformRows();
   if (VariableLayout()) RunVariableLayout();
 }
@@ -287,7 +294,9 @@ std::vector<TLtTreeNode*>& TLtTreeView::Visible() {
   return FVisible;
 }
 
-int TLtTreeView::VisibleCount() { return static_cast<int>(Visible().size()); }
+int TLtTreeView::VisibleCount() {
+  return static_cast<int>(Visible().size());
+}
 
 TLtTreeNode* TLtTreeView::VisibleNode(int Index) {
   std::vector<TLtTreeNode*>& visible = Visible();
@@ -356,7 +365,8 @@ void TLtTreeView::ComputeUniformPageCount() {
 void TLtTreeView::BuildUniformRows() {
   FRows.clear();
   const int right = Width() - 1 - (FVertBar->Visible() ? FVertBar->Width() : 0);
-  for (int k = 0; k < FPageCount; ++k) FRows.push_back(Rect(0, k * FItemHeight, right, (k + 1) * FItemHeight));
+  for (int k = 0; k < FPageCount; ++k)
+    FRows.push_back(Rect(0, k * FItemHeight, right, (k + 1) * FItemHeight));
 }
 
 void TLtTreeView::SyncScrollBar() {
@@ -493,7 +503,8 @@ void TLtTreeView::InvalidateWhole() {
 void TLtTreeView::InvalidateFrameStrips() {
   if (!CanInvalidate()) return;
   const int w = Width(), h = Height();
-  const TRect strips[] = {Rect(0, 0, w, 3), Rect(0, 0, 3, h), Rect(0, h - 3, w, h), Rect(w - 3, 0, w, h)};
+  const TRect strips[] = {Rect(0, 0, w, 3), Rect(0, 0, 3, h), Rect(0, h - 3, w, h),
+                          Rect(w - 3, 0, w, h)};
   for (const TRect& r : strips) InvalidateRect(Handle(), &r, false);
 }
 
@@ -510,7 +521,8 @@ void TLtTreeView::ScrollBarChange(TObject* Sender) {
 void TLtTreeView::WMMouseWheel(TMessage& Message) {
   Message.Result = 1;
   if (ComponentState() & csDesigning) return;
-  LtWheelScroll(FVertBar, FScrollBars, GET_WHEEL_DELTA_WPARAM(Message.WParam), VisibleCount(), FTopIndex, FPageCount);
+  LtWheelScroll(FVertBar, FScrollBars, GET_WHEEL_DELTA_WPARAM(Message.WParam), VisibleCount(),
+                FTopIndex, FPageCount);
 }
 
 // --- mouse ---------------------------------------------------------------------------------------
@@ -595,7 +607,8 @@ void TLtTreeView::ClearHot() {
   if (FHotNode != nullptr) {
     FHotNode->FHot = false;
     const int k = FHotIndex - FTopIndex;
-    if (k >= 0 && k < RowCount() && HandleAllocated()) InvalidateRect(Handle(), &FRows[static_cast<size_t>(k)], false);
+    if (k >= 0 && k < RowCount() && HandleAllocated())
+      InvalidateRect(Handle(), &FRows[static_cast<size_t>(k)], false);
   }
   FHotNode = nullptr;
   FHotIndex = -1;
@@ -605,7 +618,8 @@ void TLtTreeView::MouseMove(TShiftState Shift, int X, int Y) {
   TCustomControl::MouseMove(Shift, X, Y);
   const TPoint p = Point(X, Y);
   const int hotRow = FHotIndex - FTopIndex;
-  if (FHotNode != nullptr && hotRow >= 0 && hotRow < RowCount() && PtInRect(FRows[static_cast<size_t>(hotRow)], p))
+  if (FHotNode != nullptr && hotRow >= 0 && hotRow < RowCount() &&
+      PtInRect(FRows[static_cast<size_t>(hotRow)], p))
     return;
   const int boundary = BoundaryRow();
   if (boundary < 0) return;
@@ -627,7 +641,9 @@ void TLtTreeView::MouseMove(TShiftState Shift, int X, int Y) {
   }
 }
 
-void TLtTreeView::CMMouseLeave(TMessage&) { ClearHot(); }
+void TLtTreeView::CMMouseLeave(TMessage&) {
+  ClearHot();
+}
 
 // --- messages ------------------------------------------------------------------------------------
 
@@ -645,7 +661,9 @@ void TLtTreeView::WMSize(TMessage&) {
   BuildUniformRows();
 }
 
-void TLtTreeView::WMSkinChange(TMessage&) { InvalidateWhole(); }
+void TLtTreeView::WMSkinChange(TMessage&) {
+  InvalidateWhole();
+}
 
 void TLtTreeView::WndProc(TMessage& Message) {
   switch (Message.Msg) {
@@ -683,9 +701,11 @@ void TLtTreeView::WndProc(TMessage& Message) {
 void TLtTreeView::DrawImage(int Index, int X0, const TRect& R) {
   if (!FImages->GetBitmap(Index, &FScratch, kImageKey)) return;
   const int w = FImageWidth;
-  const TRect dest = w < FItemHeight ? Bounds(X0, R.Top + (R.Height() - w) / 2, w, w)
-                                     : Rect(X0, R.Top + 1, X0 + FItemHeight - 2, R.Top + FItemHeight - 1);
-  TransparentCopy(FBuffer->Canvas(), FScratch.Canvas(), dest, kImageKey, Rect(0, 0, FScratch.Width(), FScratch.Height()));
+  const TRect dest = w < FItemHeight
+                         ? Bounds(X0, R.Top + (R.Height() - w) / 2, w, w)
+                         : Rect(X0, R.Top + 1, X0 + FItemHeight - 2, R.Top + FItemHeight - 1);
+  TransparentCopy(FBuffer->Canvas(), FScratch.Canvas(), dest, kImageKey,
+                  Rect(0, 0, FScratch.Width(), FScratch.Height()));
 }
 
 void TLtTreeView::DrawNode(TLtTreeNode* Node) {
@@ -705,7 +725,8 @@ void TLtTreeView::DrawNode(TLtTreeNode* Node) {
     if (!FBackGround) {
       if (FMenuPart != nullptr) {
         const int mw = FMenuPart->PartWidth();
-        FMenuPart->DrawPart(c, Rect(0, kHighlightTop, 6, kHighlightBottom), Rect(3, r.Top, 10, r.Bottom));
+        FMenuPart->DrawPart(c, Rect(0, kHighlightTop, 6, kHighlightBottom),
+                            Rect(3, r.Top, 10, r.Bottom));
         LtDrawMenuSelection(FMenuPart, c, Rect(10, r.Top, r.Right - 8, r.Bottom));
         FMenuPart->DrawPart(c, Rect(mw - 6, kHighlightTop, mw, kHighlightBottom),
                             Rect(r.Right - 8, r.Top, r.Right - 2, r.Bottom));

@@ -110,8 +110,9 @@ class TLtTreeNodes : public TPersistent {
 
 using TNodeChangeEvent = std::function<void(TObject* Sender, TLtTreeNode* CurItem)>;
 using TTreeDblClickEvent = std::function<void(TObject* Sender, TLtTreeNode* Item)>;
-using TDrawNodeEvent = std::function<void(TObject* Sender, TBitmap* Buffer, TLtTreeNode* Item, const TRect& ItemRect,
-                                          bool IsItemSelected, bool& DefaultDraw)>;
+using TDrawNodeEvent =
+    std::function<void(TObject* Sender, TBitmap* Buffer, TLtTreeNode* Item, const TRect& ItemRect,
+                       bool IsItemSelected, bool& DefaultDraw)>;
 
 class TLtTreeView : public TCustomControl {
  public:

@@ -7,8 +7,8 @@
 #include "skin/LtCommonFuncs.h"
 #include "skin/LtSkinManager.h"
 
-void LtDrawViewBackground(TCanvas* Canvas, const TRect& Band, TGraphic* Picture, TLtViewBackStyle Style,
-                          TColor Fill) {
+void LtDrawViewBackground(TCanvas* Canvas, const TRect& Band, TGraphic* Picture,
+                          TLtViewBackStyle Style, TColor Fill) {
   if (Band.IsEmpty()) return;
   if (Picture == nullptr || Picture->Empty()) {
     Canvas->FillSolidRect(Band, ColorToRGB(Fill));
@@ -63,7 +63,8 @@ void LtDrawHeaderSeparator(TCanvas* Canvas, const TRect& Cell, TColor Dark) {
   int bottom = Cell.Top + 4;  // of the square before the first
   bool dark = true, longStep = false;
   while (bottom < Cell.Bottom - 2) {
-    Canvas->FillSolidRect(Rect(Cell.Right - 2, top, Cell.Right, top + 2), dark ? ColorToRGB(Dark) : clWhite);
+    Canvas->FillSolidRect(Rect(Cell.Right - 2, top, Cell.Right, top + 2),
+                          dark ? ColorToRGB(Dark) : clWhite);
     bottom = top + 2;
     top += longStep ? 3 : 2;
     longStep = !longStep;
@@ -71,7 +72,8 @@ void LtDrawHeaderSeparator(TCanvas* Canvas, const TRect& Cell, TColor Dark) {
   }
 }
 
-bool LtWheelScroll(TLtLessScrollBar* Bar, TScrollStyle Style, int Delta, int Count, int TopIndex, int PageCount) {
+bool LtWheelScroll(TLtLessScrollBar* Bar, TScrollStyle Style, int Delta, int Count, int TopIndex,
+                   int PageCount) {
   if (!Bar->Visible() && (Style == ssVertical || Style == ssBoth)) return false;
   if (Delta < 0) {
     if (Count == TopIndex + PageCount && Bar->Visible())
@@ -84,7 +86,8 @@ bool LtWheelScroll(TLtLessScrollBar* Bar, TScrollStyle Style, int Delta, int Cou
   return true;
 }
 
-int LtSyncViewBar(TLtLessScrollBar* Bar, TWinControl* Host, TScrollStyle Style, int Count, int PageCount) {
+int LtSyncViewBar(TLtLessScrollBar* Bar, TWinControl* Host, TScrollStyle Style, int Count,
+                  int PageCount) {
   if (PageCount >= Count) {
     Bar->SetPosition(0);
     Bar->SetVisible(false);
@@ -102,8 +105,8 @@ int LtSyncViewBar(TLtLessScrollBar* Bar, TWinControl* Host, TScrollStyle Style, 
   return Bar->Position();
 }
 
-int LtPickRow(const std::vector<TRect>& Rows, TLtLessScrollBar* Bar, TPoint P, int Count, int PageCount,
-              const int& TopIndex, int Current, int BelowWithoutBar) {
+int LtPickRow(const std::vector<TRect>& Rows, TLtLessScrollBar* Bar, TPoint P, int Count,
+              int PageCount, const int& TopIndex, int Current, int BelowWithoutBar) {
   const int last = std::min(PageCount, Count) - 1;
   if (Rows.empty() || last < 0) return Current;
   if (P.Y > Rows[static_cast<size_t>(std::min(last, static_cast<int>(Rows.size()) - 1))].Bottom) {
@@ -133,7 +136,8 @@ void LtCreateViewBars(TWinControl* Host, const TNotifyEvent& OnChange, TLtLessSc
     auto* bar = new TLtLessScrollBar(Host);
     bar->SetKind(Kind);
     bar->SetVisible(false);
-    bar->SetBounds(0, 0, Kind == sbVertical ? kThickness : 100, Kind == sbVertical ? 100 : kThickness);
+    bar->SetBounds(0, 0, Kind == sbVertical ? kThickness : 100,
+                   Kind == sbVertical ? 100 : kThickness);
     bar->SetAlign(Align);
     bar->SetParent(Host);
     bar->OnChange = OnChange;

@@ -19,8 +19,8 @@ enum TLtViewBackStyle { VS_Fill, VS_Stretch, VS_None };
 // Paints Band of the canvas: without a picture (or an empty one) a plain
 // Fill; with one, VS_Fill tiles it unscaled from Band's top-left corner,
 // VS_Stretch stretches it over Band and VS_None ignores it and paints white.
-void LtDrawViewBackground(TCanvas* Canvas, const TRect& Band, TGraphic* Picture, TLtViewBackStyle Style,
-                          TColor Fill);
+void LtDrawViewBackground(TCanvas* Canvas, const TRect& Band, TGraphic* Picture,
+                          TLtViewBackStyle Style, TColor Fill);
 
 // The one-pixel frame of a view: two thirds of the way from the skin
 // image's pixel (0, 6) to its pixel (1, 6); Fallback without an image.
@@ -54,14 +54,16 @@ void LtCreateViewBars(TWinControl* Host, const TNotifyEvent& OnChange, TLtLessSc
 // one row down, or to the bar's end when the last page already shows;
 // away one row up. Nothing when Count rows already fit and the bar may show
 // (Style allows a vertical bar but it is hidden). True when it was taken.
-bool LtWheelScroll(TLtLessScrollBar* Bar, TScrollStyle Style, int Delta, int Count, int TopIndex, int PageCount);
+bool LtWheelScroll(TLtLessScrollBar* Bar, TScrollStyle Style, int Delta, int Count, int TopIndex,
+                   int PageCount);
 
 // Bar and page: when Count rows overflow a page of PageCount, Bar takes the
 // range (0, Count - 1, its position, PageCount) and shows at Host's right
 // edge if Style allows a vertical bar. It is configured even while it must
 // stay hidden, because keys and the wheel still scroll it then. When every
 // row fits it goes back to 0 and hides. Returns the row at the top.
-int LtSyncViewBar(TLtLessScrollBar* Bar, TWinControl* Host, TScrollStyle Style, int Count, int PageCount);
+int LtSyncViewBar(TLtLessScrollBar* Bar, TWinControl* Host, TScrollStyle Style, int Count,
+                  int PageCount);
 
 // The entry a press or a drag at P selects in rows laid out from TopIndex:
 // past the boundary row (row min(PageCount, Count) - 1) one row further
@@ -69,5 +71,5 @@ int LtSyncViewBar(TLtLessScrollBar* Bar, TWinControl* Host, TScrollStyle Style, 
 // above row 0 one row up and the entry before Current while Bar shows, else
 // Current; inside a row that row's entry; anywhere else Current. TopIndex is
 // read after Bar moved (the host's OnChange keeps it). Not limited to Count.
-int LtPickRow(const std::vector<TRect>& Rows, TLtLessScrollBar* Bar, TPoint P, int Count, int PageCount,
-              const int& TopIndex, int Current, int BelowWithoutBar);
+int LtPickRow(const std::vector<TRect>& Rows, TLtLessScrollBar* Bar, TPoint P, int Count,
+              int PageCount, const int& TopIndex, int Current, int BelowWithoutBar);

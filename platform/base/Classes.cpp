@@ -310,7 +310,8 @@ void TStringList::SetText(std::string_view Value) {
   size_t start = 0;
   while (start < Value.size()) {
     size_t end = Value.find('\n', start);
-    std::string_view line = Value.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+    std::string_view line =
+        Value.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     FItems.push_back({std::string(line), nullptr});
     if (end == std::string_view::npos) break;
@@ -375,8 +376,9 @@ size_t TMemoryStream::Write(const void* Buffer, size_t Count) {
 }
 
 int64_t TMemoryStream::Seek(int64_t Offset, TSeekOrigin Origin) {
-  int64_t base = Origin == soBeginning ? 0 : Origin == soCurrent ? static_cast<int64_t>(FPos)
-                                                                 : static_cast<int64_t>(FData.size());
+  int64_t base = Origin == soBeginning ? 0
+                 : Origin == soCurrent ? static_cast<int64_t>(FPos)
+                                       : static_cast<int64_t>(FData.size());
   FPos = static_cast<size_t>(ClampSeek(base, Offset, static_cast<int64_t>(FData.size())));
   return static_cast<int64_t>(FPos);
 }
@@ -400,14 +402,15 @@ size_t TReadOnlyMemoryStream::Read(void* Buffer, size_t Count) {
 }
 
 int64_t TReadOnlyMemoryStream::Seek(int64_t Offset, TSeekOrigin Origin) {
-  int64_t base = Origin == soBeginning ? 0 : Origin == soCurrent ? static_cast<int64_t>(FPos)
-                                                                 : static_cast<int64_t>(FSize);
+  int64_t base = Origin == soBeginning ? 0
+                 : Origin == soCurrent ? static_cast<int64_t>(FPos)
+                                       : static_cast<int64_t>(FSize);
   FPos = static_cast<size_t>(ClampSeek(base, Offset, static_cast<int64_t>(FSize)));
   return static_cast<int64_t>(FPos);
 }
 
 TFileStream::TFileStream(const std::string& FileName, TFileMode Mode) : FFileName(FileName) {
-  int flags = Mode == fmCreate ? (O_WRONLY | O_CREAT | O_TRUNC)
+  int flags = Mode == fmCreate          ? (O_WRONLY | O_CREAT | O_TRUNC)
               : Mode == fmOpenReadWrite ? O_RDWR
                                         : O_RDONLY;
   FHandle = ::open(FileName.c_str(), flags | O_CLOEXEC, 0644);
@@ -449,7 +452,9 @@ int64_t TFileStream::Seek(int64_t Offset, TSeekOrigin Origin) {
   return ::lseek(FHandle, Offset, whence);
 }
 
-bool TFileStream::Flush() { return ::fsync(FHandle) == 0; }
+bool TFileStream::Flush() {
+  return ::fsync(FHandle) == 0;
+}
 
 std::vector<uint8_t> ReadFileBytes(const std::string& FileName) {
   TFileStream f(FileName, fmOpenRead);

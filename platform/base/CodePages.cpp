@@ -153,11 +153,12 @@ class TwoByteTables {
     for (int trail = 0x40; trail <= 0xFE; ++trail)
       if (trail != 0x7F) row += {static_cast<char>(lead), static_cast<char>(trail)};
     std::u32string cps(row.size() / 2, 0);
-    if (!Run(FDecoder, row.data(), row.size(), reinterpret_cast<char*>(cps.data()), cps.size() * 4)) return;
+    if (!Run(FDecoder, row.data(), row.size(), reinterpret_cast<char*>(cps.data()), cps.size() * 4))
+      return;
     std::string back(row.size(), '\0');
-    bool sameBack =
-        Run(FEncoder, reinterpret_cast<const char*>(cps.data()), cps.size() * 4, back.data(), back.size()) &&
-        back == row;
+    bool sameBack = Run(FEncoder, reinterpret_cast<const char*>(cps.data()), cps.size() * 4,
+                        back.data(), back.size()) &&
+                    back == row;
     for (size_t k = 0; k < cps.size(); ++k) {
       const auto trail = static_cast<unsigned char>(row[2 * k + 1]);
       const char32_t cp = cps[k];
@@ -173,8 +174,8 @@ class TwoByteTables {
     char* i = const_cast<char*>(in);
     char* o = out;
     size_t inLeft = inSize, outLeft = outSize;
-    return iconv(conv.Handle(), &i, &inLeft, &o, &outLeft) != static_cast<size_t>(-1) && inLeft == 0 &&
-           outLeft == 0;
+    return iconv(conv.Handle(), &i, &inLeft, &o, &outLeft) != static_cast<size_t>(-1) &&
+           inLeft == 0 && outLeft == 0;
   }
 
   Converter FDecoder{"GB18030", "UTF-32LE"}, FEncoder{"UTF-32LE", "GB18030"};
@@ -199,14 +200,17 @@ std::string Gb18030ToUtf8(std::string_view bytes) {
     i = j;
     // Two-byte characters from the table, as long as they come.
     while (i + 1 < n) {
-      char16_t cp = tables.Decode(static_cast<unsigned char>(bytes[i]), static_cast<unsigned char>(bytes[i + 1]));
+      char16_t cp = tables.Decode(static_cast<unsigned char>(bytes[i]),
+                                  static_cast<unsigned char>(bytes[i + 1]));
       if (cp == 0) break;
       // The table holds only code points from U+0080 to U+FFFF outside the surrogates.
       if (cp < 0x800) {
-        const char utf8[2] = {static_cast<char>(0xC0 | (cp >> 6)), static_cast<char>(0x80 | (cp & 0x3F))};
+        const char utf8[2] = {static_cast<char>(0xC0 | (cp >> 6)),
+                              static_cast<char>(0x80 | (cp & 0x3F))};
         out.append(utf8, 2);
       } else {
-        const char utf8[3] = {static_cast<char>(0xE0 | (cp >> 12)), static_cast<char>(0x80 | ((cp >> 6) & 0x3F)),
+        const char utf8[3] = {static_cast<char>(0xE0 | (cp >> 12)),
+                              static_cast<char>(0x80 | ((cp >> 6) & 0x3F)),
                               static_cast<char>(0x80 | (cp & 0x3F))};
         out.append(utf8, 3);
       }

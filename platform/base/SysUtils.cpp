@@ -10,10 +10,16 @@
 
 namespace {
 
-bool IsBlank(unsigned char c) { return c <= 0x20; }
+bool IsBlank(unsigned char c) {
+  return c <= 0x20;
+}
 
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char AsciiLower(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+char AsciiUpper(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 }  // namespace
 
@@ -90,7 +96,9 @@ int MulDiv(int a, int b, int c) {
   return static_cast<int>(q);
 }
 
-std::string IntToStr(long long value) { return std::to_string(value); }
+std::string IntToStr(long long value) {
+  return std::to_string(value);
+}
 
 bool TryStrToInt(std::string_view s, int& value) {
   size_t i = 0;
@@ -116,7 +124,8 @@ int StrToIntDef(std::string_view s, int def) {
 
 int StrToInt(std::string_view s) {
   int v;
-  if (!TryStrToInt(s, v)) throw EConvertError("'" + std::string(s) + "' is not a valid integer value");
+  if (!TryStrToInt(s, v))
+    throw EConvertError("'" + std::string(s) + "' is not a valid integer value");
   return v;
 }
 
@@ -251,7 +260,9 @@ std::string GetCurrentDir() {
   return buf.data();
 }
 
-bool SetCurrentDir(const std::string& dir) { return !dir.empty() && chdir(dir.c_str()) == 0; }
+bool SetCurrentDir(const std::string& dir) {
+  return !dir.empty() && chdir(dir.c_str()) == 0;
+}
 
 std::string ParamStr0() {
   std::vector<char> buf(4096);

@@ -91,7 +91,7 @@ std::string ExtractFileName(std::string_view path);
 std::string ExtractFilePath(std::string_view path);
 std::string ExtractFileExt(std::string_view path);  // with the dot
 std::string IncludeTrailingPathDelimiter(std::string_view path);
-bool FileExists(const std::string& path);       // a regular file (or link to one)
+bool FileExists(const std::string& path);  // a regular file (or link to one)
 bool DirectoryExists(const std::string& path);
 std::string GetCurrentDir();
 bool SetCurrentDir(const std::string& dir);

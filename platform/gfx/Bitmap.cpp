@@ -16,7 +16,9 @@ int StrideFor(int w, TPixelFormat pf) {
   return ((w * 3) + 3) & ~3;
 }
 
-TPixelFormat StorageFormat(TPixelFormat pf) { return pf == pf32bit ? pf32bit : pf24bit; }
+TPixelFormat StorageFormat(TPixelFormat pf) {
+  return pf == pf32bit ? pf32bit : pf24bit;
+}
 
 // Extracts a channel through a BI_BITFIELDS mask, scaled to 0..255.
 struct Channel {
@@ -61,8 +63,8 @@ void TBitmap::Allocate(int w, int h, TPixelFormat pf, bool keep) {
     int cw = std::min(w, FWidth), ch = std::min(h, FHeight);
     int bpp = pf == pf32bit ? 4 : 3;
     for (int y = 0; y < ch; ++y)
-      std::memcpy(px.data() + static_cast<size_t>(y) * stride, FPixels.data() + static_cast<size_t>(y) * FStride,
-                  static_cast<size_t>(cw) * bpp);
+      std::memcpy(px.data() + static_cast<size_t>(y) * stride,
+                  FPixels.data() + static_cast<size_t>(y) * FStride, static_cast<size_t>(cw) * bpp);
   }
   FPixels.swap(px);
   FWidth = w;
@@ -150,7 +152,8 @@ void TBitmap::Fill(TColor c) {
     row0[x * bpp + 2] = r;
     if (bpp == 4) row0[x * 4 + 3] = 0;
   }
-  for (int y = 1; y < FHeight; ++y) std::memcpy(row0 + static_cast<size_t>(y) * FStride, row0, FWidth * bpp);
+  for (int y = 1; y < FHeight; ++y)
+    std::memcpy(row0 + static_cast<size_t>(y) * FStride, row0, FWidth * bpp);
 }
 
 void TBitmap::SetTransparentMode(TTransparentMode v) {
@@ -181,11 +184,11 @@ void TBitmap::Draw(TCanvas* ACanvas, const TRect& Rect) {
   if (!ACanvas || Empty()) return;
   TCanvas* src = Canvas();
   if (Transparent()) {
-    TransparentBlt(ACanvas, Rect.Left, Rect.Top, Rect.Width(), Rect.Height(), src, 0, 0, FWidth, FHeight,
-                   static_cast<UINT>(ColorToRGB(TransparentColor())));
+    TransparentBlt(ACanvas, Rect.Left, Rect.Top, Rect.Width(), Rect.Height(), src, 0, 0, FWidth,
+                   FHeight, static_cast<UINT>(ColorToRGB(TransparentColor())));
   } else {
-    StretchBlt(ACanvas, Rect.Left, Rect.Top, Rect.Width(), Rect.Height(), src, 0, 0, FWidth, FHeight,
-               ACanvas->CopyMode());
+    StretchBlt(ACanvas, Rect.Left, Rect.Top, Rect.Width(), Rect.Height(), src, 0, 0, FWidth,
+               FHeight, ACanvas->CopyMode());
   }
 }
 
@@ -340,9 +343,12 @@ bool ParseDib(TBitmap& Out, const uint8_t* Data, size_t Size, size_t BitsOffset)
         int b, g, r, a = 0;
         if (bpp <= 8) {
           int idx;
-          if (bpp == 8) idx = s[x];
-          else if (bpp == 4) idx = (s[x >> 1] >> ((x & 1) ? 0 : 4)) & 0x0F;
-          else idx = (s[x >> 3] >> (7 - (x & 7))) & 1;
+          if (bpp == 8)
+            idx = s[x];
+          else if (bpp == 4)
+            idx = (s[x >> 1] >> ((x & 1) ? 0 : 4)) & 0x0F;
+          else
+            idx = (s[x >> 3] >> (7 - (x & 7))) & 1;
           const RGBQUAD& q = palette[idx];
           b = q.rgbBlue, g = q.rgbGreen, r = q.rgbRed;
         } else if (bpp == 24) {
@@ -369,7 +375,9 @@ bool ParseDib(TBitmap& Out, const uint8_t* Data, size_t Size, size_t BitsOffset)
 
 }  // namespace
 
-bool TBitmap::LoadFromDib(const uint8_t* Data, size_t Size) { return ParseDib(*this, Data, Size, 0); }
+bool TBitmap::LoadFromDib(const uint8_t* Data, size_t Size) {
+  return ParseDib(*this, Data, Size, 0);
+}
 
 bool TBitmap::LoadFromBmpData(const uint8_t* Data, size_t Size) {
   if (!Data) return false;

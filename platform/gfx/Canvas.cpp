@@ -21,7 +21,8 @@ struct Rgb {
 
 Rgb ToRgb(TColor c) {
   c = ColorToRGB(c);
-  return {static_cast<uint8_t>(GetBValue(c)), static_cast<uint8_t>(GetGValue(c)), static_cast<uint8_t>(GetRValue(c))};
+  return {static_cast<uint8_t>(GetBValue(c)), static_cast<uint8_t>(GetGValue(c)),
+          static_cast<uint8_t>(GetRValue(c))};
 }
 
 // Applies a pen mode with colour c to pixels [x0, x1) of a row.
@@ -38,7 +39,8 @@ void PenSpan(uint8_t* row, int x0, int x1, int bpp, Rgb c, TPenMode mode) {
       if (mode == pmWhite) c = {255, 255, 255};
       [[fallthrough]];
     case pmNotCopy:
-      if (mode == pmNotCopy) c = {static_cast<uint8_t>(~c.B), static_cast<uint8_t>(~c.G), static_cast<uint8_t>(~c.R)};
+      if (mode == pmNotCopy)
+        c = {static_cast<uint8_t>(~c.B), static_cast<uint8_t>(~c.G), static_cast<uint8_t>(~c.R)};
       [[fallthrough]];
     case pmCopy:
       if (bpp == 4) {
@@ -76,13 +78,19 @@ void PenSpan(uint8_t* row, int x0, int x1, int bpp, Rgb c, TPenMode mode) {
 
 // Dash patterns of cosmetic pens, in pixels on/off.
 const std::vector<int>& PenPattern(TPenStyle s) {
-  static const std::vector<int> none, dash{18, 6}, dot{3, 3}, dashDot{9, 6, 3, 6}, dashDotDot{9, 3, 3, 3, 3, 3};
+  static const std::vector<int> none, dash{18, 6}, dot{3, 3}, dashDot{9, 6, 3, 6},
+      dashDotDot{9, 3, 3, 3, 3, 3};
   switch (s) {
-    case psDash: return dash;
-    case psDot: return dot;
-    case psDashDot: return dashDot;
-    case psDashDotDot: return dashDotDot;
-    default: return none;
+    case psDash:
+      return dash;
+    case psDot:
+      return dot;
+    case psDashDot:
+      return dashDot;
+    case psDashDotDot:
+      return dashDotDot;
+    default:
+      return none;
   }
 }
 
@@ -135,7 +143,9 @@ const TRegion& TCanvas::Clip() const {
   return FClip;
 }
 
-TRect TCanvas::ClipRect() const { return DeviceToLogical(Clip().Bounds()); }
+TRect TCanvas::ClipRect() const {
+  return DeviceToLogical(Clip().Bounds());
+}
 
 int TCanvas::SelectClipRgn(const TRegion* Rgn) {
   if (Rgn) {
@@ -154,11 +164,20 @@ int TCanvas::ExtSelectClipRgn(const TRegion* Rgn, int Mode) {
   if (!Rgn) return RGN_ERROR;
   TRegion base = FHasClipRgn ? FClipRgn : TRegion(kEverything);
   switch (Mode) {
-    case RGN_AND: base = base.Intersect(*Rgn); break;
-    case RGN_OR: base = base.Union(*Rgn); break;
-    case RGN_XOR: base = base.Xor(*Rgn); break;
-    case RGN_DIFF: base = base.Subtract(*Rgn); break;
-    default: return RGN_ERROR;
+    case RGN_AND:
+      base = base.Intersect(*Rgn);
+      break;
+    case RGN_OR:
+      base = base.Union(*Rgn);
+      break;
+    case RGN_XOR:
+      base = base.Xor(*Rgn);
+      break;
+    case RGN_DIFF:
+      base = base.Subtract(*Rgn);
+      break;
+    default:
+      return RGN_ERROR;
   }
   FClipRgn = std::move(base);
   FHasClipRgn = true;
@@ -193,8 +212,12 @@ void TCanvas::SetSystemClip(const TRegion* Rgn) {
   Invalidate();
 }
 
-bool TCanvas::PtVisible(int X, int Y) const { return Clip().Contains(LogicalToDevice(TPoint{X, Y})); }
-bool TCanvas::RectVisible(const TRect& R) const { return Clip().Intersects(LogicalToDevice(R)); }
+bool TCanvas::PtVisible(int X, int Y) const {
+  return Clip().Contains(LogicalToDevice(TPoint{X, Y}));
+}
+bool TCanvas::RectVisible(const TRect& R) const {
+  return Clip().Intersects(LogicalToDevice(R));
+}
 
 // --- saved states --------------------------------------------------------------------------------
 
@@ -248,7 +271,8 @@ void ForEachClippedRow(TBitmap* target, const TRegion& clip, const TRect& r, Fn&
     if (c.Top >= r.Bottom) break;
     TRect i = c.Intersected(r);
     if (i.IsEmpty()) continue;
-    for (int y = i.Top; y < i.Bottom; ++y) fn(bits + static_cast<ptrdiff_t>(y) * stride, i.Left, i.Right, y);
+    for (int y = i.Top; y < i.Bottom; ++y)
+      fn(bits + static_cast<ptrdiff_t>(y) * stride, i.Left, i.Right, y);
   }
 }
 
@@ -258,8 +282,9 @@ void TCanvas::FillSolidRect(const TRect& R, TColor C) {
   if (!FTarget) return;
   Rgb c = ToRgb(C);
   int bpp = FTarget->BytesPerPixel();
-  ForEachClippedRow(FTarget, Clip(), LogicalToDevice(R),
-                    [&](uint8_t* row, int x0, int x1, int) { PenSpan(row, x0, x1, bpp, c, pmCopy); });
+  ForEachClippedRow(FTarget, Clip(), LogicalToDevice(R), [&](uint8_t* row, int x0, int x1, int) {
+    PenSpan(row, x0, x1, bpp, c, pmCopy);
+  });
 }
 
 void TCanvas::FillRect(const TRect& R) {
@@ -279,8 +304,9 @@ void TCanvas::FrameRect(const TRect& R) {
 void TCanvas::InvertRect(const TRect& R) {
   if (!FTarget) return;
   int bpp = FTarget->BytesPerPixel();
-  ForEachClippedRow(FTarget, Clip(), LogicalToDevice(R),
-                    [&](uint8_t* row, int x0, int x1, int) { PenSpan(row, x0, x1, bpp, {255, 255, 255}, pmXor); });
+  ForEachClippedRow(FTarget, Clip(), LogicalToDevice(R), [&](uint8_t* row, int x0, int x1, int) {
+    PenSpan(row, x0, x1, bpp, {255, 255, 255}, pmXor);
+  });
 }
 
 void TCanvas::DrawFocusRect(const TRect& R) {
@@ -310,7 +336,8 @@ void TCanvas::Rectangle(int X1, int Y1, int X2, int Y2) {
     if (FBrush.Style() != bsClear) FillSolidRect({X1, Y1, X2 - 1, Y2 - 1}, FBrush.Color());
     return;
   }
-  if (FBrush.Style() != bsClear) FillSolidRect({X1 + pw, Y1 + pw, X2 - pw, Y2 - pw}, FBrush.Color());
+  if (FBrush.Style() != bsClear)
+    FillSolidRect({X1 + pw, Y1 + pw, X2 - pw, Y2 - pw}, FBrush.Color());
   if (X2 - X1 <= 0 || Y2 - Y1 <= 0) return;
   TPoint save = FPenPos;
   if (FPen.Style() == psSolid || FPen.Style() == psInsideFrame || pw > 1) {
@@ -319,16 +346,21 @@ void TCanvas::Rectangle(int X1, int Y1, int X2, int Y2) {
     TPenMode mode = FPen.Mode();
     int bpp = FTarget ? FTarget->BytesPerPixel() : 3;
     auto strip = [&](TRect r) {
-      ForEachClippedRow(FTarget, Clip(), LogicalToDevice(r),
-                        [&](uint8_t* row, int x0, int x1, int) { PenSpan(row, x0, x1, bpp, c, mode); });
+      ForEachClippedRow(
+          FTarget, Clip(), LogicalToDevice(r),
+          [&](uint8_t* row, int x0, int x1, int) { PenSpan(row, x0, x1, bpp, c, mode); });
     };
     int t = std::min(pw, (Y2 - Y1 + 1) / 2), l = std::min(pw, (X2 - X1 + 1) / 2);
     strip({X1, Y1, X2, Y1 + t});
-    if (Y2 - t > Y1 + t) strip({X1, Y2 - t, X2, Y2});
-    else if (Y2 > Y1 + t) strip({X1, Y1 + t, X2, Y2});
+    if (Y2 - t > Y1 + t)
+      strip({X1, Y2 - t, X2, Y2});
+    else if (Y2 > Y1 + t)
+      strip({X1, Y1 + t, X2, Y2});
     strip({X1, Y1 + t, X1 + l, Y2 - t});
-    if (X2 - l > X1 + l) strip({X2 - l, Y1 + t, X2, Y2 - t});
-    else if (X2 > X1 + l) strip({X1 + l, Y1 + t, X2, Y2 - t});
+    if (X2 - l > X1 + l)
+      strip({X2 - l, Y1 + t, X2, Y2 - t});
+    else if (X2 > X1 + l)
+      strip({X1 + l, Y1 + t, X2, Y2 - t});
   } else {
     TPoint pts[5] = {{X1, Y1}, {X2 - 1, Y1}, {X2 - 1, Y2 - 1}, {X1, Y2 - 1}, {X1, Y1}};
     // The last segment ends on the first point, which the first segment already drew.
@@ -339,7 +371,9 @@ void TCanvas::Rectangle(int X1, int Y1, int X2, int Y2) {
 
 // --- lines ---------------------------------------------------------------------------------------
 
-void TCanvas::MoveTo(int X, int Y) { FPenPos = {X, Y}; }
+void TCanvas::MoveTo(int X, int Y) {
+  FPenPos = {X, Y};
+}
 
 void TCanvas::LineTo(int X, int Y) {
   TPoint from = FPenPos;
@@ -365,10 +399,13 @@ void TCanvas::LineSegment(int x0, int y0, int x1, int y1) {
                        : TRect{x0, std::min(y0, y1 + 1), x0 + 1, std::max(y0 + 1, y1)};
     if (pw > 1) {
       int a = (pw - 1) / 2, b = pw / 2;
-      if (y0 == y1) r = {r.Left, r.Top - a, r.Right, r.Bottom + b};
-      else r = {r.Left - a, r.Top, r.Right + b, r.Bottom};
+      if (y0 == y1)
+        r = {r.Left, r.Top - a, r.Right, r.Bottom + b};
+      else
+        r = {r.Left - a, r.Top, r.Right + b, r.Bottom};
     }
-    ForEachClippedRow(FTarget, clip, r, [&](uint8_t* row, int a, int b, int) { PenSpan(row, a, b, bpp, c, mode); });
+    ForEachClippedRow(FTarget, clip, r,
+                      [&](uint8_t* row, int a, int b, int) { PenSpan(row, a, b, bpp, c, mode); });
     return;
   }
 
@@ -383,7 +420,8 @@ void TCanvas::LineSegment(int x0, int y0, int x1, int y1) {
   auto inClip = [&](int x, int y) {
     if (y != bandRow) {
       bandRow = y;
-      auto it = std::partition_point(rects.begin(), rects.end(), [y](const TRect& r) { return r.Bottom <= y; });
+      auto it = std::partition_point(rects.begin(), rects.end(),
+                                     [y](const TRect& r) { return r.Bottom <= y; });
       bandFirst = bandEnd = static_cast<size_t>(it - rects.begin());
       if (it != rects.end() && it->Top <= y)
         while (bandEnd < rects.size() && rects[bandEnd].Top == it->Top) ++bandEnd;
@@ -396,7 +434,8 @@ void TCanvas::LineSegment(int x0, int y0, int x1, int y1) {
     if (pw > 1) {
       int a = (pw - 1) / 2;
       TRect r{x - a, y - a, x - a + pw, y - a + pw};
-      ForEachClippedRow(FTarget, clip, r, [&](uint8_t* row, int s, int e, int) { PenSpan(row, s, e, bpp, c, mode); });
+      ForEachClippedRow(FTarget, clip, r,
+                        [&](uint8_t* row, int s, int e, int) { PenSpan(row, s, e, bpp, c, mode); });
       return;
     }
     if (!cb.Contains(TPoint{x, y})) return;
@@ -463,7 +502,8 @@ void TCanvas::Polygon(const TPoint* Points, int Count) {
     uint8_t* bits = FTarget->Bits();
     int stride = FTarget->RowStride();
     for (const TRect& r : fill.Rects())
-      for (int y = r.Top; y < r.Bottom; ++y) PenSpan(bits + static_cast<ptrdiff_t>(y) * stride, r.Left, r.Right, bpp, c, pmCopy);
+      for (int y = r.Top; y < r.Bottom; ++y)
+        PenSpan(bits + static_cast<ptrdiff_t>(y) * stride, r.Left, r.Right, bpp, c, pmCopy);
   }
   if (FPen.Style() != psClear) {
     std::vector<TPoint> closed(Points, Points + Count);
@@ -493,8 +533,8 @@ void TCanvas::SetPixels(int X, int Y, TColor C) {
 
 void TCanvas::CopyRect(const TRect& Dest, TCanvas* Source, const TRect& SrcRect) {
   if (!Source) return;
-  StretchBlt(this, Dest.Left, Dest.Top, Dest.Width(), Dest.Height(), Source, SrcRect.Left, SrcRect.Top,
-             SrcRect.Width(), SrcRect.Height(), FCopyMode);
+  StretchBlt(this, Dest.Left, Dest.Top, Dest.Width(), Dest.Height(), Source, SrcRect.Left,
+             SrcRect.Top, SrcRect.Width(), SrcRect.Height(), FCopyMode);
 }
 
 void TCanvas::Draw(int X, int Y, TGraphic* Graphic) {

@@ -2,7 +2,9 @@
 #include "platform/gfx/FontEngine.h"
 #include "platform/gfx/Graphics.h"
 
-TSize TCanvas::TextExtent(std::string_view Text) { return LtMeasureText(FFont, Text); }
+TSize TCanvas::TextExtent(std::string_view Text) {
+  return LtMeasureText(FFont, Text);
+}
 
 void TCanvas::TextOut(int X, int Y, std::string_view Text) {
   TSize ext = LtMeasureText(FFont, Text);

@@ -213,7 +213,8 @@ void CloseFontStream(FT_Stream stream) {
   stream->descriptor.value = -1;
 }
 
-bool OpenFontStream(FT_Library lib, const std::string& path, int index, FT_StreamRec& stream, FT_Face* face) {
+bool OpenFontStream(FT_Library lib, const std::string& path, int index, FT_StreamRec& stream,
+                    FT_Face* face) {
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
   struct stat st {};

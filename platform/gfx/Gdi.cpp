@@ -33,10 +33,11 @@ inline uint8_t Apply(uint8_t d, uint8_t s) {
   if constexpr (K == Rop::NotErase) return static_cast<uint8_t>(~(s | d));
 }
 
-using RowFn = void (*)(uint8_t* d, const uint8_t* s, int x0, int x1, const int* xmap, int off, uint32_t key);
+using RowFn = void (*)(uint8_t* d, const uint8_t* s, int x0, int x1, const int* xmap, int off,
+                       uint32_t key);
 
-// xmap[x - x0] is the source column of destination column x (-1: none); with Ident the source column
-// is x + off.
+// xmap[x - x0] is the source column of destination column x (-1: none); with Ident the source
+// column is x + off.
 template <int SB, int DB, Rop K, bool Keyed, bool Ident>
 void RowImpl(uint8_t* d, const uint8_t* s, int x0, int x1, const int* xmap, int off, uint32_t key) {
   if constexpr (Ident && !Keyed && K == Rop::Copy && SB == DB) {
@@ -81,13 +82,20 @@ RowFn PickKeyIdent(bool keyed, bool ident) {
 template <int SB, int DB>
 RowFn PickRop(Rop k, bool keyed, bool ident) {
   switch (k) {
-    case Rop::Copy: return PickKeyIdent<SB, DB, Rop::Copy>(keyed, ident);
-    case Rop::And: return PickKeyIdent<SB, DB, Rop::And>(keyed, ident);
-    case Rop::Or: return PickKeyIdent<SB, DB, Rop::Or>(keyed, ident);
-    case Rop::Xor: return PickKeyIdent<SB, DB, Rop::Xor>(keyed, ident);
-    case Rop::Erase: return PickKeyIdent<SB, DB, Rop::Erase>(keyed, ident);
-    case Rop::NotCopy: return PickKeyIdent<SB, DB, Rop::NotCopy>(keyed, ident);
-    case Rop::NotErase: return PickKeyIdent<SB, DB, Rop::NotErase>(keyed, ident);
+    case Rop::Copy:
+      return PickKeyIdent<SB, DB, Rop::Copy>(keyed, ident);
+    case Rop::And:
+      return PickKeyIdent<SB, DB, Rop::And>(keyed, ident);
+    case Rop::Or:
+      return PickKeyIdent<SB, DB, Rop::Or>(keyed, ident);
+    case Rop::Xor:
+      return PickKeyIdent<SB, DB, Rop::Xor>(keyed, ident);
+    case Rop::Erase:
+      return PickKeyIdent<SB, DB, Rop::Erase>(keyed, ident);
+    case Rop::NotCopy:
+      return PickKeyIdent<SB, DB, Rop::NotCopy>(keyed, ident);
+    case Rop::NotErase:
+      return PickKeyIdent<SB, DB, Rop::NotErase>(keyed, ident);
   }
   return nullptr;
 }
@@ -99,53 +107,95 @@ RowFn PickRow(int sb, int db, Rop k, bool keyed, bool ident) {
 
 bool SourceRop(DWORD rop, Rop& k) {
   switch (rop) {
-    case SRCCOPY: k = Rop::Copy; return true;
-    case SRCAND: k = Rop::And; return true;
-    case SRCPAINT: k = Rop::Or; return true;
-    case SRCINVERT: k = Rop::Xor; return true;
-    case SRCERASE: k = Rop::Erase; return true;
-    case NOTSRCCOPY: k = Rop::NotCopy; return true;
-    case NOTSRCERASE: k = Rop::NotErase; return true;
-    default: return false;
+    case SRCCOPY:
+      k = Rop::Copy;
+      return true;
+    case SRCAND:
+      k = Rop::And;
+      return true;
+    case SRCPAINT:
+      k = Rop::Or;
+      return true;
+    case SRCINVERT:
+      k = Rop::Xor;
+      return true;
+    case SRCERASE:
+      k = Rop::Erase;
+      return true;
+    case NOTSRCCOPY:
+      k = Rop::NotCopy;
+      return true;
+    case NOTSRCERASE:
+      k = Rop::NotErase;
+      return true;
+    default:
+      return false;
   }
 }
 
 // Raster operations that ignore the source.
 bool DestOnlyRop(HDC dst, int x, int y, int w, int h, DWORD rop) {
-  if (w < 0) { x += w; w = -w; }
-  if (h < 0) { y += h; h = -h; }
+  if (w < 0) {
+    x += w;
+    w = -w;
+  }
+  if (h < 0) {
+    y += h;
+    h = -h;
+  }
   TRect r = Bounds(x, y, w, h);
   switch (rop) {
-    case BLACKNESS: dst->FillSolidRect(r, clBlack); return true;
-    case WHITENESS: dst->FillSolidRect(r, clWhite); return true;
-    case DSTINVERT: dst->InvertRect(r); return true;
-    default: return false;
+    case BLACKNESS:
+      dst->FillSolidRect(r, clBlack);
+      return true;
+    case WHITENESS:
+      dst->FillSolidRect(r, clWhite);
+      return true;
+    case DSTINVERT:
+      dst->InvertRect(r);
+      return true;
+    default:
+      return false;
   }
 }
 
 // Source index of each of n destination pixels: floor((2i + 1) * ns / (2n)), mirrored on request.
-void MapAxis(std::vector<int>& map, int dstStart, int from, int to, int n, int srcStart, int ns, int srcLimit,
-             bool flip) {
+void MapAxis(std::vector<int>& map, int dstStart, int from, int to, int n, int srcStart, int ns,
+             int srcLimit, bool flip) {
   map.resize(static_cast<size_t>(to - from));
   for (int d = from; d < to; ++d) {
     int i = d - dstStart;
     if (flip) i = n - 1 - i;
-    int s = srcStart + (ns == n ? i : static_cast<int>((2 * static_cast<int64_t>(i) + 1) * ns / (2 * static_cast<int64_t>(n))));
+    int s = srcStart + (ns == n ? i
+                                : static_cast<int>((2 * static_cast<int64_t>(i) + 1) * ns /
+                                                   (2 * static_cast<int64_t>(n))));
     map[static_cast<size_t>(d - from)] = (s >= 0 && s < srcLimit) ? s : -1;
   }
 }
 
 // The common transfer. (xs, ys, ws, hs) are in source pixels (top-down rows).
-bool Transfer(HDC dst, int x, int y, int w, int h, const SrcView& src, int xs, int ys, int ws, int hs, Rop k,
-              bool keyed, uint32_t key) {
+bool Transfer(HDC dst, int x, int y, int w, int h, const SrcView& src, int xs, int ys, int ws,
+              int hs, Rop k, bool keyed, uint32_t key) {
   TBitmap* target = dst->Target();
   if (!target) return false;
   bool flipX = (w < 0) != (ws < 0);
   bool flipY = (h < 0) != (hs < 0);
-  if (w < 0) { x += w; w = -w; }
-  if (h < 0) { y += h; h = -h; }
-  if (ws < 0) { xs += ws; ws = -ws; }
-  if (hs < 0) { ys += hs; hs = -hs; }
+  if (w < 0) {
+    x += w;
+    w = -w;
+  }
+  if (h < 0) {
+    y += h;
+    h = -h;
+  }
+  if (ws < 0) {
+    xs += ws;
+    ws = -ws;
+  }
+  if (hs < 0) {
+    ys += hs;
+    hs = -hs;
+  }
   if (w == 0 || h == 0 || ws == 0 || hs == 0) return true;
 
   const TRegion& clip = dst->Clip();
@@ -156,8 +206,10 @@ bool Transfer(HDC dst, int x, int y, int w, int h, const SrcView& src, int xs, i
   // Copying within one surface: take the source pixels first so overlapping moves stay intact.
   std::vector<uint8_t> snapshot;
   SrcView s = src;
-  if (src.Row0 >= target->Bits() && src.Row0 < target->Bits() + static_cast<size_t>(target->RowStride()) * target->Height()) {
-    snapshot.assign(target->Bits(), target->Bits() + static_cast<size_t>(target->RowStride()) * target->Height());
+  if (src.Row0 >= target->Bits() &&
+      src.Row0 < target->Bits() + static_cast<size_t>(target->RowStride()) * target->Height()) {
+    snapshot.assign(target->Bits(),
+                    target->Bits() + static_cast<size_t>(target->RowStride()) * target->Height());
     s.Row0 = snapshot.data() + (src.Row0 - target->Bits());
   }
 
@@ -194,7 +246,8 @@ bool Transfer(HDC dst, int x, int y, int w, int h, const SrcView& src, int xs, i
         continue;
       }
       if (reuse && sy == prevSy) {
-        std::memcpy(drow + i.Left * db, drow - stride + i.Left * db, static_cast<size_t>(i.Right - i.Left) * db);
+        std::memcpy(drow + i.Left * db, drow - stride + i.Left * db,
+                    static_cast<size_t>(i.Right - i.Left) * db);
         continue;
       }
       fn(drow, s.Row(sy), i.Left, i.Right, xm, off, key);
@@ -223,7 +276,8 @@ uint32_t PackKey(UINT color) {
 
 }  // namespace
 
-BOOL StretchBlt(HDC dst, int x, int y, int w, int h, HDC src, int xs, int ys, int ws, int hs, DWORD rop) {
+BOOL StretchBlt(HDC dst, int x, int y, int w, int h, HDC src, int xs, int ys, int ws, int hs,
+                DWORD rop) {
   if (!dst) return false;
   if (DestOnlyRop(dst, x, y, w, h, rop)) return true;
   Rop k;
@@ -238,12 +292,14 @@ BOOL BitBlt(HDC dst, int x, int y, int w, int h, HDC src, int xs, int ys, DWORD 
   return StretchBlt(dst, x, y, w, h, src, xs, ys, w, h, rop);
 }
 
-BOOL TransparentBlt(HDC dst, int x, int y, int w, int h, HDC src, int xs, int ys, int ws, int hs, UINT keyColor) {
+BOOL TransparentBlt(HDC dst, int x, int y, int w, int h, HDC src, int xs, int ys, int ws, int hs,
+                    UINT keyColor) {
   if (!dst || w <= 0 || h <= 0 || ws <= 0 || hs <= 0) return false;
   SrcView v = ViewOf(src);
   if (!v.Row0) return false;
   TPoint so = src->Origin();
-  return Transfer(dst, x, y, w, h, v, xs + so.X, ys + so.Y, ws, hs, Rop::Copy, true, PackKey(keyColor));
+  return Transfer(dst, x, y, w, h, v, xs + so.X, ys + so.Y, ws, hs, Rop::Copy, true,
+                  PackKey(keyColor));
 }
 
 int SetStretchBltMode(HDC dc, int mode) {
@@ -253,10 +309,12 @@ int SetStretchBltMode(HDC dc, int mode) {
   return old;
 }
 
-int GetStretchBltMode(HDC dc) { return dc ? dc->StretchBltMode() : 0; }
+int GetStretchBltMode(HDC dc) {
+  return dc ? dc->StretchBltMode() : 0;
+}
 
-int StretchDIBits(HDC dc, int x, int y, int w, int h, int xs, int ys, int ws, int hs, const void* bits,
-                  const BITMAPINFO* info, UINT usage, DWORD rop) {
+int StretchDIBits(HDC dc, int x, int y, int w, int h, int xs, int ys, int ws, int hs,
+                  const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop) {
   if (!dc || !info || usage != DIB_RGB_COLORS) return 0;
   if (DestOnlyRop(dc, x, y, w, h, rop)) return hs < 0 ? -hs : hs;
   Rop k;
@@ -293,7 +351,8 @@ inline uint8_t Div255(unsigned v) {
 }
 }  // namespace
 
-void AlphaBlendArgb(TCanvas& Canvas, int x, int y, const TBitmap& Source, const TRect& SrcRect, int Opacity) {
+void AlphaBlendArgb(TCanvas& Canvas, int x, int y, const TBitmap& Source, const TRect& SrcRect,
+                    int Opacity) {
   TBitmap* target = Canvas.Target();
   if (!target || Source.PixelFormat() != pf32bit || Opacity <= 0) return;
   if (Opacity > 255) Opacity = 255;
@@ -314,7 +373,8 @@ void AlphaBlendArgb(TCanvas& Canvas, int x, int y, const TBitmap& Source, const 
     TRect i = r.Intersected(c);
     if (i.IsEmpty()) continue;
     for (int yy = i.Top; yy < i.Bottom; ++yy) {
-      const uint8_t* s = Source.Bits() + static_cast<ptrdiff_t>(sr.Top + yy - d.Top) * Source.RowStride() +
+      const uint8_t* s = Source.Bits() +
+                         static_cast<ptrdiff_t>(sr.Top + yy - d.Top) * Source.RowStride() +
                          (sr.Left + i.Left - d.Left) * 4;
       uint8_t* p = bits + static_cast<ptrdiff_t>(yy) * stride + i.Left * db;
       for (int xx = i.Left; xx < i.Right; ++xx, s += 4, p += db) {
@@ -351,8 +411,12 @@ COLORREF SetPixel(HDC dc, int x, int y, COLORREF color) {
   return static_cast<COLORREF>(ColorToRGB(static_cast<TColor>(color)));
 }
 
-int SelectClipRgn(HDC dc, HRGN rgn) { return dc ? dc->SelectClipRgn(rgn) : RGN_ERROR; }
-int ExtSelectClipRgn(HDC dc, HRGN rgn, int mode) { return dc ? dc->ExtSelectClipRgn(rgn, mode) : RGN_ERROR; }
+int SelectClipRgn(HDC dc, HRGN rgn) {
+  return dc ? dc->SelectClipRgn(rgn) : RGN_ERROR;
+}
+int ExtSelectClipRgn(HDC dc, HRGN rgn, int mode) {
+  return dc ? dc->ExtSelectClipRgn(rgn, mode) : RGN_ERROR;
+}
 int IntersectClipRect(HDC dc, int left, int top, int right, int bottom) {
   return dc ? dc->IntersectClipRect({left, top, right, bottom}) : RGN_ERROR;
 }
@@ -407,8 +471,12 @@ BOOL OffsetViewportOrgEx(HDC dc, int dx, int dy, TPoint* old) {
 void MoveWindowOrg(HDC dc, int dx, int dy) {
   if (dc) dc->MoveWindowOrg(dx, dy);
 }
-int SaveDC(HDC dc) { return dc ? dc->SaveDC() : 0; }
-BOOL RestoreDC(HDC dc, int index) { return dc && dc->RestoreDC(index); }
+int SaveDC(HDC dc) {
+  return dc ? dc->SaveDC() : 0;
+}
+BOOL RestoreDC(HDC dc, int index) {
+  return dc && dc->RestoreDC(index);
+}
 
 BOOL FillRgn(HDC dc, HRGN rgn, TColor color) {
   if (!dc || !rgn) return false;

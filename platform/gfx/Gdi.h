@@ -61,7 +61,8 @@ BOOL BitBlt(HDC dst, int x, int y, int w, int h, HDC src, int xs, int ys, DWORD 
 // Nearest-pixel stretch: destination pixel i of the row takes source pixel
 // floor((2i + 1) * ws / (2 * wd)) (the pixel whose span holds the destination pixel's centre), the
 // same for rows. Negative widths or heights mirror.
-BOOL StretchBlt(HDC dst, int x, int y, int w, int h, HDC src, int xs, int ys, int ws, int hs, DWORD rop);
+BOOL StretchBlt(HDC dst, int x, int y, int w, int h, HDC src, int xs, int ys, int ws, int hs,
+                DWORD rop);
 // Every mode samples the nearest pixel (HALFTONE included); the mode is only remembered.
 int SetStretchBltMode(HDC dc, int mode);  // returns the previous mode
 int GetStretchBltMode(HDC dc);
@@ -70,12 +71,13 @@ int GetStretchBltMode(HDC dc);
 // The header's height sign gives the row order. (xs, ys, ws, hs) is the source rectangle with ys
 // counted from the bottom for bottom-up DIBs, as usual. Returns the number of scan lines drawn
 // (hs on success), 0 on failure.
-int StretchDIBits(HDC dc, int x, int y, int w, int h, int xs, int ys, int ws, int hs, const void* bits,
-                  const BITMAPINFO* info, UINT usage, DWORD rop);
+int StretchDIBits(HDC dc, int x, int y, int w, int h, int xs, int ys, int ws, int hs,
+                  const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop);
 
 // Like StretchBlt with SRCCOPY, leaving out source pixels whose colour equals keyColor (an RGB
 // COLORREF / plain TColor).
-BOOL TransparentBlt(HDC dst, int x, int y, int w, int h, HDC src, int xs, int ys, int ws, int hs, UINT keyColor);
+BOOL TransparentBlt(HDC dst, int x, int y, int w, int h, HDC src, int xs, int ys, int ws, int hs,
+                    UINT keyColor);
 
 // Pixels, in logical coordinates. GetPixel gives CLR_INVALID outside the clip.
 COLORREF GetPixel(HDC dc, int x, int y);

@@ -131,8 +131,12 @@ void TFont::SetHeight(int v) {
   FHeight = v;
   Changed();
 }
-int TFont::Size() const { return -MulDiv(FHeight, 72, PixelsPerInch); }
-void TFont::SetSize(int points) { SetHeight(-MulDiv(points, PixelsPerInch, 72)); }
+int TFont::Size() const {
+  return -MulDiv(FHeight, 72, PixelsPerInch);
+}
+void TFont::SetSize(int points) {
+  SetHeight(-MulDiv(points, PixelsPerInch, 72));
+}
 void TFont::SetStyle(TFontStyles v) {
   if (v == FStyle) return;
   FStyle = v;
@@ -223,7 +227,8 @@ struct FormatEntry {
 std::vector<FormatEntry>& Registry() {
   static std::vector<FormatEntry> formats = [] {
     std::vector<FormatEntry> f;
-    f.push_back({"bmp", "Bitmaps", "TBitmap", [] { return std::unique_ptr<TGraphic>(new TBitmap()); }});
+    f.push_back(
+        {"bmp", "Bitmaps", "TBitmap", [] { return std::unique_ptr<TGraphic>(new TBitmap()); }});
     f.push_back({"ico", "Icons", "TIcon", [] { return std::unique_ptr<TGraphic>(new TIcon()); }});
     return f;
   }();
@@ -237,8 +242,8 @@ std::string NormalizeExt(std::string_view ext) {
 
 }  // namespace
 
-void TPicture::RegisterFileFormat(std::string_view Extension, std::string_view Description, TGraphicFactory Factory,
-                                  std::string_view ClassName) {
+void TPicture::RegisterFileFormat(std::string_view Extension, std::string_view Description,
+                                  TGraphicFactory Factory, std::string_view ClassName) {
   std::string ext = NormalizeExt(Extension);
   auto& reg = Registry();
   for (auto& e : reg) {
@@ -332,8 +337,12 @@ TIcon* TPicture::Icon() {
   return i;
 }
 
-int TPicture::Width() const { return FGraphic ? FGraphic->Width() : 0; }
-int TPicture::Height() const { return FGraphic ? FGraphic->Height() : 0; }
+int TPicture::Width() const {
+  return FGraphic ? FGraphic->Width() : 0;
+}
+int TPicture::Height() const {
+  return FGraphic ? FGraphic->Height() : 0;
+}
 
 void TPicture::LoadFromFile(const std::string& FileName) {
   std::string ext = ExtractFileExt(FileName);

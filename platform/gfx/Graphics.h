@@ -33,9 +33,15 @@ using COLORREF = uint32_t;
 constexpr TColor RGB(int r, int g, int b) {
   return static_cast<TColor>((r & 0xFF) | ((g & 0xFF) << 8) | ((b & 0xFF) << 16));
 }
-constexpr int GetRValue(TColor c) { return c & 0xFF; }
-constexpr int GetGValue(TColor c) { return (c >> 8) & 0xFF; }
-constexpr int GetBValue(TColor c) { return (c >> 16) & 0xFF; }
+constexpr int GetRValue(TColor c) {
+  return c & 0xFF;
+}
+constexpr int GetGValue(TColor c) {
+  return (c >> 8) & 0xFF;
+}
+constexpr int GetBValue(TColor c) {
+  return (c >> 16) & 0xFF;
+}
 
 constexpr TColor clSystemColor = static_cast<TColor>(0x80000000u);
 constexpr TColor clScrollBar = clSystemColor | 0;
@@ -105,7 +111,16 @@ TColor GetSysColor(int index);
 enum TPenStyle { psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear, psInsideFrame };
 // pmCopy draws the pen colour; the others combine it with the target (pmNot inverts the target).
 enum TPenMode { pmBlack, pmWhite, pmNop, pmNot, pmCopy, pmNotCopy, pmXor, pmNotXor };
-enum TBrushStyle { bsSolid, bsClear, bsHorizontal, bsVertical, bsFDiagonal, bsBDiagonal, bsCross, bsDiagCross };
+enum TBrushStyle {
+  bsSolid,
+  bsClear,
+  bsHorizontal,
+  bsVertical,
+  bsFDiagonal,
+  bsBDiagonal,
+  bsCross,
+  bsDiagCross
+};
 
 class TGraphicsObject : public TPersistent {
  public:
@@ -202,7 +217,8 @@ class TFont : public TGraphicsObject {
   TFontPitch Pitch() const { return FPitch; }
   void SetPitch(TFontPitch v);
   void Assign(TPersistent* Source) override;
-  // Same face, height, style, charset and pitch (colour not compared): the text engine caches by it.
+  // Same face, height, style, charset and pitch (colour not compared): the text engine caches by
+  // it.
   bool SameFace(const TFont& o) const;
 
  private:
@@ -216,7 +232,17 @@ class TFont : public TGraphicsObject {
 
 // --- graphics and pictures ---------------------------------------------------------------------
 
-enum TPixelFormat { pfDevice, pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit, pf32bit, pfCustom };
+enum TPixelFormat {
+  pfDevice,
+  pf1bit,
+  pf4bit,
+  pf8bit,
+  pf15bit,
+  pf16bit,
+  pf24bit,
+  pf32bit,
+  pfCustom
+};
 enum TTransparentMode { tmAuto, tmFixed };
 
 class TGraphic : public TPersistent {
@@ -264,7 +290,8 @@ class TPicture : public TPersistent {
   void SetGraphic(TGraphic* Value);
   // Takes ownership of Value.
   void SetGraphic(std::unique_ptr<TGraphic> Value);
-  // The graphic as a bitmap; replaces any other graphic with an empty bitmap, as the classic class does.
+  // The graphic as a bitmap; replaces any other graphic with an empty bitmap, as the classic class
+  // does.
   TBitmap* Bitmap();
   TIcon* Icon();
   int Width() const;
@@ -278,8 +305,8 @@ class TPicture : public TPersistent {
   // The file-format registry. Extensions are given without the dot and compared case-insensitively;
   // ClassName lets form streams name the class ("TLtPngImage"). A later registration of the same
   // extension replaces the earlier one.
-  static void RegisterFileFormat(std::string_view Extension, std::string_view Description, TGraphicFactory Factory,
-                                 std::string_view ClassName = {});
+  static void RegisterFileFormat(std::string_view Extension, std::string_view Description,
+                                 TGraphicFactory Factory, std::string_view ClassName = {});
   static void UnregisterFileFormat(std::string_view Extension);
   static std::unique_ptr<TGraphic> CreateGraphicForExtension(std::string_view Extension);
   static std::unique_ptr<TGraphic> CreateGraphicForClassName(std::string_view ClassName);
@@ -422,20 +449,21 @@ class TIcon : public TGraphic {
 
 // Alpha-blends a straight-alpha pf32bit source rectangle onto the canvas at (x, y), honouring the
 // canvas origin and clip. Opacity 0..255 scales the source alpha.
-void AlphaBlendArgb(TCanvas& Canvas, int x, int y, const TBitmap& Source, const TRect& SrcRect, int Opacity = 255);
+void AlphaBlendArgb(TCanvas& Canvas, int x, int y, const TBitmap& Source, const TRect& SrcRect,
+                    int Opacity = 255);
 
 // --- the canvas ----------------------------------------------------------------------------------
 
 // Copy modes for CopyRect / Draw (the raster operation codes of BitBlt).
 enum : DWORD {
   SRCCOPY = 0x00CC0020,
-  SRCPAINT = 0x00EE0086,   // dst | src
-  SRCAND = 0x008800C6,     // dst & src
-  SRCINVERT = 0x00660046,  // dst ^ src
-  SRCERASE = 0x00440328,   // src & ~dst
-  NOTSRCCOPY = 0x00330008, // ~src
-  NOTSRCERASE = 0x001100A6,// ~(src | dst)
-  DSTINVERT = 0x00550009,  // ~dst
+  SRCPAINT = 0x00EE0086,     // dst | src
+  SRCAND = 0x008800C6,       // dst & src
+  SRCINVERT = 0x00660046,    // dst ^ src
+  SRCERASE = 0x00440328,     // src & ~dst
+  NOTSRCCOPY = 0x00330008,   // ~src
+  NOTSRCERASE = 0x001100A6,  // ~(src | dst)
+  DSTINVERT = 0x00550009,    // ~dst
   BLACKNESS = 0x00000042,
   WHITENESS = 0x00FF0062,
 };
@@ -448,7 +476,13 @@ constexpr TCopyMode cmBlackness = BLACKNESS;
 constexpr TCopyMode cmWhiteness = WHITENESS;
 
 // Stretch modes.
-enum : int { BLACKONWHITE = 1, WHITEONBLACK = 2, COLORONCOLOR = 3, HALFTONE = 4, STRETCH_DELETESCANS = COLORONCOLOR };
+enum : int {
+  BLACKONWHITE = 1,
+  WHITEONBLACK = 2,
+  COLORONCOLOR = 3,
+  HALFTONE = 4,
+  STRETCH_DELETESCANS = COLORONCOLOR
+};
 
 // A canvas draws on a pixel surface (a TBitmap: its own, or a window's pf32bit back buffer).
 //
@@ -484,18 +518,18 @@ class TCanvas : public TPersistent {
   void SetStretchBltMode(int v) { FStretchMode = v; }
 
   // --- shapes (logical coordinates) ---
-  void FillRect(const TRect& R);                 // brush; bsClear draws nothing
-  void FrameRect(const TRect& R);                // 1-pixel frame in the brush colour
-  void FillSolidRect(const TRect& R, TColor C);  // plain colour, independent of the brush
+  void FillRect(const TRect& R);                   // brush; bsClear draws nothing
+  void FrameRect(const TRect& R);                  // 1-pixel frame in the brush colour
+  void FillSolidRect(const TRect& R, TColor C);    // plain colour, independent of the brush
   void Rectangle(int X1, int Y1, int X2, int Y2);  // pen outline inside, brush interior
   void Rectangle(const TRect& R) { Rectangle(R.Left, R.Top, R.Right, R.Bottom); }
   void MoveTo(int X, int Y);
-  void LineTo(int X, int Y);                     // end point not drawn
+  void LineTo(int X, int Y);  // end point not drawn
   TPoint PenPos() const { return FPenPos; }
   void SetPenPos(const TPoint& P) { FPenPos = P; }
   void Polyline(const TPoint* Points, int Count);
-  void Polygon(const TPoint* Points, int Count); // brush fill (even-odd) + pen outline
-  TColor Pixels(int X, int Y);                   // -1 (CLR_INVALID) outside the clip
+  void Polygon(const TPoint* Points, int Count);  // brush fill (even-odd) + pen outline
+  TColor Pixels(int X, int Y);                    // -1 (CLR_INVALID) outside the clip
   void SetPixels(int X, int Y, TColor C);
   // Inverts the pixels of R (a focus rectangle's cheap cousin).
   void InvertRect(const TRect& R);
@@ -522,15 +556,27 @@ class TCanvas : public TPersistent {
   TPoint WindowOrg() const { return FWindowOrg; }
   void SetWindowOrg(int X, int Y) { FWindowOrg = {X, Y}; }
   // Makes logical (0,0) land DX, DY further right/down (WindowOrg -= (DX, DY)).
-  void MoveWindowOrg(int DX, int DY) { FWindowOrg.X -= DX; FWindowOrg.Y -= DY; }
+  void MoveWindowOrg(int DX, int DY) {
+    FWindowOrg.X -= DX;
+    FWindowOrg.Y -= DY;
+  }
   TPoint ViewportOrg() const { return FViewportOrg; }
   void SetViewportOrg(int X, int Y) { FViewportOrg = {X, Y}; }
-  void OffsetViewportOrg(int DX, int DY) { FViewportOrg.X += DX; FViewportOrg.Y += DY; }
+  void OffsetViewportOrg(int DX, int DY) {
+    FViewportOrg.X += DX;
+    FViewportOrg.Y += DY;
+  }
   // device = logical + Origin()
   TPoint Origin() const { return FViewportOrg - FWindowOrg; }
   TPoint LogicalToDevice(const TPoint& P) const { return P + Origin(); }
-  TRect LogicalToDevice(const TRect& R) const { TPoint o = Origin(); return R.Offsetted(o.X, o.Y); }
-  TRect DeviceToLogical(const TRect& R) const { TPoint o = Origin(); return R.Offsetted(-o.X, -o.Y); }
+  TRect LogicalToDevice(const TRect& R) const {
+    TPoint o = Origin();
+    return R.Offsetted(o.X, o.Y);
+  }
+  TRect DeviceToLogical(const TRect& R) const {
+    TPoint o = Origin();
+    return R.Offsetted(-o.X, -o.Y);
+  }
 
   // --- clipping ---
   // The effective clip in device pixels (never larger than the target).
@@ -550,8 +596,8 @@ class TCanvas : public TPersistent {
   // The window layer's region (device coordinates), applied under any selected clip region;
   // nullptr removes it. Drawing code never changes it.
   void SetSystemClip(const TRegion* Rgn);
-  bool PtVisible(int X, int Y) const;       // logical
-  bool RectVisible(const TRect& R) const;   // logical
+  bool PtVisible(int X, int Y) const;      // logical
+  bool RectVisible(const TRect& R) const;  // logical
 
   // --- state ---
   // Saves clip, origins, pen position, pen, brush, font, modes; returns the depth (1-based).
@@ -575,11 +621,11 @@ class TCanvas : public TPersistent {
   TCopyMode FCopyMode = cmSrcCopy;
   int FStretchMode = COLORONCOLOR;
   bool FHasClipRgn = false;
-  TRegion FClipRgn;        // device coordinates
+  TRegion FClipRgn;  // device coordinates
   bool FHasSystemClip = false;
-  TRegion FSystemClip;     // device coordinates
+  TRegion FSystemClip;  // device coordinates
   mutable bool FClipValid = false;
   mutable int FClipW = -1, FClipH = -1;
-  mutable TRegion FClip;   // effective
+  mutable TRegion FClip;  // effective
   std::vector<State> FSaved;
 };

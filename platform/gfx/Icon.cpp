@@ -17,11 +17,13 @@ std::unique_ptr<TBitmap> ScaleArgb(const TBitmap& src, int w, int h) {
   auto out = NewArgb(w, h);
   if (src.Empty() || w <= 0 || h <= 0) return out;
   for (int y = 0; y < h; ++y) {
-    int sy = static_cast<int>((2 * static_cast<int64_t>(y) + 1) * src.Height() / (2 * static_cast<int64_t>(h)));
+    int sy = static_cast<int>((2 * static_cast<int64_t>(y) + 1) * src.Height() /
+                              (2 * static_cast<int64_t>(h)));
     const uint8_t* s = src.ScanLine(sy);
     uint8_t* d = out->ScanLine(y);
     for (int x = 0; x < w; ++x) {
-      int sx = static_cast<int>((2 * static_cast<int64_t>(x) + 1) * src.Width() / (2 * static_cast<int64_t>(w)));
+      int sx = static_cast<int>((2 * static_cast<int64_t>(x) + 1) * src.Width() /
+                                (2 * static_cast<int64_t>(w)));
       std::memcpy(d + x * 4, s + sx * 4, 4);
     }
   }
@@ -87,8 +89,12 @@ std::unique_ptr<TBitmap> DecodeDibEntry(const uint8_t* data, size_t size) {
 TIcon::TIcon() = default;
 TIcon::~TIcon() = default;
 
-int TIcon::Width() const { return FCurrent >= 0 ? FImages[FCurrent]->Width() : 0; }
-int TIcon::Height() const { return FCurrent >= 0 ? FImages[FCurrent]->Height() : 0; }
+int TIcon::Width() const {
+  return FCurrent >= 0 ? FImages[FCurrent]->Width() : 0;
+}
+int TIcon::Height() const {
+  return FCurrent >= 0 ? FImages[FCurrent]->Height() : 0;
+}
 
 void TIcon::SetSize(int AWidth, int AHeight) {
   if (AWidth <= 0 || AHeight <= 0) return;
@@ -106,8 +112,12 @@ void TIcon::SetSize(int AWidth, int AHeight) {
   Changed();
 }
 
-TBitmap* TIcon::Image() { return FCurrent >= 0 ? FImages[FCurrent].get() : nullptr; }
-const TBitmap* TIcon::Image() const { return FCurrent >= 0 ? FImages[FCurrent].get() : nullptr; }
+TBitmap* TIcon::Image() {
+  return FCurrent >= 0 ? FImages[FCurrent].get() : nullptr;
+}
+const TBitmap* TIcon::Image() const {
+  return FCurrent >= 0 ? FImages[FCurrent].get() : nullptr;
+}
 
 TBitmap* TIcon::ImageOfSize(int AWidth, int AHeight) {
   for (auto& b : FImages)
@@ -169,11 +179,14 @@ void TIcon::Draw(TCanvas* ACanvas, const TRect& Rect) {
   // No image of that size: scale the smallest one at least as large (or the largest).
   for (auto& b : FImages) {
     bool big = b->Width() >= w && b->Height() >= h;
-    if (!best) best = b.get();
+    if (!best)
+      best = b.get();
     else {
       bool bestBig = best->Width() >= w && best->Height() >= h;
-      if (big && (!bestBig || b->Width() < best->Width())) best = b.get();
-      else if (!big && !bestBig && b->Width() > best->Width()) best = b.get();
+      if (big && (!bestBig || b->Width() < best->Width()))
+        best = b.get();
+      else if (!big && !bestBig && b->Width() > best->Width())
+        best = b.get();
     }
   }
   auto scaled = ScaleArgb(*best, w, h);
@@ -191,7 +204,9 @@ void TIcon::LoadFromStream(TStream& Stream) {
     Changed();
     throw EInvalidGraphic("Icon image is not valid");
   };
-  if (data.size() < 6 || Rd16(data.data()) != 0 || (Rd16(data.data() + 2) != 1 && Rd16(data.data() + 2) != 2)) fail();
+  if (data.size() < 6 || Rd16(data.data()) != 0 ||
+      (Rd16(data.data() + 2) != 1 && Rd16(data.data() + 2) != 2))
+    fail();
   int count = Rd16(data.data() + 4);
   if (count == 0 || 6 + static_cast<size_t>(count) * 16 > data.size()) fail();
   std::vector<std::unique_ptr<TBitmap>> images;

@@ -12,8 +12,12 @@ void TImageList::Changed() {
   if (OnChange) OnChange(this);
 }
 
-void TImageList::SetWidth(int v) { SetSize(v, FHeight); }
-void TImageList::SetHeight(int v) { SetSize(FWidth, v); }
+void TImageList::SetWidth(int v) {
+  SetSize(v, FHeight);
+}
+void TImageList::SetHeight(int v) {
+  SetSize(FWidth, v);
+}
 
 void TImageList::SetSize(int AWidth, int AHeight) {
   if (AWidth < 1) AWidth = 1;
@@ -25,9 +29,12 @@ void TImageList::SetSize(int AWidth, int AHeight) {
   Changed();
 }
 
-std::unique_ptr<TBitmap> TImageList::MakeCell() const { return std::make_unique<TBitmap>(FWidth, FHeight, pf32bit); }
+std::unique_ptr<TBitmap> TImageList::MakeCell() const {
+  return std::make_unique<TBitmap>(FWidth, FHeight, pf32bit);
+}
 
-int TImageList::AddCells(const TBitmap& Argb, const std::function<bool(int X, int Y)>& Transparent) {
+int TImageList::AddCells(const TBitmap& Argb,
+                         const std::function<bool(int X, int Y)>& Transparent) {
   int n = std::max(1, Argb.Width() / FWidth);
   int first = Count();
   for (int i = 0; i < n; ++i) {
@@ -50,24 +57,26 @@ int TImageList::AddCells(const TBitmap& Argb, const std::function<bool(int X, in
 
 int TImageList::Add(TBitmap* Image, TBitmap* Mask) {
   if (!Image || Image->Empty()) return -1;
-  // Pixels with an alpha channel keep it; otherwise opaque, with the mask's non-black pixels cut out.
+  // Pixels with an alpha channel keep it; otherwise opaque, with the mask's non-black pixels cut
+  // out.
   TBitmap argb;
   Image->GetArgb(argb);
   bool useMask = Mask && !Mask->Empty() && !(Image->PixelFormat() == pf32bit && [&] {
-    for (int y = 0; y < argb.Height(); ++y) {
-      const uint8_t* p = argb.ScanLine(y);
-      for (int x = 0; x < argb.Width(); ++x)
-        if (p[x * 4 + 3] != 255) return true;
-    }
-    return false;
-  }());
+                   for (int y = 0; y < argb.Height(); ++y) {
+                     const uint8_t* p = argb.ScanLine(y);
+                     for (int x = 0; x < argb.Width(); ++x)
+                       if (p[x * 4 + 3] != 255) return true;
+                   }
+                   return false;
+                 }());
   if (!useMask) return AddCells(argb, nullptr);
   return AddCells(argb, [Mask](int x, int y) { return Mask->GetPixel(x, y) != clBlack; });
 }
 
 int TImageList::AddMasked(TBitmap* Image, TColor MaskColor) {
   if (!Image || Image->Empty()) return -1;
-  TColor key = MaskColor == clDefault ? Image->GetPixel(0, Image->Height() - 1) : ColorToRGB(MaskColor);
+  TColor key =
+      MaskColor == clDefault ? Image->GetPixel(0, Image->Height() - 1) : ColorToRGB(MaskColor);
   TBitmap argb;
   Image->GetArgb(argb);
   return AddCells(argb, [&argb, key](int x, int y) {
@@ -82,14 +91,18 @@ int TImageList::AddIcon(TIcon* Icon) {
   // Drawing the icon into a transparent cell would lose its alpha: scale its ARGB image instead.
   TBitmap* exact = Icon->ImageOfSize(FWidth, FHeight);
   TBitmap src;
-  if (exact) src.Assign(exact);
-  else Icon->GetArgb(src);
+  if (exact)
+    src.Assign(exact);
+  else
+    Icon->GetArgb(src);
   for (int y = 0; y < FHeight; ++y) {
-    int sy = static_cast<int>((2 * static_cast<int64_t>(y) + 1) * src.Height() / (2 * static_cast<int64_t>(FHeight)));
+    int sy = static_cast<int>((2 * static_cast<int64_t>(y) + 1) * src.Height() /
+                              (2 * static_cast<int64_t>(FHeight)));
     const uint8_t* s = src.ScanLine(sy);
     uint8_t* d = cell->ScanLine(y);
     for (int x = 0; x < FWidth; ++x) {
-      int sx = static_cast<int>((2 * static_cast<int64_t>(x) + 1) * src.Width() / (2 * static_cast<int64_t>(FWidth)));
+      int sx = static_cast<int>((2 * static_cast<int64_t>(x) + 1) * src.Width() /
+                                (2 * static_cast<int64_t>(FWidth)));
       std::memcpy(d + x * 4, s + sx * 4, 4);
     }
   }

@@ -21,10 +21,10 @@ class TImageList : public TComponent {
   void SetSize(int AWidth, int AHeight);
   int Count() const { return static_cast<int>(FImages.size()); }
 
-  // Adds Image cut into cells from left to right (an image wider than a cell holds several); returns
-  // the index of the first added image, -1 when nothing was added. Mask (optional): a bitmap of the
-  // same size whose non-black pixels mark transparent pixels. A pf32bit image whose alpha bytes
-  // are not all 0 is taken with its alpha.
+  // Adds Image cut into cells from left to right (an image wider than a cell holds several);
+  // returns the index of the first added image, -1 when nothing was added. Mask (optional): a
+  // bitmap of the same size whose non-black pixels mark transparent pixels. A pf32bit image whose
+  // alpha bytes are not all 0 is taken with its alpha.
   int Add(TBitmap* Image, TBitmap* Mask = nullptr);
   // Pixels of MaskColor become transparent (clDefault: the bottom-left pixel's colour).
   int AddMasked(TBitmap* Image, TColor MaskColor);

@@ -10,7 +10,8 @@ using Span = std::pair<int, int>;  // [first, second)
 
 // Combines two sorted lists of disjoint spans by a boolean operation on "inside a" / "inside b".
 template <class Op>
-void CombineSpans(const Span* a, size_t na, const Span* b, size_t nb, Op op, std::vector<Span>& out) {
+void CombineSpans(const Span* a, size_t na, const Span* b, size_t nb, Op op,
+                  std::vector<Span>& out) {
   size_t ia = 0, ib = 0;
   bool inA = false, inB = false;
   bool inside = false;
@@ -20,15 +21,23 @@ void CombineSpans(const Span* a, size_t na, const Span* b, size_t nb, Op op, std
     int xa = ia < na * 2 ? ((ia & 1) ? a[ia / 2].second : a[ia / 2].first) : INT32_MAX;
     int xb = ib < nb * 2 ? ((ib & 1) ? b[ib / 2].second : b[ib / 2].first) : INT32_MAX;
     int x = std::min(xa, xb);
-    if (xa == x) { inA = !inA; ++ia; }
-    if (xb == x) { inB = !inB; ++ib; }
+    if (xa == x) {
+      inA = !inA;
+      ++ia;
+    }
+    if (xb == x) {
+      inB = !inB;
+      ++ib;
+    }
     bool now = op(inA, inB);
     if (now != inside) {
       if (now) {
         start = x;
       } else if (x > start) {
-        if (!out.empty() && out.back().second == start) out.back().second = x;
-        else out.push_back({start, x});
+        if (!out.empty() && out.back().second == start)
+          out.back().second = x;
+        else
+          out.push_back({start, x});
       }
       inside = now;
     }
@@ -96,8 +105,14 @@ TRegion Combine(const std::vector<TRect>& a, const std::vector<TRect>& b, Op op)
   std::vector<BandView> ba = Bands(a), bb = Bands(b);
   std::vector<int> ys;
   ys.reserve((ba.size() + bb.size()) * 2);
-  for (const BandView& v : ba) { ys.push_back(v.Top); ys.push_back(v.Bottom); }
-  for (const BandView& v : bb) { ys.push_back(v.Top); ys.push_back(v.Bottom); }
+  for (const BandView& v : ba) {
+    ys.push_back(v.Top);
+    ys.push_back(v.Bottom);
+  }
+  for (const BandView& v : bb) {
+    ys.push_back(v.Top);
+    ys.push_back(v.Bottom);
+  }
   std::sort(ys.begin(), ys.end());
   ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
 
@@ -111,9 +126,11 @@ TRegion Combine(const std::vector<TRect>& a, const std::vector<TRect>& b, Op op)
     sa.clear();
     sb.clear();
     if (ia < ba.size() && ba[ia].Top <= y0)
-      for (size_t i = 0; i < ba[ia].Count; ++i) sa.push_back({a[ba[ia].First + i].Left, a[ba[ia].First + i].Right});
+      for (size_t i = 0; i < ba[ia].Count; ++i)
+        sa.push_back({a[ba[ia].First + i].Left, a[ba[ia].First + i].Right});
     if (ib < bb.size() && bb[ib].Top <= y0)
-      for (size_t i = 0; i < bb[ib].Count; ++i) sb.push_back({b[bb[ib].First + i].Left, b[bb[ib].First + i].Right});
+      for (size_t i = 0; i < bb[ib].Count; ++i)
+        sb.push_back({b[bb[ib].First + i].Left, b[bb[ib].First + i].Right});
     out.clear();
     CombineSpans(sa.data(), sa.size(), sb.data(), sb.size(), op, out);
     builder.AddBand(y0, y1, out);
@@ -123,7 +140,9 @@ TRegion Combine(const std::vector<TRect>& a, const std::vector<TRect>& b, Op op)
 
 }  // namespace
 
-TRegion::TRegion(const TRect& r) { SetRect(r); }
+TRegion::TRegion(const TRect& r) {
+  SetRect(r);
+}
 
 void TRegion::SetRect(const TRect& r) {
   FRects.clear();
@@ -200,8 +219,10 @@ TRegion TRegion::FromPolygon(const TPoint* pts, int count, bool winding) {
     spans.clear();
     auto add = [&](int64_t a, int64_t b) {
       if (b <= a) return;
-      if (!spans.empty() && spans.back().second >= a) spans.back().second = std::max<int>(spans.back().second, int(b));
-      else spans.push_back({int(a), int(b)});
+      if (!spans.empty() && spans.back().second >= a)
+        spans.back().second = std::max<int>(spans.back().second, int(b));
+      else
+        spans.push_back({int(a), int(b)});
     };
     if (winding) {
       int wind = 0;
@@ -307,7 +328,9 @@ HRGN CreateRectRgn(int left, int top, int right, int bottom) {
   return new TRegion(TRect{left, top, right, bottom});
 }
 
-HRGN CreateRectRgnIndirect(const TRect& r) { return CreateRectRgn(r.Left, r.Top, r.Right, r.Bottom); }
+HRGN CreateRectRgnIndirect(const TRect& r) {
+  return CreateRectRgn(r.Left, r.Top, r.Right, r.Bottom);
+}
 
 HRGN CreatePolygonRgn(const TPoint* pts, int count, int fillMode) {
   return new TRegion(TRegion::FromPolygon(pts, count, fillMode == WINDING));
@@ -317,20 +340,38 @@ int CombineRgn(HRGN dst, HRGN a, HRGN b, int mode) {
   if (!dst || !a) return RGN_ERROR;
   TRegion result;
   switch (mode) {
-    case RGN_COPY: result = *a; break;
-    case RGN_AND: if (!b) return RGN_ERROR; result = a->Intersect(*b); break;
-    case RGN_OR: if (!b) return RGN_ERROR; result = a->Union(*b); break;
-    case RGN_XOR: if (!b) return RGN_ERROR; result = a->Xor(*b); break;
-    case RGN_DIFF: if (!b) return RGN_ERROR; result = a->Subtract(*b); break;
-    default: return RGN_ERROR;
+    case RGN_COPY:
+      result = *a;
+      break;
+    case RGN_AND:
+      if (!b) return RGN_ERROR;
+      result = a->Intersect(*b);
+      break;
+    case RGN_OR:
+      if (!b) return RGN_ERROR;
+      result = a->Union(*b);
+      break;
+    case RGN_XOR:
+      if (!b) return RGN_ERROR;
+      result = a->Xor(*b);
+      break;
+    case RGN_DIFF:
+      if (!b) return RGN_ERROR;
+      result = a->Subtract(*b);
+      break;
+    default:
+      return RGN_ERROR;
   }
   *dst = std::move(result);
   return RegionKind(*dst);
 }
 
-BOOL PtInRegion(HRGN rgn, int x, int y) { return rgn && rgn->Contains(x, y); }
+BOOL PtInRegion(HRGN rgn, int x, int y) {
+  return rgn && rgn->Contains(x, y);
+}
 BOOL RectInRegion(HRGN rgn, const TRect& r) {
-  TRect n{std::min(r.Left, r.Right), std::min(r.Top, r.Bottom), std::max(r.Left, r.Right), std::max(r.Top, r.Bottom)};
+  TRect n{std::min(r.Left, r.Right), std::min(r.Top, r.Bottom), std::max(r.Left, r.Right),
+          std::max(r.Top, r.Bottom)};
   return rgn && rgn->Intersects(n);
 }
 
@@ -346,7 +387,9 @@ int GetRgnBox(HRGN rgn, TRect* box) {
   return RegionKind(*rgn);
 }
 
-BOOL EqualRgn(HRGN a, HRGN b) { return a && b && *a == *b; }
+BOOL EqualRgn(HRGN a, HRGN b) {
+  return a && b && *a == *b;
+}
 
 BOOL SetRectRgn(HRGN rgn, int left, int top, int right, int bottom) {
   if (!rgn) return false;

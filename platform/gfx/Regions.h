@@ -31,8 +31,8 @@ class TRegion {
 
   bool Contains(int x, int y) const;
   bool Contains(const TPoint& p) const { return Contains(p.X, p.Y); }
-  bool Intersects(const TRect& r) const;   // any pixel of r inside
-  bool ContainsRect(const TRect& r) const; // every pixel of r inside
+  bool Intersects(const TRect& r) const;    // any pixel of r inside
+  bool ContainsRect(const TRect& r) const;  // every pixel of r inside
 
   void Clear();
   void SetRect(const TRect& r);

@@ -11,7 +11,8 @@ bool UnionRect(TRect& dst, const TRect& a, const TRect& b) {
   } else if (b.IsEmpty()) {
     dst = a;
   } else {
-    dst = {std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right), std::max(a.Bottom, b.Bottom)};
+    dst = {std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right),
+           std::max(a.Bottom, b.Bottom)};
   }
   return !dst.IsEmpty();
 }
@@ -26,9 +27,15 @@ bool InflateRect(TRect& r, int dx, int dy) {
   return true;
 }
 
-bool PtInRect(const TRect& r, const TPoint& p) { return r.Contains(p); }
-bool EqualRect(const TRect& a, const TRect& b) { return a == b; }
-bool IsRectEmpty(const TRect& r) { return r.IsEmpty(); }
+bool PtInRect(const TRect& r, const TPoint& p) {
+  return r.Contains(p);
+}
+bool EqualRect(const TRect& a, const TRect& b) {
+  return a == b;
+}
+bool IsRectEmpty(const TRect& r) {
+  return r.IsEmpty();
+}
 
 bool SetRect(TRect& r, int l, int t, int rr, int b) {
   r = {l, t, rr, b};

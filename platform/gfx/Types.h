@@ -49,24 +49,45 @@ struct TRect {
   constexpr TPoint CenterPoint() const { return {(Left + Right) / 2, (Top + Bottom) / 2}; }
   // Empty when it covers no pixel (also for inverted rectangles).
   constexpr bool IsEmpty() const { return Right <= Left || Bottom <= Top; }
-  constexpr bool Contains(const TPoint& p) const { return p.X >= Left && p.X < Right && p.Y >= Top && p.Y < Bottom; }
+  constexpr bool Contains(const TPoint& p) const {
+    return p.X >= Left && p.X < Right && p.Y >= Top && p.Y < Bottom;
+  }
   constexpr bool Contains(const TRect& r) const {
     return r.Left >= Left && r.Right <= Right && r.Top >= Top && r.Bottom <= Bottom;
   }
-  constexpr void Offset(int dx, int dy) { Left += dx; Right += dx; Top += dy; Bottom += dy; }
-  constexpr void Inflate(int dx, int dy) { Left -= dx; Right += dx; Top -= dy; Bottom += dy; }
-  constexpr TRect Offsetted(int dx, int dy) const { return {Left + dx, Top + dy, Right + dx, Bottom + dy}; }
+  constexpr void Offset(int dx, int dy) {
+    Left += dx;
+    Right += dx;
+    Top += dy;
+    Bottom += dy;
+  }
+  constexpr void Inflate(int dx, int dy) {
+    Left -= dx;
+    Right += dx;
+    Top -= dy;
+    Bottom += dy;
+  }
+  constexpr TRect Offsetted(int dx, int dy) const {
+    return {Left + dx, Top + dy, Right + dx, Bottom + dy};
+  }
   constexpr TRect Intersected(const TRect& o) const {
-    TRect r{std::max(Left, o.Left), std::max(Top, o.Top), std::min(Right, o.Right), std::min(Bottom, o.Bottom)};
+    TRect r{std::max(Left, o.Left), std::max(Top, o.Top), std::min(Right, o.Right),
+            std::min(Bottom, o.Bottom)};
     if (r.IsEmpty()) return {};
     return r;
   }
   constexpr bool IntersectsWith(const TRect& o) const { return !Intersected(o).IsEmpty(); }
 };
 
-constexpr TPoint Point(int x, int y) { return {x, y}; }
-constexpr TRect Rect(int l, int t, int r, int b) { return {l, t, r, b}; }
-constexpr TRect Bounds(int l, int t, int w, int h) { return {l, t, l + w, t + h}; }
+constexpr TPoint Point(int x, int y) {
+  return {x, y};
+}
+constexpr TRect Rect(int l, int t, int r, int b) {
+  return {l, t, r, b};
+}
+constexpr TRect Bounds(int l, int t, int w, int h) {
+  return {l, t, l + w, t + h};
+}
 
 // dst = a ∩ b; an empty result is stored as Rect(0,0,0,0) and reported as false.
 bool IntersectRect(TRect& dst, const TRect& a, const TRect& b);

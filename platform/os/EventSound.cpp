@@ -45,7 +45,8 @@ const TCanberra& Canberra() {
   static const TCanberra canberra = [] {
     TCanberra c;
     TSharedLibrary lib("libcanberra.so.0");
-    c.Ok = lib.Find("ca_context_create", c.Create) && lib.Find("ca_context_change_props", c.ChangeProps) &&
+    c.Ok = lib.Find("ca_context_create", c.Create) &&
+           lib.Find("ca_context_change_props", c.ChangeProps) &&
            lib.Find("ca_context_play", c.Play) && lib.Find("ca_context_destroy", c.Destroy);
     return c;
   }();
@@ -81,8 +82,8 @@ class TSoundThread {
       FBroken = true;
       return;
     }
-    ca.ChangeProps(ctx, CA_PROP_APPLICATION_NAME, "Lantu Toolbox", CA_PROP_APPLICATION_ID,
-                            "lantu", nullptr);
+    ca.ChangeProps(ctx, CA_PROP_APPLICATION_NAME, "Lantu Toolbox", CA_PROP_APPLICATION_ID, "lantu",
+                   nullptr);
     for (;;) {
       std::string id;
       {
@@ -92,10 +93,11 @@ class TSoundThread {
         id = FQueue.front();
         FQueue.pop_front();
       }
-      int rc = ca.Play(ctx, 0, CA_PROP_EVENT_ID, id.c_str(), CA_PROP_EVENT_DESCRIPTION, "message box",
-                               nullptr);
+      int rc = ca.Play(ctx, 0, CA_PROP_EVENT_ID, id.c_str(), CA_PROP_EVENT_DESCRIPTION,
+                       "message box", nullptr);
       // Without a driver nothing will ever play: from now on the callers ring the bell.
-      if (rc == CA_ERROR_NODRIVER || rc == CA_ERROR_NOTAVAILABLE || rc == CA_ERROR_DISABLED) FBroken = true;
+      if (rc == CA_ERROR_NODRIVER || rc == CA_ERROR_NOTAVAILABLE || rc == CA_ERROR_DISABLED)
+        FBroken = true;
     }
     ca.Destroy(ctx);
   }
@@ -128,12 +130,18 @@ bool LtPlayEventSound(const std::string& EventId) {
 
 const char* LtEventSoundForBeep(unsigned BeepType) {
   switch (BeepType) {
-    case 0x10: return "dialog-error";        // MB_ICONHAND
-    case 0x20: return "dialog-question";     // MB_ICONQUESTION
-    case 0x30: return "dialog-warning";      // MB_ICONEXCLAMATION
-    case 0x40: return "dialog-information";  // MB_ICONASTERISK
+    case 0x10:
+      return "dialog-error";  // MB_ICONHAND
+    case 0x20:
+      return "dialog-question";  // MB_ICONQUESTION
+    case 0x30:
+      return "dialog-warning";  // MB_ICONEXCLAMATION
+    case 0x40:
+      return "dialog-information";  // MB_ICONASTERISK
   }
   return "bell";
 }
 
-void LtSetEventSoundPlayer(LtEventSoundPlayer P) { Player() = std::move(P); }
+void LtSetEventSoundPlayer(LtEventSoundPlayer P) {
+  Player() = std::move(P);
+}

@@ -29,7 +29,8 @@ bool TLtFdWatches::Dispatch(const pollfd* Fds, size_t Count) {
     if (Fds[i].revents != 0) ready.push_back(Fds[i].fd);
   bool any = false;
   for (int fd : ready) {
-    auto it = std::find_if(FWatches.begin(), FWatches.end(), [fd](const TWatch& w) { return w.Fd == fd; });
+    auto it = std::find_if(FWatches.begin(), FWatches.end(),
+                           [fd](const TWatch& w) { return w.Fd == fd; });
     if (it == FWatches.end()) continue;
     std::function<void()> handler = it->Readable;  // a copy: the handler may unwatch itself
     handler();

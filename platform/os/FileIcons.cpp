@@ -104,7 +104,8 @@ void ScaleArgb(const TBitmap& Src, int Size, TBitmap& Dst) {
         const uint8_t* in = Src.ScanLine(sy);
         for (int sx = x0; sx < x1; ++sx) {
           const uint8_t* p = in + 4 * sx;
-          b += uint64_t(p[0]) * p[3], g += uint64_t(p[1]) * p[3], r += uint64_t(p[2]) * p[3], a += p[3];
+          b += uint64_t(p[0]) * p[3], g += uint64_t(p[1]) * p[3], r += uint64_t(p[2]) * p[3],
+              a += p[3];
           ++n;
         }
       }
@@ -207,7 +208,8 @@ std::string TFileIcons::TypeOf(const std::string& RawPath) {
   struct stat st {};
   bool exists = !path.empty() && stat(path.c_str(), &st) == 0;
   if (exists && S_ISDIR(st.st_mode)) return "inode/directory";
-  std::string name = path.substr(path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1);
+  std::string name =
+      path.substr(path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1);
   std::string type = FGlobs.TypeOfName(name);
   if (!type.empty()) return type;
   if (exists && S_ISREG(st.st_mode) && (st.st_mode & 0111)) return "application/x-executable";
@@ -275,12 +277,15 @@ const TIcon& TFileIcons::IconFor(const std::string& Path, int Size) {
   if (shown != entry.BySize.end()) return *shown->second;
 
   // One picture per theme, set of names and size, shared by every path of that type.
-  std::unique_ptr<TIcon>& icon = FCache[{FThemeName + "\t" + entry.Key + (entry.Folder ? "/" : ""), Size}];
+  std::unique_ptr<TIcon>& icon =
+      FCache[{FThemeName + "\t" + entry.Key + (entry.Folder ? "/" : ""), Size}];
   for (size_t i = 0; !icon && i < entry.Names.size(); ++i) {
     const std::string& name = entry.Names[i];
     // A desktop entry may name a picture file instead of an icon.
-    std::string file = name[0] == '/' ? (name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0 ? name : "")
-                                      : FThemes->Lookup(name, Size, FThemeName);
+    std::string file =
+        name[0] == '/'
+            ? (name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0 ? name : "")
+            : FThemes->Lookup(name, Size, FThemeName);
     if (!file.empty()) icon = LoadIcon(file, Size);
   }
   if (!icon) {
@@ -311,7 +316,8 @@ std::string LtUserIconThemeName(const std::string& XSettingsValue) {
       size_t eq = line.find('=');
       if (eq == std::string::npos || Trimmed(line.substr(0, eq)) != "gtk-icon-theme-name") continue;
       std::string v = Trimmed(line.substr(eq + 1));
-      if (quoted && v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
+      if (quoted && v.size() >= 2 && v.front() == '"' && v.back() == '"')
+        v = v.substr(1, v.size() - 2);
       return v;
     }
     return std::string();
@@ -357,7 +363,8 @@ void LtDrawBuiltInIcon(const std::string& Kind, int Size, TBitmap& Out) {
       if (fromCorner > 0) continue;  // cut away by the fold
       bool border = y == top || y == bottom - 1 || x == left || x == right - 1 || fromCorner == 0;
       bool inFold = x >= right - corner && y < top + corner;
-      bool line = !inFold && y > top + corner && (y - top) % (2 * u) == 0 && x > left + u && x < right - 2 * u;
+      bool line = !inFold && y > top + corner && (y - top) % (2 * u) == 0 && x > left + u &&
+                  x < right - 2 * u;
       put(x, y, border ? edge : inFold ? fold : line ? lines : paper, 255);
     }
 }

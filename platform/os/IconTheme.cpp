@@ -23,7 +23,8 @@ bool IsDir(const std::string& Path) {
 
 std::string_view Trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+    s.remove_suffix(1);
   return s;
 }
 
@@ -32,7 +33,8 @@ std::vector<std::string> SplitList(std::string_view s) {
   size_t start = 0;
   while (start <= s.size()) {
     size_t comma = s.find(',', start);
-    std::string_view item = Trim(s.substr(start, comma == std::string_view::npos ? comma : comma - start));
+    std::string_view item =
+        Trim(s.substr(start, comma == std::string_view::npos ? comma : comma - start));
     if (!item.empty()) out.emplace_back(item);
     if (comma == std::string_view::npos) break;
     start = comma + 1;
@@ -98,13 +100,15 @@ TIconThemeIndex ParseIconThemeIndex(std::string_view Text) {
     if (line.empty() || line.front() == '#') continue;
     if (line.front() == '[') {
       size_t close = line.find(']');
-      group = close == std::string_view::npos ? std::string() : std::string(line.substr(1, close - 1));
+      group =
+          close == std::string_view::npos ? std::string() : std::string(line.substr(1, close - 1));
       continue;
     }
     size_t eq = line.find('=');
     if (eq == std::string_view::npos || group.empty()) continue;
     // The first value of a key in a group counts.
-    groups[group].emplace(std::string(Trim(line.substr(0, eq))), std::string(Trim(line.substr(eq + 1))));
+    groups[group].emplace(std::string(Trim(line.substr(0, eq))),
+                          std::string(Trim(line.substr(eq + 1))));
   }
   auto theme = groups.find("Icon Theme");
   if (theme == groups.end()) return index;
@@ -116,7 +120,8 @@ TIconThemeIndex ParseIconThemeIndex(std::string_view Text) {
   index.Inherits = SplitList(value(theme->second, "Inherits"));
   directories = SplitList(value(theme->second, "Directories"));
   for (const std::string& d : SplitList(value(theme->second, "ScaledDirectories")))
-    if (std::find(directories.begin(), directories.end(), d) == directories.end()) directories.push_back(d);
+    if (std::find(directories.begin(), directories.end(), d) == directories.end())
+      directories.push_back(d);
   std::set<std::string> seen;
   for (const std::string& name : directories) {
     if (!seen.insert(name).second) continue;
@@ -175,7 +180,8 @@ const TIconThemes::TTheme* TIconThemes::Theme(const std::string& Name) {
   return result;
 }
 
-std::string TIconThemes::LookupInTheme(const TTheme& Theme, const std::string& Icon, int Size) const {
+std::string TIconThemes::LookupInTheme(const TTheme& Theme, const std::string& Icon,
+                                       int Size) const {
   const std::string file = Icon + ".png";
   for (const auto& dir : Theme.Index.Dirs) {
     if (dir.Scale != 1 || !dir.MatchesSize(Size)) continue;
@@ -216,7 +222,8 @@ std::string TIconThemes::Lookup(const std::string& Icon, int Size, const std::st
     const TTheme* theme = Theme(name);
     if (!theme) continue;
     order.push_back(name);
-    for (auto it = theme->Index.Inherits.rbegin(); it != theme->Index.Inherits.rend(); ++it) stack.push_back(*it);
+    for (auto it = theme->Index.Inherits.rbegin(); it != theme->Index.Inherits.rend(); ++it)
+      stack.push_back(*it);
   }
   for (const char* fallback : {"Adwaita", "hicolor"})
     if (seen.insert(fallback).second && Theme(fallback)) order.push_back(fallback);

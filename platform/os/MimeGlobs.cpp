@@ -59,7 +59,8 @@ void LoadIconMap(std::string_view Text, std::map<std::string, std::string, std::
 
 }  // namespace
 
-void TMimeGlobs::AddDirectory(std::string_view Globs2, std::string_view Icons, std::string_view GenericIcons) {
+void TMimeGlobs::AddDirectory(std::string_view Globs2, std::string_view Icons,
+                              std::string_view GenericIcons) {
   std::set<std::string> dropped;
   std::vector<TPattern> added;
   ForEachLine(Globs2, [&](std::string_view line) {
@@ -84,7 +85,8 @@ void TMimeGlobs::AddDirectory(std::string_view Globs2, std::string_view Icons, s
         size_t pos = 0;
         while (pos <= flags.size()) {
           size_t comma = flags.find(',', pos);
-          if (flags.substr(pos, comma == std::string_view::npos ? comma : comma - pos) == "cs") cs = true;
+          if (flags.substr(pos, comma == std::string_view::npos ? comma : comma - pos) == "cs")
+            cs = true;
           if (comma == std::string_view::npos) break;
           pos = comma + 1;
         }
@@ -106,7 +108,8 @@ void TMimeGlobs::AddDirectory(std::string_view Globs2, std::string_view Icons, s
 void TMimeGlobs::Load(const std::vector<std::string>& DataDirs) {
   for (const std::string& dir : DataDirs) {
     std::string base = dir + (dir.empty() || dir.back() != '/' ? "/" : "") + "mime/";
-    AddDirectory(ReadFile(base + "globs2"), ReadFile(base + "icons"), ReadFile(base + "generic-icons"));
+    AddDirectory(ReadFile(base + "globs2"), ReadFile(base + "icons"),
+                 ReadFile(base + "generic-icons"));
   }
 }
 
@@ -141,8 +144,9 @@ std::vector<std::string> TMimeGlobs::IconNames(std::string_view MimeType) const 
     names.push_back(dashed);
   }
   auto generic = FGenericIcons.find(MimeType);
-  names.push_back(generic != FGenericIcons.end() ? generic->second
-                                                 : std::string(MimeType.substr(0, slash)) + "-x-generic");
+  names.push_back(generic != FGenericIcons.end()
+                      ? generic->second
+                      : std::string(MimeType.substr(0, slash)) + "-x-generic");
   if (names[1] == names[0]) names.pop_back();
   return names;
 }

@@ -33,9 +33,9 @@ class TMimeGlobs {
   struct TPattern {
     int Weight;
     std::string Type;
-    std::string Glob;     // as written (lower-cased when not case-sensitive)
+    std::string Glob;  // as written (lower-cased when not case-sensitive)
     bool CaseSensitive;
-    bool Literal;         // no wildcard: compares with the whole name
+    bool Literal;  // no wildcard: compares with the whole name
   };
   std::vector<TPattern> FPatterns;
   std::set<std::string> FDropped;  // types whose patterns later directories may not add

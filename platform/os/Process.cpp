@@ -48,7 +48,8 @@ void Reap(int Fd) {
   pid_t Pid = -1;
   {
     std::lock_guard<std::mutex> Guard(ChildrenLock);
-    auto It = std::find_if(Children.begin(), Children.end(), [Fd](const auto& C) { return C.first == Fd; });
+    auto It = std::find_if(Children.begin(), Children.end(),
+                           [Fd](const auto& C) { return C.first == Fd; });
     if (It == Children.end()) return;
     Pid = It->second;
     if (!Collect(Pid)) return;  // woken too early: keep watching

@@ -2,6 +2,9 @@
 
 #include <dlfcn.h>
 
-TSharedLibrary::TSharedLibrary(const char* SoName) : FHandle(dlopen(SoName, RTLD_NOW | RTLD_LOCAL)) {}
+TSharedLibrary::TSharedLibrary(const char* SoName)
+    : FHandle(dlopen(SoName, RTLD_NOW | RTLD_LOCAL)) {}
 
-void* TSharedLibrary::Symbol(const char* Name) const { return FHandle ? dlsym(FHandle, Name) : nullptr; }
+void* TSharedLibrary::Symbol(const char* Name) const {
+  return FHandle ? dlsym(FHandle, Name) : nullptr;
+}

@@ -42,11 +42,9 @@ const TSdl& Sdl() {
     TSdl s;
     TSharedLibrary lib("libSDL2-2.0.so.0");
     s.Ok = lib.Find("SDL_LogSetOutputFunction", s.LogSetOutputFunction) &&
-           lib.Find("SDL_QuitSubSystem", s.QuitSubSystem) &&
-           lib.Find("SDL_Quit", s.Quit) &&
+           lib.Find("SDL_QuitSubSystem", s.QuitSubSystem) && lib.Find("SDL_Quit", s.Quit) &&
            lib.Find("SDL_GetQueuedAudioSize", s.GetQueuedAudioSize) &&
-           lib.Find("SDL_SetHint", s.SetHint) &&
-           lib.Find("SDL_InitSubSystem", s.InitSubSystem) &&
+           lib.Find("SDL_SetHint", s.SetHint) && lib.Find("SDL_InitSubSystem", s.InitSubSystem) &&
            lib.Find("SDL_RWFromConstMem", s.RWFromConstMem) &&
            lib.Find("SDL_LoadWAV_RW", s.LoadWAV_RW) &&
            lib.Find("SDL_OpenAudioDevice", s.OpenAudioDevice) &&
@@ -71,7 +69,8 @@ void SilenceAudioLibraries() {
   // stays in place for the whole run.
   using SetHandler = int (*)(void (*)(const char*, int, const char*, int, const char*, ...));
   SetHandler set = nullptr;
-  if (TSharedLibrary("libasound.so.2").Find("snd_lib_error_set_handler", set)) set(LtQuietAlsaError);
+  if (TSharedLibrary("libasound.so.2").Find("snd_lib_error_set_handler", set))
+    set(LtQuietAlsaError);
 }
 
 bool SameFormat(const SDL_AudioSpec& A, const SDL_AudioSpec& B) {
@@ -136,7 +135,8 @@ class TSoundWorker {
 
   // How long the queued samples and the device buffer still take to play.
   std::chrono::milliseconds RemainingPlayTime() const {
-    const int frameBytes = static_cast<int>(SDL_AUDIO_BITSIZE(FDeviceFormat.format) / 8) * FDeviceFormat.channels;
+    const int frameBytes =
+        static_cast<int>(SDL_AUDIO_BITSIZE(FDeviceFormat.format) / 8) * FDeviceFormat.channels;
     const long long perSecond = static_cast<long long>(FDeviceFormat.freq) * frameBytes;
     const long long queued = Sdl().GetQueuedAudioSize(FDevice);
     const long long ms =

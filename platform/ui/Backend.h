@@ -67,11 +67,12 @@ enum class LtTrayEventKind { Move, Down, Up, DoubleClick };
 
 // What the portable layer asks of a new surface.
 struct LtSurfaceInfo {
-  TRect Bounds;             // screen rectangle of the whole window
-  std::string Title;        // window text (UTF-8), for the window manager / taskbar
-  std::string ClassName;    // window class name (X11: WM_CLASS)
-  LtSurface Owner = 0;      // owner surface: a dialog is transient for it
-  bool Popup = false;       // menus, drop-downs: no window-manager frame or focus (X11: override-redirect)
+  TRect Bounds;           // screen rectangle of the whole window
+  std::string Title;      // window text (UTF-8), for the window manager / taskbar
+  std::string ClassName;  // window class name (X11: WM_CLASS)
+  LtSurface Owner = 0;    // owner surface: a dialog is transient for it
+  bool Popup =
+      false;  // menus, drop-downs: no window-manager frame or focus (X11: override-redirect)
   bool NoActivate = false;  // never takes the keyboard focus when shown or clicked
   bool ToolWindow = false;  // no taskbar entry (X11: _NET_WM_STATE_SKIP_TASKBAR)
   bool TopMost = false;     // above normal windows (X11: _NET_WM_STATE_ABOVE)
@@ -127,7 +128,8 @@ class ILtBackend {
   virtual void PollEvents() = 0;
   // Reports pending events; when there were none, blocks until an event arrives (and reports it)
   // or until NowMs() >= DeadlineMs. Both also serve the program's other descriptors
-  // (LtFdWatches() of platform/os/FdWatch.h): waiting wakes for them too. DeadlineMs == UINT64_MAX means no deadline (no timer runs).
+  // (LtFdWatches() of platform/os/FdWatch.h): waiting wakes for them too. DeadlineMs == UINT64_MAX
+  // means no deadline (no timer runs).
   virtual void WaitEvents(uint64_t DeadlineMs) = 0;
 
   // --- screen ---

@@ -41,7 +41,9 @@ bool TClipboard::HasFormat(unsigned Format) const {
   return gLocalHas;
 }
 
-void TClipboard::Clear() { SetAsText(std::string()); }
+void TClipboard::Clear() {
+  SetAsText(std::string());
+}
 
 TClipboard* Clipboard() {
   static TClipboard c;

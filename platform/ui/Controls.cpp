@@ -25,7 +25,6 @@ LtCursorResolver& CursorResolver() {
 }
 constexpr const char* kControlProp = "LtControl";
 
-
 TBitmap& ScratchSurface() {
   static TBitmap b(1, 1, pf32bit);
   return b;
@@ -63,7 +62,9 @@ TShiftState GetShiftState() {
   return s;
 }
 
-void LtSetExceptionHandler(LtExceptionHandler Handler) { ExceptionHandler() = std::move(Handler); }
+void LtSetExceptionHandler(LtExceptionHandler Handler) {
+  ExceptionHandler() = std::move(Handler);
+}
 
 void LtHandleException(TObject* Sender) {
   if (ExceptionHandler())
@@ -72,7 +73,9 @@ void LtHandleException(TObject* Sender) {
     throw;
 }
 
-void LtSetCursorResolver(LtCursorResolver Resolver) { CursorResolver() = std::move(Resolver); }
+void LtSetCursorResolver(LtCursorResolver Resolver) {
+  CursorResolver() = std::move(Resolver);
+}
 
 HCURSOR LtResolveCursor(TCursor Cursor) {
   if (CursorResolver()) return CursorResolver()(Cursor);
@@ -182,9 +185,13 @@ void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
   if (sized) Resize();
 }
 
-TRect TControl::ClientRect() { return TRect(0, 0, FWidth, FHeight); }
+TRect TControl::ClientRect() {
+  return TRect(0, 0, FWidth, FHeight);
+}
 
-void TControl::SetClientSize(int W, int H) { SetBounds(FLeft, FTop, W, H); }
+void TControl::SetClientSize(int W, int H) {
+  SetBounds(FLeft, FTop, W, H);
+}
 
 TPoint TControl::ClientOrigin() {
   if (!FParent) return {FLeft, FTop};
@@ -217,11 +224,11 @@ void TControl::SetAlign(TAlign Value) {
   TAlign old = FAlign;
   FAlign = Value;
   FAnchors = (Value == alNone || Value == alCustom) ? TAnchors{akLeft, akTop}
-             : Value == alTop    ? TAnchors{akLeft, akTop, akRight}
-             : Value == alBottom ? TAnchors{akLeft, akRight, akBottom}
-             : Value == alLeft   ? TAnchors{akLeft, akTop, akBottom}
-             : Value == alRight  ? TAnchors{akRight, akTop, akBottom}
-                                 : TAnchors{akLeft, akTop, akRight, akBottom};
+             : Value == alTop                       ? TAnchors{akLeft, akTop, akRight}
+             : Value == alBottom                    ? TAnchors{akLeft, akRight, akBottom}
+             : Value == alLeft                      ? TAnchors{akLeft, akTop, akBottom}
+             : Value == alRight                     ? TAnchors{akRight, akTop, akBottom}
+                                                    : TAnchors{akLeft, akTop, akRight, akBottom};
   if (old == alNone || Value == alNone) UpdateAnchorRules();
   RequestAlign();
 }
@@ -244,8 +251,12 @@ void TControl::UpdateAnchorRules() {
   }
 }
 
-const std::string& TControl::GetText() { return FText; }
-void TControl::SetTextInternal(std::string_view Value) { FText = Value; }
+const std::string& TControl::GetText() {
+  return FText;
+}
+void TControl::SetTextInternal(std::string_view Value) {
+  FText = Value;
+}
 
 void TControl::SetText(std::string_view Value) {
   if (GetText() == Value) return;
@@ -278,7 +289,9 @@ void TControl::SetCursor(TCursor Value) {
   Perform(CM_CURSORCHANGED);
 }
 
-bool TControl::MouseCapture() { return GetCaptureControl() == this; }
+bool TControl::MouseCapture() {
+  return GetCaptureControl() == this;
+}
 
 void TControl::SetMouseCapture(bool Value) {
   if (MouseCapture() == Value) return;
@@ -470,7 +483,8 @@ void TControl::DefaultHandler(TMessage& M) {
       M.Result = static_cast<LRESULT>(GetText().size());
       return;
     case WM_SETTEXT:
-      FText = reinterpret_cast<const char*>(M.LParam) ? reinterpret_cast<const char*>(M.LParam) : "";
+      FText =
+          reinterpret_cast<const char*>(M.LParam) ? reinterpret_cast<const char*>(M.LParam) : "";
       M.Result = 1;
       return;
   }
@@ -511,7 +525,9 @@ void TControl::InvalidateControl(bool IsVisible, bool IsOpaque) {
   }
 }
 
-void TControl::Invalidate() { InvalidateControl(FVisible, FControlStyle.Contains(csOpaque)); }
+void TControl::Invalidate() {
+  InvalidateControl(FVisible, FControlStyle.Contains(csOpaque));
+}
 
 void TControl::Update() {
   if (FParent && FParent->HandleAllocated()) FParent->Update();
@@ -544,8 +560,12 @@ void TControl::SetZOrder(bool TopMost) {
   Invalidate();
 }
 
-void TControl::BringToFront() { SetZOrder(true); }
-void TControl::SendToBack() { SetZOrder(false); }
+void TControl::BringToFront() {
+  SetZOrder(true);
+}
+void TControl::SendToBack() {
+  SetZOrder(false);
+}
 
 void TControl::Notification(TComponent* AComponent, TOperation Operation) {
   TComponent::Notification(AComponent, Operation);
@@ -573,7 +593,9 @@ void SetCaptureControl(TControl* Control) {
   }
 }
 
-TWinControl* FindControl(HWND Wnd) { return TWinControl::FindControl(Wnd); }
+TWinControl* FindControl(HWND Wnd) {
+  return TWinControl::FindControl(Wnd);
+}
 
 TWinControl* TWinControl::FindControl(HWND Wnd) {
   if (!Wnd || !IsWindow(Wnd)) return nullptr;
@@ -656,7 +678,8 @@ void TWinControl::RemoveControl(TControl* AControl) {
     TCustomForm* form = GetParentForm(this);
     if (form) form->ControlDestroying(w);
     w->DestroyHandle();
-    FWinControls.erase(std::remove(FWinControls.begin(), FWinControls.end(), w), FWinControls.end());
+    FWinControls.erase(std::remove(FWinControls.begin(), FWinControls.end(), w),
+                       FWinControls.end());
     FTabList.erase(std::remove(FTabList.begin(), FTabList.end(), w), FTabList.end());
   } else {
     AControl->InvalidateControl(AControl->FVisible, false);
@@ -699,7 +722,9 @@ void TWinControl::EnableAlign() {
   }
 }
 
-void TWinControl::Realign() { AlignControl(nullptr); }
+void TWinControl::Realign() {
+  AlignControl(nullptr);
+}
 
 void TWinControl::AlignControl(TControl* AControl) {
   if (FAlignLevel > 0 || FAligning || Destroying()) return;
@@ -903,7 +928,9 @@ void TWinControl::SetParent(TWinControl* AParent) {
   TControl::SetParent(AParent);
 }
 
-void TWinControl::SetEnabled(bool Value) { TControl::SetEnabled(Value); }
+void TWinControl::SetEnabled(bool Value) {
+  TControl::SetEnabled(Value);
+}
 
 HWND TWinControl::Handle() {
   HandleNeeded();
@@ -989,7 +1016,8 @@ void TWinControl::MainWndProc(TMessage& M) {
 void TWinControl::CreateWnd() {
   TCreateParams p;
   CreateParams(p);
-  if ((p.Style & WS_CHILD) && !p.WndParent) throw EInvalidOperation("Control '" + Name() + "' has no parent window");
+  if ((p.Style & WS_CHILD) && !p.WndParent)
+    throw EInvalidOperation("Control '" + Name() + "' has no parent window");
   FDefWndProc = p.WindowClass.lpfnWndProc ? p.WindowClass.lpfnWndProc : &DefWindowProc;
   WNDCLASS existing;
   if (!GetClassInfo(nullptr, p.WinClassName.c_str(), &existing)) {
@@ -1020,8 +1048,8 @@ void TWinControl::CreateWnd() {
 }
 
 void TWinControl::CreateWindowHandle(const TCreateParams& P) {
-  HWND h = CreateWindowEx(P.ExStyle, P.WinClassName.c_str(), P.Caption.c_str(), P.Style, P.X, P.Y, P.Width, P.Height,
-                          P.WndParent, 0, nullptr, P.Param);
+  HWND h = CreateWindowEx(P.ExStyle, P.WinClassName.c_str(), P.Caption.c_str(), P.Style, P.X, P.Y,
+                          P.Width, P.Height, P.WndParent, 0, nullptr, P.Param);
   if (h) FHandle = h;
 }
 
@@ -1073,7 +1101,9 @@ void TWinControl::UpdateShowing() {
   }
 }
 
-bool TWinControl::Focused() { return FHandle && GetFocus() == FHandle; }
+bool TWinControl::Focused() {
+  return FHandle && GetFocus() == FHandle;
+}
 
 bool TWinControl::CanFocus() {
   TCustomForm* form = GetParentForm(this);
@@ -1106,7 +1136,8 @@ void TWinControl::SetTabOrder(int v) {
   l.insert(l.begin() + v, this);
 }
 
-TWinControl* TWinControl::FindNextControl(TWinControl* Cur, bool GoForward, bool CheckTabStop, bool) {
+TWinControl* TWinControl::FindNextControl(TWinControl* Cur, bool GoForward, bool CheckTabStop,
+                                          bool) {
   // Flatten the tab order of every windowed descendant.
   std::vector<TWinControl*> order;
   std::function<void(TWinControl*)> collect = [&](TWinControl* p) {
@@ -1150,7 +1181,9 @@ void TWinControl::Update() {
 
 void TWinControl::SetZOrder(bool TopMost) {
   if (!FParent) {
-    if (FHandle) SetWindowPos(FHandle, TopMost ? HWND_TOP : HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    if (FHandle)
+      SetWindowPos(FHandle, TopMost ? HWND_TOP : HWND_BOTTOM, 0, 0, 0, 0,
+                   SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     return;
   }
   auto& l = FParent->FWinControls;
@@ -1161,7 +1194,9 @@ void TWinControl::SetZOrder(bool TopMost) {
     l.push_back(this);
   else
     l.insert(l.begin(), this);
-  if (FHandle) SetWindowPos(FHandle, TopMost ? HWND_TOP : HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  if (FHandle)
+    SetWindowPos(FHandle, TopMost ? HWND_TOP : HWND_BOTTOM, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 void TWinControl::SetTextInternal(std::string_view Value) {
@@ -1241,7 +1276,8 @@ void TWinControl::WndProc(TMessage& M) {
       break;
     case WM_NCHITTEST:
       TControl::WndProc(M);
-      if (M.Result == HTTRANSPARENT && ControlAtPos(ScreenToClient(M.Pos()), false)) M.Result = HTCLIENT;
+      if (M.Result == HTTRANSPARENT && ControlAtPos(ScreenToClient(M.Pos()), false))
+        M.Result = HTCLIENT;
       return;
     case WM_MOUSEMOVE:
     case WM_LBUTTONDOWN:
@@ -1394,7 +1430,8 @@ void TWinControl::Dispatch(TMessage& M) {
     case CN_CHAR: {
       M.Result = 1;
       TCustomForm* form = GetParentForm(this);
-      if ((Perform(WM_GETDLGCODE) & DLGC_WANTCHARS) == 0 && form && form->Perform(CM_DIALOGCHAR, M.WParam, M.LParam) != 0)
+      if ((Perform(WM_GETDLGCODE) & DLGC_WANTCHARS) == 0 && form &&
+          form->Perform(CM_DIALOGCHAR, M.WParam, M.LParam) != 0)
         return;
       M.Result = 0;
       return;
@@ -1424,7 +1461,8 @@ void TWinControl::Dispatch(TMessage& M) {
       return;
     }
     case WM_SETCURSOR: {
-      if (static_cast<SHORT>(M.LParamLo()) == HTCLIENT && reinterpret_cast<HWND>(M.WParam) == FHandle) {
+      if (static_cast<SHORT>(M.LParamLo()) == HTCLIENT &&
+          reinterpret_cast<HWND>(M.WParam) == FHandle) {
         TCursor cur = Screen->Cursor();
         if (cur == crDefault) {
           TPoint p;
@@ -1451,8 +1489,8 @@ void TWinControl::Dispatch(TMessage& M) {
     case CM_SHOWINGCHANGED:
       if (FHandle)
         SetWindowPos(FHandle, nullptr, 0, 0, 0, 0,
-                     (FShowing ? SWP_SHOWWINDOW : SWP_HIDEWINDOW) | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER |
-                         SWP_NOACTIVATE);
+                     (FShowing ? SWP_SHOWWINDOW : SWP_HIDEWINDOW) | SWP_NOMOVE | SWP_NOSIZE |
+                         SWP_NOZORDER | SWP_NOACTIVATE);
       return;
     case CM_VISIBLECHANGED:
       if (!FVisible && FParent) {
@@ -1485,7 +1523,8 @@ void TWinControl::Dispatch(TMessage& M) {
 
 void TWinControl::DefaultHandler(TMessage& M) {
   if (FHandle) {
-    M.Result = CallWindowProc(FDefWndProc ? FDefWndProc : &DefWindowProc, FHandle, M.Msg, M.WParam, M.LParam);
+    M.Result = CallWindowProc(FDefWndProc ? FDefWndProc : &DefWindowProc, FHandle, M.Msg, M.WParam,
+                              M.LParam);
     return;
   }
   TControl::DefaultHandler(M);
@@ -1545,9 +1584,11 @@ void TWinControl::DoExit() {
   if (OnExit) OnExit(this);
 }
 
-// --- TGraphicControl -------------------------------------------------------------------------------
+// --- TGraphicControl
+// -------------------------------------------------------------------------------
 
-TGraphicControl::TGraphicControl(TComponent* AOwner) : TControl(AOwner), FCanvas(std::make_unique<TCanvas>()) {}
+TGraphicControl::TGraphicControl(TComponent* AOwner)
+    : TControl(AOwner), FCanvas(std::make_unique<TCanvas>()) {}
 
 TGraphicControl::~TGraphicControl() = default;
 
@@ -1591,9 +1632,11 @@ void TGraphicControl::Dispatch(TMessage& M) {
   TControl::Dispatch(M);
 }
 
-// --- TCustomControl --------------------------------------------------------------------------------
+// --- TCustomControl
+// --------------------------------------------------------------------------------
 
-TCustomControl::TCustomControl(TComponent* AOwner) : TWinControl(AOwner), FCanvas(std::make_unique<TCanvas>()) {}
+TCustomControl::TCustomControl(TComponent* AOwner)
+    : TWinControl(AOwner), FCanvas(std::make_unique<TCanvas>()) {}
 
 TCustomControl::~TCustomControl() {
   // the window goes before the canvas that may point into its pixels
@@ -1618,7 +1661,8 @@ TCanvas* TCustomControl::Canvas() {
   return FCanvas.get();
 }
 
-void LtPaintThroughCanvas(TCanvas& Canvas, HDC DC, bool& Painting, const std::function<void()>& Paint) {
+void LtPaintThroughCanvas(TCanvas& Canvas, HDC DC, bool& Painting,
+                          const std::function<void()>& Paint) {
   Canvas.AdoptDC(*DC);
   Painting = true;
   try {

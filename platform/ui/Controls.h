@@ -132,13 +132,14 @@ constexpr TCursor crHelp = -20;
 constexpr TCursor crHandPoint = -21;
 constexpr TCursor crSizeAll = -22;
 
-using TMouseEvent = std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
+using TMouseEvent =
+    std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
 using TMouseMoveEvent = std::function<void(TObject* Sender, TShiftState Shift, int X, int Y)>;
 using TKeyEvent = std::function<void(TObject* Sender, WORD& Key, TShiftState Shift)>;
 // Key is a Unicode code point (control characters for Enter 13, Esc 27, Backspace 8, Ctrl+letter).
 using TKeyPressEvent = std::function<void(TObject* Sender, char32_t& Key)>;
-using TMouseWheelEvent =
-    std::function<void(TObject* Sender, TShiftState Shift, int WheelDelta, TPoint MousePos, bool& Handled)>;
+using TMouseWheelEvent = std::function<void(TObject* Sender, TShiftState Shift, int WheelDelta,
+                                            TPoint MousePos, bool& Handled)>;
 
 TShiftState KeysToShiftState(WORD Keys);
 TShiftState KeyDataToShiftState(LPARAM KeyData);
@@ -372,7 +373,8 @@ class TWinControl : public TControl {
   int TabOrder() const;
   void SetTabOrder(int v);
   // The next control in tab order after CurControl (nullptr: from the start).
-  TWinControl* FindNextControl(TWinControl* CurControl, bool GoForward, bool CheckTabStop, bool CheckParent);
+  TWinControl* FindNextControl(TWinControl* CurControl, bool GoForward, bool CheckTabStop,
+                               bool CheckParent);
   void SelectNext(TWinControl* CurControl, bool GoForward, bool CheckTabStop);
   bool Showing() const { return FShowing; }
   bool DoubleBuffered() const { return FDoubleBuffered; }
@@ -472,7 +474,8 @@ class TGraphicControl : public TControl {
 
 // Paints through a control's own canvas on DC's surface: the canvas keeps its pen, brush and font
 // between paints and lets go of the surface afterwards, also when Paint throws.
-void LtPaintThroughCanvas(TCanvas& Canvas, HDC DC, bool& Painting, const std::function<void()>& Paint);
+void LtPaintThroughCanvas(TCanvas& Canvas, HDC DC, bool& Painting,
+                          const std::function<void()>& Paint);
 
 class TCustomControl : public TWinControl {
  public:

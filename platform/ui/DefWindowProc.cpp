@@ -39,10 +39,13 @@ void DefaultNcPaint(Win w) {
     in.Inflate(2, 2);
     c->FillSolidRect(TRect(in.Left, in.Top, in.Right, in.Top + 1), ColorToRGB(clBtnShadow));
     c->FillSolidRect(TRect(in.Left, in.Top, in.Left + 1, in.Bottom), ColorToRGB(clBtnShadow));
-    c->FillSolidRect(TRect(in.Left, in.Bottom - 1, in.Right, in.Bottom), ColorToRGB(clBtnHighlight));
+    c->FillSolidRect(TRect(in.Left, in.Bottom - 1, in.Right, in.Bottom),
+                     ColorToRGB(clBtnHighlight));
     c->FillSolidRect(TRect(in.Right - 1, in.Top, in.Right, in.Bottom), ColorToRGB(clBtnHighlight));
-    c->FillSolidRect(TRect(in.Left + 1, in.Top + 1, in.Right - 1, in.Top + 2), ColorToRGB(cl3DDkShadow));
-    c->FillSolidRect(TRect(in.Left + 1, in.Top + 1, in.Left + 2, in.Bottom - 1), ColorToRGB(cl3DDkShadow));
+    c->FillSolidRect(TRect(in.Left + 1, in.Top + 1, in.Right - 1, in.Top + 2),
+                     ColorToRGB(cl3DDkShadow));
+    c->FillSolidRect(TRect(in.Left + 1, in.Top + 1, in.Left + 2, in.Bottom - 1),
+                     ColorToRGB(cl3DDkShadow));
     border -= 2;
   }
   if (border > 0 || caption > 0) {
@@ -85,7 +88,8 @@ LRESULT DefHitTest(Win w, TPoint s) {
   int border, caption;
   NcMetrics(w->Style, w->ExStyle, border, caption);
   if (w->Style & WS_THICKFRAME && !w->Zoomed) {
-    bool l = p.X < border, rr = p.X >= r.Right - border, t = p.Y < border, b = p.Y >= r.Bottom - border;
+    bool l = p.X < border, rr = p.X >= r.Right - border, t = p.Y < border,
+         b = p.Y >= r.Bottom - border;
     if (t && l) return HTTOPLEFT;
     if (t && rr) return HTTOPRIGHT;
     if (b && l) return HTBOTTOMLEFT;
@@ -144,14 +148,21 @@ void MoveSizeLoop(Win w, int edge) {
         auto clampDim = [](int v, int lo, int hi) { return std::max(lo, std::min(v, hi)); };
         int wdt = clampDim(r.Width(), mmi.ptMinTrackSize.X, mmi.ptMaxTrackSize.X);
         int hgt = clampDim(r.Height(), mmi.ptMinTrackSize.Y, mmi.ptMaxTrackSize.Y);
-        if (left) r.Left = r.Right - wdt; else r.Right = r.Left + wdt;
-        if (topE) r.Top = r.Bottom - hgt; else r.Bottom = r.Top + hgt;
+        if (left)
+          r.Left = r.Right - wdt;
+        else
+          r.Right = r.Left + wdt;
+        if (topE)
+          r.Top = r.Bottom - hgt;
+        else
+          r.Bottom = r.Top + hgt;
         last = pt;
         SendMessage(top, WM_SIZING, static_cast<WPARAM>(edge), reinterpret_cast<LPARAM>(&r));
       }
       if (!Alive(top)) break;
       if (r != cur) {
-        SetWindowPos(top, nullptr, r.Left, r.Top, r.Width(), r.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
+        SetWindowPos(top, nullptr, r.Left, r.Top, r.Width(), r.Height(),
+                     SWP_NOZORDER | SWP_NOACTIVATE);
         if (!Alive(top)) break;
         GetWindowRect(top, &cur);
       }
@@ -159,7 +170,8 @@ void MoveSizeLoop(Win w, int edge) {
     }
     if (m.message == WM_LBUTTONUP || m.message == WM_NCLBUTTONUP) break;
     if (m.message == WM_KEYDOWN && m.wParam == VK_ESCAPE) {
-      SetWindowPos(top, nullptr, orig.Left, orig.Top, orig.Width(), orig.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
+      SetWindowPos(top, nullptr, orig.Left, orig.Top, orig.Width(), orig.Height(),
+                   SWP_NOZORDER | SWP_NOACTIVATE);
       break;
     }
     if (m.message == WM_RBUTTONDOWN || m.message == WM_LBUTTONDOWN || m.message == WM_MOUSEMOVE ||
@@ -213,7 +225,8 @@ LRESULT DefWindowProc(HWND hWnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
     case WM_ERASEBKGND: {
       if (Wnd->Cls->Background == clNone) return 0;
       auto* dc = reinterpret_cast<HDC>(WParam);
-      dc->FillSolidRect(TRect(0, 0, Wnd->Client.Width(), Wnd->Client.Height()), ColorToRGB(Wnd->Cls->Background));
+      dc->FillSolidRect(TRect(0, 0, Wnd->Client.Width(), Wnd->Client.Height()),
+                        ColorToRGB(Wnd->Cls->Background));
       return 1;
     }
     case WM_SETTEXT: {
@@ -257,16 +270,18 @@ LRESULT DefWindowProc(HWND hWnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
     }
     case WM_NCLBUTTONDOWN: {
       LRESULT hit = static_cast<LRESULT>(WParam);
-      if (hit == HTCAPTION) SendMessage(Wnd, WM_SYSCOMMAND, SC_MOVE + 2, LParam);
+      if (hit == HTCAPTION)
+        SendMessage(Wnd, WM_SYSCOMMAND, SC_MOVE + 2, LParam);
       else if (hit >= HTLEFT && hit <= HTBOTTOMRIGHT) {
-        static const int edges[] = {WMSZ_LEFT, WMSZ_RIGHT, WMSZ_TOP, WMSZ_TOPLEFT, WMSZ_TOPRIGHT, WMSZ_BOTTOM,
-                                    WMSZ_BOTTOMLEFT, WMSZ_BOTTOMRIGHT};
+        static const int edges[] = {WMSZ_LEFT,     WMSZ_RIGHT,  WMSZ_TOP,        WMSZ_TOPLEFT,
+                                    WMSZ_TOPRIGHT, WMSZ_BOTTOM, WMSZ_BOTTOMLEFT, WMSZ_BOTTOMRIGHT};
         SendMessage(Wnd, WM_SYSCOMMAND, SC_SIZE + edges[hit - HTLEFT], LParam);
       }
       return 0;
     }
     case WM_NCLBUTTONDBLCLK:
-      if (static_cast<LRESULT>(WParam) == HTCAPTION && (Wnd->Style & WS_MAXIMIZEBOX) && (Wnd->Style & WS_CAPTION))
+      if (static_cast<LRESULT>(WParam) == HTCAPTION && (Wnd->Style & WS_MAXIMIZEBOX) &&
+          (Wnd->Style & WS_CAPTION))
         SendMessage(Wnd, WM_SYSCOMMAND, Wnd->Zoomed ? SC_RESTORE : SC_MAXIMIZE, 0);
       return 0;
     case WM_MOUSEACTIVATE:
@@ -285,13 +300,27 @@ LRESULT DefWindowProc(HWND hWnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
       switch (hit) {
         case HTCLIENT:
           if (reinterpret_cast<HWND>(WParam) != Wnd) return FALSE;
-          SetCursor(Wnd->Cls->Cursor ? Wnd->Cls->Cursor : LtCursorOfShape(static_cast<int>(S::Arrow)));
+          SetCursor(Wnd->Cls->Cursor ? Wnd->Cls->Cursor
+                                     : LtCursorOfShape(static_cast<int>(S::Arrow)));
           return TRUE;
-        case HTLEFT: case HTRIGHT: s = S::SizeWE; break;
-        case HTTOP: case HTBOTTOM: s = S::SizeNS; break;
-        case HTTOPLEFT: case HTBOTTOMRIGHT: s = S::SizeNWSE; break;
-        case HTTOPRIGHT: case HTBOTTOMLEFT: s = S::SizeNESW; break;
-        default: break;
+        case HTLEFT:
+        case HTRIGHT:
+          s = S::SizeWE;
+          break;
+        case HTTOP:
+        case HTBOTTOM:
+          s = S::SizeNS;
+          break;
+        case HTTOPLEFT:
+        case HTBOTTOMRIGHT:
+          s = S::SizeNWSE;
+          break;
+        case HTTOPRIGHT:
+        case HTBOTTOMLEFT:
+          s = S::SizeNESW;
+          break;
+        default:
+          break;
       }
       if (reinterpret_cast<HWND>(WParam) != Wnd) return FALSE;
       SetCursor(LtCursorOfShape(static_cast<int>(s)));
@@ -305,9 +334,11 @@ LRESULT DefWindowProc(HWND hWnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
     case WM_WINDOWPOSCHANGED: {
       auto* wp = reinterpret_cast<WINDOWPOS*>(LParam);
       if (!(wp->flags & SWP_NOMOVE))
-        SendMessage(Wnd, WM_MOVE, 0, MAKELPARAM(Wnd->Rc.Left + Wnd->Client.Left, Wnd->Rc.Top + Wnd->Client.Top));
+        SendMessage(Wnd, WM_MOVE, 0,
+                    MAKELPARAM(Wnd->Rc.Left + Wnd->Client.Left, Wnd->Rc.Top + Wnd->Client.Top));
       if (!(wp->flags & SWP_NOSIZE) && Alive(Wnd))
-        SendMessage(Wnd, WM_SIZE, Wnd->Zoomed ? SIZE_MAXIMIZED : (Wnd->Iconic ? SIZE_MINIMIZED : SIZE_RESTORED),
+        SendMessage(Wnd, WM_SIZE,
+                    Wnd->Zoomed ? SIZE_MAXIMIZED : (Wnd->Iconic ? SIZE_MINIMIZED : SIZE_RESTORED),
                     MAKELPARAM(Wnd->Client.Width(), Wnd->Client.Height()));
       return 0;
     }
@@ -316,8 +347,10 @@ LRESULT DefWindowProc(HWND hWnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
       if (IsTop(Wnd) && (Wnd->Style & WS_THICKFRAME) && !(wp->flags & SWP_NOSIZE) && !Wnd->Zoomed) {
         MINMAXINFO mmi;
         GetMinMax(Wnd, mmi);
-        wp->cx = std::clamp(wp->cx, mmi.ptMinTrackSize.X, std::max(mmi.ptMinTrackSize.X, mmi.ptMaxTrackSize.X));
-        wp->cy = std::clamp(wp->cy, mmi.ptMinTrackSize.Y, std::max(mmi.ptMinTrackSize.Y, mmi.ptMaxTrackSize.Y));
+        wp->cx = std::clamp(wp->cx, mmi.ptMinTrackSize.X,
+                            std::max(mmi.ptMinTrackSize.X, mmi.ptMaxTrackSize.X));
+        wp->cy = std::clamp(wp->cy, mmi.ptMinTrackSize.Y,
+                            std::max(mmi.ptMinTrackSize.Y, mmi.ptMaxTrackSize.Y));
       }
       return 0;
     }

@@ -2,7 +2,8 @@
 
 #include "platform/gfx/TextDraw.h"
 
-// --- TLabel ----------------------------------------------------------------------------------------
+// --- TLabel
+// ----------------------------------------------------------------------------------------
 
 TLabel::TLabel(TComponent* AOwner) : TGraphicControl(AOwner) {
   SetControlStyle(ControlStyle() + csOpaque + csReplicatable);
@@ -50,9 +51,11 @@ void TLabel::Paint() {
   DrawText(c, Caption(), r, TextFormat());
 }
 
-// --- TImage ----------------------------------------------------------------------------------------
+// --- TImage
+// ----------------------------------------------------------------------------------------
 
-TImage::TImage(TComponent* AOwner) : TGraphicControl(AOwner), FPicture(std::make_unique<TPicture>()) {
+TImage::TImage(TComponent* AOwner)
+    : TGraphicControl(AOwner), FPicture(std::make_unique<TPicture>()) {
   SetControlStyle(ControlStyle() + csReplicatable);
   SetBounds(0, 0, 105, 105);
   FPicture->OnChange = [this](TObject*) { Invalidate(); };

@@ -22,21 +22,32 @@ TScreen* ScreenInstance() {
 
 }  // namespace
 
-TApplication* TApplicationRef::operator->() const { return AppInstance(); }
-TApplicationRef::operator TApplication*() const { return AppInstance(); }
-TScreen* TScreenRef::operator->() const { return ScreenInstance(); }
-TScreenRef::operator TScreen*() const { return ScreenInstance(); }
+TApplication* TApplicationRef::operator->() const {
+  return AppInstance();
+}
+TApplicationRef::operator TApplication*() const {
+  return AppInstance();
+}
+TScreen* TScreenRef::operator->() const {
+  return ScreenInstance();
+}
+TScreenRef::operator TScreen*() const {
+  return ScreenInstance();
+}
 const TApplicationRef Application;
 const TScreenRef Screen;
 
-// --- TCustomForm -----------------------------------------------------------------------------------
+// --- TCustomForm
+// -----------------------------------------------------------------------------------
 
-TCustomForm::TCustomForm(TComponent* AOwner) : TWinControl(AOwner), FCanvas(std::make_unique<TCanvas>()) {
+TCustomForm::TCustomForm(TComponent* AOwner)
+    : TWinControl(AOwner), FCanvas(std::make_unique<TCanvas>()) {
   FVisible = false;
   FColor = clBtnFace;
   FBrush.SetColor(FColor);
   FParentFont = false;
-  FControlStyle = TControlStyle{csAcceptsControls, csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks};
+  FControlStyle =
+      TControlStyle{csAcceptsControls, csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks};
   FWidth = 320;
   FHeight = 240;
   Application->AddForm(this);
@@ -76,8 +87,10 @@ void TCustomForm::Free() {
 }
 
 void TCustomForm::Release() {
-  if (HandleAllocated()) PostMessage(Handle(), CM_RELEASE, 0, 0);
-  else Free();
+  if (HandleAllocated())
+    PostMessage(Handle(), CM_RELEASE, 0, 0);
+  else
+    Free();
 }
 
 void TCustomForm::DoCreate() {
@@ -230,7 +243,8 @@ void TCustomForm::SetActiveControl(TWinControl* Control) {
 }
 
 void TCustomForm::FocusControl(TWinControl* Control) {
-  if (!Control || !Control->CanFocus()) throw EInvalidOperation("Cannot focus a disabled or invisible window");
+  if (!Control || !Control->CanFocus())
+    throw EInvalidOperation("Cannot focus a disabled or invisible window");
   FActiveControl = Control;
   ::SetFocus(Control->Handle());
 }
@@ -245,12 +259,14 @@ bool TCustomForm::SetFocusedControl(TWinControl* Control) {
 
 void TCustomForm::ControlDestroying(TWinControl* Control) {
   if (!Control) return;
-  bool focusInside = Control->HandleAllocated() && (GetFocus() == Control->Handle() || IsChild(Control->Handle(), GetFocus()));
+  bool focusInside = Control->HandleAllocated() &&
+                     (GetFocus() == Control->Handle() || IsChild(Control->Handle(), GetFocus()));
   if (FActiveControl && Control->ContainsControl(FActiveControl)) FActiveControl = nullptr;
   if (FFocusedControl && Control->ContainsControl(FFocusedControl)) FFocusedControl = nullptr;
   if (Screen->ActiveControl() && Control->ContainsControl(Screen->ActiveControl()))
     Screen->SetActiveControlInternal(nullptr);
-  if (focusInside && HandleAllocated() && !Destroying() && IsWindowVisible(FHandle)) ::SetFocus(FHandle);
+  if (focusInside && HandleAllocated() && !Destroying() && IsWindowVisible(FHandle))
+    ::SetFocus(FHandle);
 }
 
 void TCustomForm::ForgetControl(TWinControl* Control) {
@@ -279,7 +295,8 @@ void TCustomForm::ApplyPosition() {
       break;
     case poMainFormCenter:
     case poOwnerFormCenter: {
-      TCustomForm* ref = FPosition == poOwnerFormCenter ? dynamic_cast<TCustomForm*>(Owner()) : Application->MainForm();
+      TCustomForm* ref = FPosition == poOwnerFormCenter ? dynamic_cast<TCustomForm*>(Owner())
+                                                        : Application->MainForm();
       if (ref && ref != this && ref->HandleAllocated()) {
         ::GetWindowRect(ref->Handle(), &area);
       } else {
@@ -348,7 +365,8 @@ void TCustomForm::Close() {
 }
 
 TModalResult TCustomForm::ShowModal() {
-  if (FVisible || !FEnabled || FModal) throw EInvalidOperation("Cannot make a visible window modal");
+  if (FVisible || !FEnabled || FModal)
+    throw EInvalidOperation("Cannot make a visible window modal");
   if (HWND cap = GetCapture()) {
     SendMessage(cap, WM_CANCELMODE, 0, 0);
     ReleaseCapture();
@@ -373,7 +391,8 @@ TModalResult TCustomForm::ShowModal() {
       SetWindowPos(own, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     for (HWND w : disabled)
       if (IsWindow(w)) EnableWindow(w, TRUE);
-    if (prevActive && IsWindow(prevActive) && IsWindowVisible(prevActive)) SetActiveWindow(prevActive);
+    if (prevActive && IsWindow(prevActive) && IsWindowVisible(prevActive))
+      SetActiveWindow(prevActive);
     FModal = false;
   };
   TModalResult result = mrCancel;
@@ -496,7 +515,8 @@ void TCustomForm::Dispatch(TMessage& M) {
   TWinControl::Dispatch(M);
 }
 
-// --- TApplication ---------------------------------------------------------------------------------
+// --- TApplication
+// ---------------------------------------------------------------------------------
 
 TApplication::TApplication(TComponent* AOwner) : TComponent(AOwner) {
   LtSetMessageFilter([this](MSG& m) {
@@ -535,9 +555,10 @@ HWND TApplication::Handle() {
     RegisterClass(&nc);
     registered = true;
   }
-  FHandle = CreateWindowEx(0, "TApplication", FTitle.c_str(),
-                           WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX,
-                           Screen->Width() / 2, Screen->Height() / 2, 0, 0, nullptr, 0, nullptr, nullptr);
+  FHandle =
+      CreateWindowEx(0, "TApplication", FTitle.c_str(),
+                     WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX,
+                     Screen->Width() / 2, Screen->Height() / 2, 0, 0, nullptr, 0, nullptr, nullptr);
   if (FHandle) SetWindowLong(FHandle, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(FObjectInstance));
   return FHandle;
 }
@@ -589,12 +610,16 @@ void TApplication::SetTitle(std::string_view Value) {
   if (FHandle && IsWindow(FHandle)) SetWindowText(FHandle, FTitle.c_str());
 }
 
-void TApplication::AddForm(TCustomForm* F) { FForms.push_back(F); }
+void TApplication::AddForm(TCustomForm* F) {
+  FForms.push_back(F);
+}
 void TApplication::RemoveForm(TCustomForm* F) {
   FForms.erase(std::remove(FForms.begin(), FForms.end(), F), FForms.end());
   ControlDestroyed(F);
 }
-void TApplication::AddEvents(TApplicationEvents* E) { FEvents.push_back(E); }
+void TApplication::AddEvents(TApplicationEvents* E) {
+  FEvents.push_back(E);
+}
 void TApplication::RemoveEvents(TApplicationEvents* E) {
   FEvents.erase(std::remove(FEvents.begin(), FEvents.end(), E), FEvents.end());
 }
@@ -606,7 +631,8 @@ void TApplication::ControlDestroyed(TControl* C) {
 }
 
 void TApplication::TrackMouse(const MSG& Msg) {
-  if (Msg.message != WM_MOUSEMOVE && Msg.message != WM_NCMOUSEMOVE && Msg.message != WM_MOUSELEAVE) return;
+  if (Msg.message != WM_MOUSEMOVE && Msg.message != WM_NCMOUSEMOVE && Msg.message != WM_MOUSELEAVE)
+    return;
   TControl* c = nullptr;
   if (Msg.message != WM_MOUSELEAVE) {
     TPoint p;
@@ -632,10 +658,17 @@ constexpr int kHintBelowPointer = 20;
 
 bool EndsHint(UINT Msg) {
   switch (Msg) {
-    case WM_LBUTTONDOWN: case WM_RBUTTONDOWN: case WM_MBUTTONDOWN:
-    case WM_LBUTTONDBLCLK: case WM_RBUTTONDBLCLK: case WM_MBUTTONDBLCLK:
-    case WM_NCLBUTTONDOWN: case WM_NCRBUTTONDOWN: case WM_NCMBUTTONDOWN:
-    case WM_KEYDOWN: case WM_SYSKEYDOWN:
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDBLCLK:
+    case WM_MBUTTONDBLCLK:
+    case WM_NCLBUTTONDOWN:
+    case WM_NCRBUTTONDOWN:
+    case WM_NCMBUTTONDOWN:
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
       return true;
     default:
       return false;
@@ -661,7 +694,8 @@ void TApplication::CancelHint() {
 void TApplication::HintMouseChanged(TControl* Control) {
   if (FHintWindow && Control == FHintWindow) return;
   CancelHint();
-  if (!FShowHint || !Control || !Control->ShowHint() || GetShortHint(Control->Hint()).empty()) return;
+  if (!FShowHint || !Control || !Control->ShowHint() || GetShortHint(Control->Hint()).empty())
+    return;
   FHintControl = Control;
   SetTimer(Handle(), kHintShowTimer, static_cast<UINT>(FHintPause), nullptr);
 }
@@ -713,7 +747,8 @@ bool TApplication::IsKeyMsg(MSG& Msg) {
 bool TApplication::ProcessMessage(MSG& Msg) {
   TrackMouse(Msg);
   // A press or a key ends the hint; it shows again only on another control.
-  if (EndsHint(Msg.message) && (FHintControl || (FHintWindow && FHintWindow->Active()))) CancelHint();
+  if (EndsHint(Msg.message) && (FHintControl || (FHintWindow && FHintWindow->Active())))
+    CancelHint();
   bool handled = false;
   if (OnMessage) OnMessage(Msg, handled);
   if (!handled) {
@@ -799,7 +834,8 @@ void TApplication::Restore() {
 
 void TApplication::BringToFront() {
   HWND w = nullptr;
-  if (Screen->ActiveForm() && Screen->ActiveForm()->HandleAllocated()) w = Screen->ActiveForm()->Handle();
+  if (Screen->ActiveForm() && Screen->ActiveForm()->HandleAllocated())
+    w = Screen->ActiveForm()->Handle();
   if (!w && FMainForm && FMainForm->HandleAllocated()) w = FMainForm->Handle();
   if (w && IsWindowVisible(w)) SetForegroundWindow(w);
 }
@@ -836,7 +872,9 @@ void TApplication::HandleException(TObject* Sender) {
 
 void TApplication::ShowException(const std::exception& E) {
   std::string msg = E.what();
-  if (!msg.empty() && msg.back() > ' ' && msg.back() != '.' && static_cast<unsigned char>(msg.back()) < 0x80) msg += '.';
+  if (!msg.empty() && msg.back() > ' ' && msg.back() != '.' &&
+      static_cast<unsigned char>(msg.back()) < 0x80)
+    msg += '.';
   MessageBox(msg, FTitle.empty() ? std::string("Error") : FTitle, MB_OK | MB_ICONSTOP);
 }
 
@@ -851,9 +889,12 @@ TApplicationEvents::TApplicationEvents(TComponent* AOwner) : TComponent(AOwner) 
   Application->AddEvents(this);
 }
 
-TApplicationEvents::~TApplicationEvents() { Application->RemoveEvents(this); }
+TApplicationEvents::~TApplicationEvents() {
+  Application->RemoveEvents(this);
+}
 
-// --- TScreen ---------------------------------------------------------------------------------------
+// --- TScreen
+// ---------------------------------------------------------------------------------------
 
 TScreen::TScreen(TComponent* AOwner) : TComponent(AOwner) {
   NONCLIENTMETRICS ncm;
@@ -864,9 +905,15 @@ TScreen::TScreen(TComponent* AOwner) : TComponent(AOwner) {
   FHintFont.SetHeight(ncm.lfStatusFont.lfHeight);
 }
 
-int TScreen::Width() { return GetSystemMetrics(SM_CXSCREEN); }
-int TScreen::Height() { return GetSystemMetrics(SM_CYSCREEN); }
-TRect TScreen::DesktopRect() { return TRect(0, 0, Width(), Height()); }
+int TScreen::Width() {
+  return GetSystemMetrics(SM_CXSCREEN);
+}
+int TScreen::Height() {
+  return GetSystemMetrics(SM_CYSCREEN);
+}
+TRect TScreen::DesktopRect() {
+  return TRect(0, 0, Width(), Height());
+}
 TRect TScreen::WorkAreaRect() {
   TRect r;
   SystemParametersInfo(SPI_GETWORKAREA, 0, &r, 0);
@@ -879,29 +926,69 @@ HCURSOR TScreen::Cursors(TCursor Index) {
   using S = LtCursorShape;
   S s = S::Arrow;
   switch (Index) {
-    case crNone: s = S::Hidden; break;
-    case crCross: s = S::Cross; break;
-    case crIBeam: s = S::IBeam; break;
-    case crSizeNESW: s = S::SizeNESW; break;
-    case crSizeNS: s = S::SizeNS; break;
-    case crSizeNWSE: s = S::SizeNWSE; break;
-    case crSizeWE: s = S::SizeWE; break;
-    case crUpArrow: s = S::UpArrow; break;
-    case crHourGlass: case crSQLWait: s = S::Wait; break;
-    case crDrag: case crMultiDrag: s = S::Drag; break;
-    case crNoDrop: case crNo: s = S::No; break;
-    case crHSplit: s = S::HSplit; break;
-    case crVSplit: s = S::VSplit; break;
-    case crAppStart: s = S::AppStarting; break;
-    case crHelp: s = S::Help; break;
-    case crHandPoint: s = S::Hand; break;
-    case crSizeAll: s = S::SizeAll; break;
-    default: break;
+    case crNone:
+      s = S::Hidden;
+      break;
+    case crCross:
+      s = S::Cross;
+      break;
+    case crIBeam:
+      s = S::IBeam;
+      break;
+    case crSizeNESW:
+      s = S::SizeNESW;
+      break;
+    case crSizeNS:
+      s = S::SizeNS;
+      break;
+    case crSizeNWSE:
+      s = S::SizeNWSE;
+      break;
+    case crSizeWE:
+      s = S::SizeWE;
+      break;
+    case crUpArrow:
+      s = S::UpArrow;
+      break;
+    case crHourGlass:
+    case crSQLWait:
+      s = S::Wait;
+      break;
+    case crDrag:
+    case crMultiDrag:
+      s = S::Drag;
+      break;
+    case crNoDrop:
+    case crNo:
+      s = S::No;
+      break;
+    case crHSplit:
+      s = S::HSplit;
+      break;
+    case crVSplit:
+      s = S::VSplit;
+      break;
+    case crAppStart:
+      s = S::AppStarting;
+      break;
+    case crHelp:
+      s = S::Help;
+      break;
+    case crHandPoint:
+      s = S::Hand;
+      break;
+    case crSizeAll:
+      s = S::SizeAll;
+      break;
+    default:
+      break;
   }
   return LtCursorOfShape(static_cast<int>(s));
 }
 
-void TScreen::SetCursors(TCursor Index, HCURSOR Cursor) { FCursors[Index] = Cursor; }
+void TScreen::SetCursors(TCursor Index, HCURSOR Cursor) {
+  FCursors[Index] = Cursor;
+}
 
 void TScreen::SetCursor(TCursor Value) {
   if (FCursor == Value) return;
@@ -909,20 +996,24 @@ void TScreen::SetCursor(TCursor Value) {
   if (Value != crDefault) ::SetCursor(Cursors(Value));
 }
 
-int TScreen::FormCount() const { return static_cast<int>(Application->Forms().size()); }
+int TScreen::FormCount() const {
+  return static_cast<int>(Application->Forms().size());
+}
 TCustomForm* TScreen::Forms(int Index) const {
   const auto& f = Application->Forms();
   if (Index < 0 || Index >= static_cast<int>(f.size())) return nullptr;
   return f[Index];
 }
 
-// --- the plain message box -------------------------------------------------------------------------
+// --- the plain message box
+// -------------------------------------------------------------------------
 
 namespace {
 
 class TLtBoxButton : public TGraphicControl {
  public:
-  TLtBoxButton(TComponent* AOwner, const std::string& Caption, int Result) : TGraphicControl(AOwner), FResult(Result) {
+  TLtBoxButton(TComponent* AOwner, const std::string& Caption, int Result)
+      : TGraphicControl(AOwner), FResult(Result) {
     SetCaption(Caption);
     SetBounds(0, 0, 75, 23);
   }
@@ -972,19 +1063,39 @@ int LtMessageBox(HWND, const std::string& Text, const std::string& Caption, UINT
   };
   std::vector<Btn> buttons;
   switch (Flags & 0xF) {
-    case MB_OKCANCEL: buttons = {{"确定", IDOK}, {"取消", IDCANCEL}}; break;
-    case MB_ABORTRETRYIGNORE: buttons = {{"中止", IDABORT}, {"重试", IDRETRY}, {"忽略", IDIGNORE}}; break;
-    case MB_YESNOCANCEL: buttons = {{"是", IDYES}, {"否", IDNO}, {"取消", IDCANCEL}}; break;
-    case MB_YESNO: buttons = {{"是", IDYES}, {"否", IDNO}}; break;
-    case MB_RETRYCANCEL: buttons = {{"重试", IDRETRY}, {"取消", IDCANCEL}}; break;
-    default: buttons = {{"确定", IDOK}}; break;
+    case MB_OKCANCEL:
+      buttons = {{"确定", IDOK}, {"取消", IDCANCEL}};
+      break;
+    case MB_ABORTRETRYIGNORE:
+      buttons = {{"中止", IDABORT}, {"重试", IDRETRY}, {"忽略", IDIGNORE}};
+      break;
+    case MB_YESNOCANCEL:
+      buttons = {{"是", IDYES}, {"否", IDNO}, {"取消", IDCANCEL}};
+      break;
+    case MB_YESNO:
+      buttons = {{"是", IDYES}, {"否", IDNO}};
+      break;
+    case MB_RETRYCANCEL:
+      buttons = {{"重试", IDRETRY}, {"取消", IDCANCEL}};
+      break;
+    default:
+      buttons = {{"确定", IDOK}};
+      break;
   }
   uintptr_t iconId = 0;
   switch (Flags & 0xF0) {
-    case MB_ICONHAND: iconId = IDI_HAND; break;
-    case MB_ICONQUESTION: iconId = IDI_QUESTION; break;
-    case MB_ICONEXCLAMATION: iconId = IDI_EXCLAMATION; break;
-    case MB_ICONASTERISK: iconId = IDI_ASTERISK; break;
+    case MB_ICONHAND:
+      iconId = IDI_HAND;
+      break;
+    case MB_ICONQUESTION:
+      iconId = IDI_QUESTION;
+      break;
+    case MB_ICONEXCLAMATION:
+      iconId = IDI_EXCLAMATION;
+      break;
+    case MB_ICONASTERISK:
+      iconId = IDI_ASTERISK;
+      break;
   }
   auto* form = new TLtMessageForm(nullptr);
   form->AfterConstruction();
@@ -1032,7 +1143,8 @@ int LtMessageBox(HWND, const std::string& Text, const std::string& Caption, UINT
     if (Key == VK_ESCAPE) form->SetModalResult(form->FCancelResult);
   };
   form->OnCloseQuery = [form](TObject*, bool&) {
-    if (form->ModalResult() == mrCancel && form->FCancelResult != IDCANCEL) form->SetModalResult(form->FCancelResult);
+    if (form->ModalResult() == mrCancel && form->FCancelResult != IDCANCEL)
+      form->SetModalResult(form->FCancelResult);
   };
   if (iconId) MessageBeep(Flags & 0xF0);
   int r = IDCANCEL;

@@ -55,7 +55,9 @@ bool NextMessage(MSG& m, bool remove, bool allowTimers = true) {
     uint64_t now = Now();
     size_t best = g.Timers.size();
     for (size_t i = 0; i < g.Timers.size(); ++i)
-      if (g.Timers[i].Due <= now && (best == g.Timers.size() || g.Timers[i].Due < g.Timers[best].Due)) best = i;
+      if (g.Timers[i].Due <= now &&
+          (best == g.Timers.size() || g.Timers[i].Due < g.Timers[best].Due))
+        best = i;
     if (best < g.Timers.size()) {
       TimerRec& t = g.Timers[best];
       m = MakeMsg(t.Wnd, WM_TIMER, t.Id, reinterpret_cast<LPARAM>(t.Proc));
@@ -189,15 +191,21 @@ LRESULT DispatchMessage(const MSG* Msg) {
   return SendMessage(Msg->hwnd, Msg->message, Msg->wParam, Msg->lParam);
 }
 
-DWORD GetMessageTime() { return G().Current.time; }
+DWORD GetMessageTime() {
+  return G().Current.time;
+}
 DWORD GetMessagePos() {
   TPoint p = G().Current.pt;
   return static_cast<DWORD>(MAKELPARAM(p.X, p.Y));
 }
 
-void LtSetMessageFilter(LtMessageFilter Filter) { G().Filter = std::move(Filter); }
+void LtSetMessageFilter(LtMessageFilter Filter) {
+  G().Filter = std::move(Filter);
+}
 
-void LtSetIdleHandler(LtIdleHandler Handler) { IdleHandler() = std::move(Handler); }
+void LtSetIdleHandler(LtIdleHandler Handler) {
+  IdleHandler() = std::move(Handler);
+}
 void LtRunIdle() {
   if (IdleHandler()) IdleHandler()();
 }
@@ -206,8 +214,10 @@ bool LtProcessMessage(bool* Quit) {
   MSG m;
   if (!PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) return false;
   if (m.message == WM_QUIT) {
-    if (Quit) *Quit = true;
-    else G().Quit = true, G().QuitCode = static_cast<int>(m.wParam);
+    if (Quit)
+      *Quit = true;
+    else
+      G().Quit = true, G().QuitCode = static_cast<int>(m.wParam);
     return true;
   }
   if (G().Filter && G().Filter(m)) return true;
@@ -275,4 +285,6 @@ BOOL KillTimer(HWND Wnd, UINT_PTR IDEvent) {
   return TRUE;
 }
 
-DWORD GetTickCount() { return static_cast<DWORD>(Now()); }
+DWORD GetTickCount() {
+  return static_cast<DWORD>(Now());
+}

@@ -25,7 +25,9 @@ TPool& Pool() {
   return pool;
 }
 
-size_t BytesOf(const TBitmap& B) { return static_cast<size_t>(B.Width()) * B.Height() * 4; }
+size_t BytesOf(const TBitmap& B) {
+  return static_cast<size_t>(B.Width()) * B.Height() * 4;
+}
 
 void GiveBack(HWND, UINT, UINT_PTR, DWORD) {
   TPool& pool = Pool();

@@ -12,8 +12,10 @@ constexpr UINT_PTR kCaretTimer = 0x7E01;
 constexpr UINT kBlinkMs = 530;
 
 char32_t ApplyCase(char32_t c, TEditCharCase cc) {
-  if (cc == ecUpperCase && c < 0x10000) return static_cast<char32_t>(std::towupper(static_cast<wint_t>(c)));
-  if (cc == ecLowerCase && c < 0x10000) return static_cast<char32_t>(std::towlower(static_cast<wint_t>(c)));
+  if (cc == ecUpperCase && c < 0x10000)
+    return static_cast<char32_t>(std::towupper(static_cast<wint_t>(c)));
+  if (cc == ecLowerCase && c < 0x10000)
+    return static_cast<char32_t>(std::towlower(static_cast<wint_t>(c)));
   return c;
 }
 }  // namespace
@@ -28,12 +30,16 @@ TCustomEdit::TCustomEdit(TComponent* AOwner) : TWinControl(AOwner) {
   FHeight = 21;
 }
 
-TCustomEdit::~TCustomEdit() { DestroyHandle(); }
+TCustomEdit::~TCustomEdit() {
+  DestroyHandle();
+}
 
 void TCustomEdit::CreateParams(TCreateParams& P) {
   TWinControl::CreateParams(P);
   P.Style |= ES_AUTOHSCROLL | WS_TABSTOP;
-  P.Style |= FEditAlignment == taCenter ? ES_CENTER : FEditAlignment == taRightJustify ? ES_RIGHT : ES_LEFT;
+  P.Style |= FEditAlignment == taCenter         ? ES_CENTER
+             : FEditAlignment == taRightJustify ? ES_RIGHT
+                                                : ES_LEFT;
   if (FPasswordChar) P.Style |= ES_PASSWORD;
   if (FReadOnly) P.Style |= ES_READONLY;
   if (!FHideSelection) P.Style |= ES_NOHIDESEL;
@@ -43,7 +49,8 @@ void TCustomEdit::CreateParams(TCreateParams& P) {
   P.WindowClass.hCursor = LoadCursor(nullptr, IDC_IBEAM);
 }
 
-// --- text and selection ----------------------------------------------------------------------------
+// --- text and selection
+// ----------------------------------------------------------------------------
 
 const std::string& TCustomEdit::GetText() {
   FTextCache = Utf32ToUtf8(FEditText);
@@ -65,8 +72,12 @@ void TCustomEdit::SetTextInternal(std::string_view Value) {
   Change();
 }
 
-int TCustomEdit::SelStart() const { return std::min(FAnchor, FCaret); }
-int TCustomEdit::SelLength() const { return std::abs(FCaret - FAnchor); }
+int TCustomEdit::SelStart() const {
+  return std::min(FAnchor, FCaret);
+}
+int TCustomEdit::SelLength() const {
+  return std::abs(FCaret - FAnchor);
+}
 
 void TCustomEdit::SetSelStart(int Value) {
   int n = static_cast<int>(FEditText.size());
@@ -81,19 +92,36 @@ void TCustomEdit::SetSelLength(int Value) {
 }
 
 std::string TCustomEdit::SelText() const {
-  return Utf32ToUtf8(FEditText.substr(static_cast<size_t>(SelStart()), static_cast<size_t>(SelLength())));
+  return Utf32ToUtf8(
+      FEditText.substr(static_cast<size_t>(SelStart()), static_cast<size_t>(SelLength())));
 }
 
-void TCustomEdit::SetSelText(const std::string& Value) { ReplaceSelection(Utf8ToUtf32(Value), false); }
+void TCustomEdit::SetSelText(const std::string& Value) {
+  ReplaceSelection(Utf8ToUtf32(Value), false);
+}
 
-void TCustomEdit::SelectAll() { SetSel(0, static_cast<int>(FEditText.size())); }
-void TCustomEdit::ClearSelection() { Perform(WM_CLEAR); }
-void TCustomEdit::CopyToClipboard() { Perform(WM_COPY); }
-void TCustomEdit::CutToClipboard() { Perform(WM_CUT); }
-void TCustomEdit::PasteFromClipboard() { Perform(WM_PASTE); }
-void TCustomEdit::Undo() { Perform(WM_UNDO); }
+void TCustomEdit::SelectAll() {
+  SetSel(0, static_cast<int>(FEditText.size()));
+}
+void TCustomEdit::ClearSelection() {
+  Perform(WM_CLEAR);
+}
+void TCustomEdit::CopyToClipboard() {
+  Perform(WM_COPY);
+}
+void TCustomEdit::CutToClipboard() {
+  Perform(WM_CUT);
+}
+void TCustomEdit::PasteFromClipboard() {
+  Perform(WM_PASTE);
+}
+void TCustomEdit::Undo() {
+  Perform(WM_UNDO);
+}
 
-void TCustomEdit::SetMaxLength(int Value) { FMaxLength = std::max(0, Value); }
+void TCustomEdit::SetMaxLength(int Value) {
+  FMaxLength = std::max(0, Value);
+}
 
 void TCustomEdit::SetPasswordChar(char32_t Value) {
   if (FPasswordChar == Value) return;
@@ -106,7 +134,8 @@ void TCustomEdit::SetReadOnly(bool Value) {
   FReadOnly = Value;
   if (HandleAllocated()) {
     LONG_PTR st = GetWindowLong(FHandle, GWL_STYLE);
-    SetWindowLong(FHandle, GWL_STYLE, Value ? (st | ES_READONLY) : (st & ~static_cast<LONG_PTR>(ES_READONLY)));
+    SetWindowLong(FHandle, GWL_STYLE,
+                  Value ? (st | ES_READONLY) : (st & ~static_cast<LONG_PTR>(ES_READONLY)));
   }
 }
 
@@ -199,7 +228,9 @@ int TCustomEdit::PosFromX(int X) {
     else
       hi = mid;
   }
-  if (lo > 0 && std::abs(X - (base + PrefixWidth(lo - 1))) <= std::abs(X - (base + PrefixWidth(lo)))) return lo - 1;
+  if (lo > 0 &&
+      std::abs(X - (base + PrefixWidth(lo - 1))) <= std::abs(X - (base + PrefixWidth(lo))))
+    return lo - 1;
   return lo;
 }
 
@@ -296,7 +327,8 @@ void TCustomEdit::StartBlink() {
   FCaretOn = true;
 }
 
-// --- painting --------------------------------------------------------------------------------------
+// --- painting
+// --------------------------------------------------------------------------------------
 
 void TCustomEdit::PaintEdit(HDC DC) {
   TRect client = ClientRect();
@@ -319,7 +351,8 @@ void TCustomEdit::PaintEdit(HDC DC) {
     int x0 = base + LtTextWidth(inst, std::u32string_view(d).substr(0, static_cast<size_t>(from)));
     int x1 = base + LtTextWidth(inst, std::u32string_view(d).substr(0, static_cast<size_t>(to)));
     if (selected) DC->FillSolidRect(TRect(x0, r.Top, x1, r.Top + lineH), ColorToRGB(clHighlight));
-    LtDrawTextLine(*DC, x0, r.Top, Utf32ToUtf8(d.substr(static_cast<size_t>(from), static_cast<size_t>(to - from))),
+    LtDrawTextLine(*DC, x0, r.Top,
+                   Utf32ToUtf8(d.substr(static_cast<size_t>(from), static_cast<size_t>(to - from))),
                    *Font(), color);
   };
   int n = static_cast<int>(d.size());
@@ -331,18 +364,21 @@ void TCustomEdit::PaintEdit(HDC DC) {
     run(0, n, fg, false);
   }
   if (focused && FCaretOn && s == e) {
-    int cx = base + LtTextWidth(inst, std::u32string_view(d).substr(0, static_cast<size_t>(FCaret)));
+    int cx =
+        base + LtTextWidth(inst, std::u32string_view(d).substr(0, static_cast<size_t>(FCaret)));
     cx = std::clamp(cx, r.Left, std::max(r.Left, r.Right - 1));
     DC->FillSolidRect(TRect(cx, r.Top, cx + 1, r.Top + lineH), fg);
   }
   DC->RestoreDC(saved);
 }
 
-// --- the edit window's behaviour --------------------------------------------------------------------
+// --- the edit window's behaviour
+// --------------------------------------------------------------------
 
 void TCustomEdit::DefaultHandler(TMessage& M) {
   int n = static_cast<int>(FEditText.size());
-  bool readOnly = HandleAllocated() ? (GetWindowLong(FHandle, GWL_STYLE) & ES_READONLY) != 0 : FReadOnly;
+  bool readOnly =
+      HandleAllocated() ? (GetWindowLong(FHandle, GWL_STYLE) & ES_READONLY) != 0 : FReadOnly;
   switch (M.Msg) {
     case WM_PAINT: {
       PAINTSTRUCT ps;
@@ -520,7 +556,8 @@ void TCustomEdit::DefaultHandler(TMessage& M) {
           }
           return;
       }
-      if (c < 32 || c == 127) return;  // Enter, Esc, Tab and other control characters insert nothing
+      if (c < 32 || c == 127)
+        return;  // Enter, Esc, Tab and other control characters insert nothing
       if (readOnly) {
         MessageBeep(0);
         return;

@@ -47,14 +47,16 @@ std::shared_ptr<Chain> Find(HWND Wnd) {
 // Hooks removed while a message was running through the list leave it once nothing runs.
 void Compact(Chain& c) {
   if (c.Running > 0) return;
-  c.Hooks.erase(std::remove_if(c.Hooks.begin(), c.Hooks.end(), [](const auto& h) { return h->Removed; }),
-                c.Hooks.end());
+  c.Hooks.erase(
+      std::remove_if(c.Hooks.begin(), c.Hooks.end(), [](const auto& h) { return h->Removed; }),
+      c.Hooks.end());
 }
 
 // Puts the original procedure back once the list is empty, if the list is still what the window
 // calls; otherwise somebody chained over it and needs it to reach the original procedure.
 void ReleaseIfEmpty(HWND Wnd, const std::shared_ptr<Chain>& c) {
-  bool empty = std::all_of(c->Hooks.begin(), c->Hooks.end(), [](const auto& h) { return h->Removed; });
+  bool empty =
+      std::all_of(c->Hooks.begin(), c->Hooks.end(), [](const auto& h) { return h->Removed; });
   if (!empty) return;
   if (reinterpret_cast<WNDPROC>(GetWindowLong(Wnd, GWL_WNDPROC)) != &SubclassWndProc) return;
   SetWindowLong(Wnd, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(c->Original));
@@ -63,11 +65,12 @@ void ReleaseIfEmpty(HWND Wnd, const std::shared_ptr<Chain>& c) {
 
 // Runs the first hook after `After` (nullptr: from the top) that is still installed, or the
 // original procedure after the last one.
-LRESULT RunFrom(HWND Wnd, const std::shared_ptr<Chain>& c, const Hook* After, UINT Msg, WPARAM WParam,
-                LPARAM LParam) {
+LRESULT RunFrom(HWND Wnd, const std::shared_ptr<Chain>& c, const Hook* After, UINT Msg,
+                WPARAM WParam, LPARAM LParam) {
   size_t i = 0;
   if (After) {
-    auto at = std::find_if(c->Hooks.begin(), c->Hooks.end(), [&](const auto& h) { return h.get() == After; });
+    auto at = std::find_if(c->Hooks.begin(), c->Hooks.end(),
+                           [&](const auto& h) { return h.get() == After; });
     i = at == c->Hooks.end() ? c->Hooks.size() : static_cast<size_t>(at - c->Hooks.begin()) + 1;
   }
   for (; i < c->Hooks.size(); ++i) {
@@ -121,8 +124,9 @@ BOOL SetWindowSubclass(HWND Wnd, SUBCLASSPROC Proc, UINT_PTR Id, DWORD_PTR RefDa
 BOOL RemoveWindowSubclass(HWND Wnd, SUBCLASSPROC Proc, UINT_PTR Id) {
   std::shared_ptr<Chain> c = Find(Wnd);
   if (!c) return FALSE;
-  auto it = std::find_if(c->Hooks.begin(), c->Hooks.end(),
-                         [&](const auto& h) { return !h->Removed && h->Proc == Proc && h->Id == Id; });
+  auto it = std::find_if(c->Hooks.begin(), c->Hooks.end(), [&](const auto& h) {
+    return !h->Removed && h->Proc == Proc && h->Id == Id;
+  });
   if (it == c->Hooks.end()) return FALSE;
   (*it)->Removed = true;
   Compact(*c);

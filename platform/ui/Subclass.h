@@ -14,8 +14,8 @@
 
 #include "platform/ui/Windows.h"
 
-using SUBCLASSPROC = LRESULT (*)(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam, UINT_PTR IdSubclass,
-                                 DWORD_PTR RefData);
+using SUBCLASSPROC = LRESULT (*)(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam,
+                                 UINT_PTR IdSubclass, DWORD_PTR RefData);
 
 // Adds the hook (Proc, Id) to the window, or gives an existing one new RefData. False for a window
 // that does not exist or a null procedure.

@@ -37,7 +37,9 @@ void Over(Rgba& dst, const Rgba& src, double cov) {
   dst.a = outA;
 }
 
-bool InCircle(double x, double y, double cx, double cy, double r) { return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r; }
+bool InCircle(double x, double y, double cx, double cy, double r) {
+  return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r;
+}
 
 bool InTriangle(double x, double y) {
   // apex (16, 2), base (1, 29)-(31, 29) in 32-unit space
@@ -60,10 +62,12 @@ bool Glyph(uintptr_t id, double x, double y) {
     case IDI_EXCLAMATION:
       return (x >= 14.5 && x <= 17.5 && y >= 9 && y <= 21) || InCircle(x, y, 16, 25, 1.9);
     case IDI_HAND:
-      return InSegment(x, y, 10.5, 10.5, 21.5, 21.5, 3.2) || InSegment(x, y, 21.5, 10.5, 10.5, 21.5, 3.2);
+      return InSegment(x, y, 10.5, 10.5, 21.5, 21.5, 3.2) ||
+             InSegment(x, y, 21.5, 10.5, 10.5, 21.5, 3.2);
     case IDI_ASTERISK:
       return (x >= 14.3 && x <= 17.7 && y >= 13 && y <= 25) || InCircle(x, y, 16, 8.5, 2.1) ||
-             (x >= 12.5 && x <= 17.7 && y >= 13 && y <= 15) || (x >= 12.5 && x <= 19.5 && y >= 23.5 && y <= 25.5);
+             (x >= 12.5 && x <= 17.7 && y >= 13 && y <= 15) ||
+             (x >= 12.5 && x <= 19.5 && y >= 23.5 && y <= 25.5);
     case IDI_QUESTION: {
       bool arc = InCircle(x, y, 16, 12, 6.5) && !InCircle(x, y, 16, 12, 3.4) && !(y > 12 && x < 16);
       return arc || (x >= 14.3 && x <= 17.7 && y >= 16 && y <= 21) || InCircle(x, y, 16, 25, 2);
@@ -78,11 +82,22 @@ std::unique_ptr<TBitmap> Render(uintptr_t id, int size) {
   double scale = size / 32.0;
   Rgba body{0, 0, 0, 1}, glyph{1, 1, 1, 1};
   switch (id) {
-    case IDI_EXCLAMATION: body = {1.0, 0.82, 0.10, 1}; glyph = {0, 0, 0, 1}; break;
-    case IDI_HAND: body = {0.85, 0.10, 0.10, 1}; break;
-    case IDI_ASTERISK: body = {0.12, 0.38, 0.85, 1}; break;
-    case IDI_QUESTION: body = {0.12, 0.38, 0.85, 1}; break;
-    default: body = {0.25, 0.45, 0.75, 1}; break;
+    case IDI_EXCLAMATION:
+      body = {1.0, 0.82, 0.10, 1};
+      glyph = {0, 0, 0, 1};
+      break;
+    case IDI_HAND:
+      body = {0.85, 0.10, 0.10, 1};
+      break;
+    case IDI_ASTERISK:
+      body = {0.12, 0.38, 0.85, 1};
+      break;
+    case IDI_QUESTION:
+      body = {0.12, 0.38, 0.85, 1};
+      break;
+    default:
+      body = {0.25, 0.45, 0.75, 1};
+      break;
   }
   Rgba edge{body.r * 0.6, body.g * 0.6, body.b * 0.6, 1};
   for (int y = 0; y < size; ++y) {
@@ -95,12 +110,21 @@ std::unique_ptr<TBitmap> Render(uintptr_t id, int size) {
                return InTriangle(a, (b - 29) * 27.0 / 24.5 + 29) && b < 28 && a > 2.8 && a < 29.2;
              }));
       } else if (id == IDI_HAND || id == IDI_ASTERISK || id == IDI_QUESTION) {
-        Over(px, edge, Coverage(x, y, scale, [](double a, double b) { return InCircle(a, b, 16, 16, 15); }));
-        Over(px, body, Coverage(x, y, scale, [](double a, double b) { return InCircle(a, b, 16, 16, 13.8); }));
+        Over(px, edge,
+             Coverage(x, y, scale, [](double a, double b) { return InCircle(a, b, 16, 16, 15); }));
+        Over(px, body, Coverage(x, y, scale, [](double a, double b) {
+               return InCircle(a, b, 16, 16, 13.8);
+             }));
       } else {
-        Over(px, edge, Coverage(x, y, scale, [](double a, double b) { return a >= 2 && a <= 30 && b >= 4 && b <= 28; }));
-        Over(px, {1, 1, 1, 1}, Coverage(x, y, scale, [](double a, double b) { return a >= 3 && a <= 29 && b >= 9 && b <= 27; }));
-        Over(px, body, Coverage(x, y, scale, [](double a, double b) { return a >= 3 && a <= 29 && b >= 5 && b <= 8; }));
+        Over(px, edge, Coverage(x, y, scale, [](double a, double b) {
+               return a >= 2 && a <= 30 && b >= 4 && b <= 28;
+             }));
+        Over(px, {1, 1, 1, 1}, Coverage(x, y, scale, [](double a, double b) {
+               return a >= 3 && a <= 29 && b >= 9 && b <= 27;
+             }));
+        Over(px, body, Coverage(x, y, scale, [](double a, double b) {
+               return a >= 3 && a <= 29 && b >= 5 && b <= 8;
+             }));
       }
       Over(px, glyph, Coverage(x, y, scale, [id](double a, double b) { return Glyph(id, a, b); }));
       row[x * 4 + 0] = static_cast<uint8_t>(std::lround(px.b * 255));

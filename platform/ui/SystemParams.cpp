@@ -12,31 +12,70 @@ int GetSystemMetrics(int Index) {
   TRect scr = BE() ? BE()->ScreenRect() : TRect(0, 0, 1280, 1024);
   TRect wa = BE() ? BE()->WorkArea() : TRect(0, 0, 1280, 994);
   switch (Index) {
-    case SM_CXSCREEN: return scr.Width();
-    case SM_CYSCREEN: return scr.Height();
-    case SM_CXVSCROLL: case SM_CYHSCROLL: return 16;
-    case SM_CYCAPTION: return 19;
-    case SM_CXBORDER: case SM_CYBORDER: return 1;
-    case SM_CXFIXEDFRAME: case SM_CYFIXEDFRAME: return 3;
-    case SM_CXICON: case SM_CYICON: case SM_CXCURSOR: case SM_CYCURSOR: return 32;
-    case SM_CYMENU: return 19;
-    case SM_CXFULLSCREEN: return wa.Width();
-    case SM_CYFULLSCREEN: return wa.Height() - 19;
-    case SM_MOUSEPRESENT: case SM_MOUSEWHEELPRESENT: case SM_CMONITORS: return 1;
-    case SM_SWAPBUTTON: return 0;
-    case SM_CXMIN: return 112;
-    case SM_CYMIN: return 27;
-    case SM_CXSIZE: case SM_CYSIZE: return 18;
-    case SM_CXFRAME: case SM_CYFRAME: return 4;
-    case SM_CXDOUBLECLK: case SM_CYDOUBLECLK: return 4;
-    case SM_CXEDGE: case SM_CYEDGE: return 2;
-    case SM_CXSMICON: case SM_CYSMICON: return 16;
-    case SM_CYSMCAPTION: return 16;
-    case SM_CXMAXIMIZED: return wa.Width() + 8;
-    case SM_CYMAXIMIZED: return wa.Height() + 8;
-    case SM_CXDRAG: case SM_CYDRAG: return 4;
-    case SM_CXVIRTUALSCREEN: return scr.Width();
-    case SM_CYVIRTUALSCREEN: return scr.Height();
+    case SM_CXSCREEN:
+      return scr.Width();
+    case SM_CYSCREEN:
+      return scr.Height();
+    case SM_CXVSCROLL:
+    case SM_CYHSCROLL:
+      return 16;
+    case SM_CYCAPTION:
+      return 19;
+    case SM_CXBORDER:
+    case SM_CYBORDER:
+      return 1;
+    case SM_CXFIXEDFRAME:
+    case SM_CYFIXEDFRAME:
+      return 3;
+    case SM_CXICON:
+    case SM_CYICON:
+    case SM_CXCURSOR:
+    case SM_CYCURSOR:
+      return 32;
+    case SM_CYMENU:
+      return 19;
+    case SM_CXFULLSCREEN:
+      return wa.Width();
+    case SM_CYFULLSCREEN:
+      return wa.Height() - 19;
+    case SM_MOUSEPRESENT:
+    case SM_MOUSEWHEELPRESENT:
+    case SM_CMONITORS:
+      return 1;
+    case SM_SWAPBUTTON:
+      return 0;
+    case SM_CXMIN:
+      return 112;
+    case SM_CYMIN:
+      return 27;
+    case SM_CXSIZE:
+    case SM_CYSIZE:
+      return 18;
+    case SM_CXFRAME:
+    case SM_CYFRAME:
+      return 4;
+    case SM_CXDOUBLECLK:
+    case SM_CYDOUBLECLK:
+      return 4;
+    case SM_CXEDGE:
+    case SM_CYEDGE:
+      return 2;
+    case SM_CXSMICON:
+    case SM_CYSMICON:
+      return 16;
+    case SM_CYSMCAPTION:
+      return 16;
+    case SM_CXMAXIMIZED:
+      return wa.Width() + 8;
+    case SM_CYMAXIMIZED:
+      return wa.Height() + 8;
+    case SM_CXDRAG:
+    case SM_CYDRAG:
+      return 4;
+    case SM_CXVIRTUALSCREEN:
+      return scr.Width();
+    case SM_CYVIRTUALSCREEN:
+      return scr.Height();
   }
   return 0;
 }
@@ -79,9 +118,13 @@ BOOL MessageBeep(UINT Type) {
   return TRUE;
 }
 
-BOOL Beep(DWORD, DWORD) { return MessageBeep(0xFFFFFFFF); }
+BOOL Beep(DWORD, DWORD) {
+  return MessageBeep(0xFFFFFFFF);
+}
 
-HICON LoadIcon(HINSTANCE, uintptr_t IconName) { return LtSystemIcon(IconName); }
+HICON LoadIcon(HINSTANCE, uintptr_t IconName) {
+  return LtSystemIcon(IconName);
+}
 
 BOOL Shell_NotifyIcon(DWORD Message, NOTIFYICONDATA* D) {
   State& g = G();

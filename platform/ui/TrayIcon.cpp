@@ -50,7 +50,9 @@ void TTrayIcon::SetVisible(bool Value) {
     RemoveIcon();
 }
 
-bool TTrayIcon::Docked() const { return FShown && LtTrayAvailable(); }
+bool TTrayIcon::Docked() const {
+  return FShown && LtTrayAvailable();
+}
 
 void TTrayIcon::UpdateIcon() {
   if (!FVisible) return;
@@ -59,7 +61,7 @@ void TTrayIcon::UpdateIcon() {
   data.uID = 1;
   data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
   data.uCallbackMessage = WM_TRAYNOTIFY;
-  data.hIcon = !FIcon.Empty()                ? &FIcon
+  data.hIcon = !FIcon.Empty()                  ? &FIcon
                : !Application->Icon()->Empty() ? Application->Icon()
                                                : LoadIcon(nullptr, IDI_APPLICATION);
   CopyTip(data.szTip, TipText());
@@ -69,7 +71,9 @@ void TTrayIcon::UpdateIcon() {
   FShown = true;
 }
 
-std::string TTrayIcon::TipText() const { return FHint.empty() ? Application->Title() : FHint; }
+std::string TTrayIcon::TipText() const {
+  return FHint.empty() ? Application->Title() : FHint;
+}
 
 void TTrayIcon::RemoveIcon() {
   if (!FShown) return;

@@ -38,7 +38,8 @@ template <int... I>
 std::array<WNDPROC, sizeof...(I)> MakeSlotTable(std::integer_sequence<int, I...>) {
   return {&SlotProc<I>...};
 }
-const std::array<WNDPROC, kSlots> kSlotProcs = MakeSlotTable(std::make_integer_sequence<int, kSlots>{});
+const std::array<WNDPROC, kSlots> kSlotProcs =
+    MakeSlotTable(std::make_integer_sequence<int, kSlots>{});
 
 }  // namespace
 
@@ -153,8 +154,11 @@ HWND AllocateHWnd(TWndMethod Method) {
     wc.lpfnWndProc = &DefWindowProc;
     RegisterClass(&wc);
   }
-  Win w = CreateWindowEx(WS_EX_TOOLWINDOW, "TPUtilWindow", "", WS_POPUP, 0, 0, 0, 0, HWND_MESSAGE, 0, nullptr, nullptr);
-  if (w && Method) SetWindowLong(w, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(MakeObjectInstance(std::move(Method))));
+  Win w = CreateWindowEx(WS_EX_TOOLWINDOW, "TPUtilWindow", "", WS_POPUP, 0, 0, 0, 0, HWND_MESSAGE,
+                         0, nullptr, nullptr);
+  if (w && Method)
+    SetWindowLong(w, GWL_WNDPROC,
+                  reinterpret_cast<LONG_PTR>(MakeObjectInstance(std::move(Method))));
   return w;
 }
 

@@ -96,7 +96,8 @@ UINT ButtonMsg(int button, bool down, bool dbl, bool nc) {
 bool MouseMessageFor(Win target, LRESULT hit, UINT clientMsg, WPARAM keys, TPoint s, MSG& out) {
   bool nc = hit != HTCLIENT && G().Capture != target;
   if (nc) {
-    UINT m = clientMsg == WM_MOUSEMOVE ? WM_NCMOUSEMOVE : clientMsg - WM_LBUTTONDOWN + WM_NCLBUTTONDOWN;
+    UINT m =
+        clientMsg == WM_MOUSEMOVE ? WM_NCMOUSEMOVE : clientMsg - WM_LBUTTONDOWN + WM_NCLBUTTONDOWN;
     out = MakeMsg(target, m, static_cast<WPARAM>(hit), PointToLParam(s));
   } else {
     TPoint c = s - ClientOriginScreen(target);
@@ -123,7 +124,8 @@ bool ConvertInput(const RawInput& in, MSG& out) {
       }
       if (hit == HTERROR) return false;
       if (!g.Capture) {
-        SendMessage(t, WM_SETCURSOR, reinterpret_cast<WPARAM>(t.H), MAKELPARAM(static_cast<int>(hit), WM_MOUSEMOVE));
+        SendMessage(t, WM_SETCURSOR, reinterpret_cast<WPARAM>(t.H),
+                    MAKELPARAM(static_cast<int>(hit), WM_MOUSEMOVE));
         if (!Alive(t)) return false;
       }
       return MouseMessageFor(t, hit, WM_MOUSEMOVE, KeyStateBits(), in.Pt, out);
@@ -155,10 +157,13 @@ bool ConvertInput(const RawInput& in, MSG& out) {
       if (in.Down) {
         Win top = TopOf(t);
         if (top != g.Active || !g.AppActive) {
-          LRESULT ma = SendMessage(t, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(top.H),
-                                   MAKELPARAM(static_cast<int>(hit), nc ? clientDown - WM_LBUTTONDOWN + WM_NCLBUTTONDOWN : clientDown));
+          LRESULT ma = SendMessage(
+              t, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(top.H),
+              MAKELPARAM(static_cast<int>(hit),
+                         nc ? clientDown - WM_LBUTTONDOWN + WM_NCLBUTTONDOWN : clientDown));
           if (!Alive(t)) return false;
-          if ((ma == MA_ACTIVATE || ma == MA_ACTIVATEANDEAT || ma == 0) && !(top->ExStyle & WS_EX_NOACTIVATE)) {
+          if ((ma == MA_ACTIVATE || ma == MA_ACTIVATEANDEAT || ma == 0) &&
+              !(top->ExStyle & WS_EX_NOACTIVATE)) {
             SetActiveInternal(top, WA_CLICKACTIVE);
             if (!Alive(t)) return false;
           }
@@ -180,9 +185,11 @@ bool ConvertInput(const RawInput& in, MSG& out) {
           g.ClickPt = in.Pt;
           g.ClickNc = nc;
         }
-        return MouseMessageFor(t, hit, ButtonMsg(in.Btn, true, dbl, false), KeyStateBits(), in.Pt, out);
+        return MouseMessageFor(t, hit, ButtonMsg(in.Btn, true, dbl, false), KeyStateBits(), in.Pt,
+                               out);
       }
-      return MouseMessageFor(t, hit, ButtonMsg(in.Btn, false, false, false), KeyStateBits(), in.Pt, out);
+      return MouseMessageFor(t, hit, ButtonMsg(in.Btn, false, false, false), KeyStateBits(), in.Pt,
+                             out);
     }
     case RawInput::Wheel: {
       g.Cursor = in.Pt;
@@ -190,7 +197,8 @@ bool ConvertInput(const RawInput& in, MSG& out) {
       Win t = HitTest(in.Pt, hit);
       if (!t || hit == HTERROR) t = KeyTarget();
       if (!t) return false;
-      out = MakeMsg(t, WM_MOUSEWHEEL, MAKEWPARAM(static_cast<int>(KeyStateBits()), in.Value), PointToLParam(in.Pt));
+      out = MakeMsg(t, WM_MOUSEWHEEL, MAKEWPARAM(static_cast<int>(KeyStateBits()), in.Value),
+                    PointToLParam(in.Pt));
       return true;
     }
     case RawInput::Key: {
@@ -208,7 +216,8 @@ bool ConvertInput(const RawInput& in, MSG& out) {
       if (alt) lp |= 1u << 29;
       if (wasDown || in.Repeat) lp |= 1u << 30;
       if (!in.Down) lp |= (1u << 31) | (1u << 30);
-      out = MakeMsg(t, m, static_cast<WPARAM>(in.Value), static_cast<LPARAM>(static_cast<int32_t>(lp)));
+      out = MakeMsg(t, m, static_cast<WPARAM>(in.Value),
+                    static_cast<LPARAM>(static_cast<int32_t>(lp)));
       return true;
     }
     case RawInput::Char: {
@@ -295,7 +304,9 @@ void SetActiveInternal(Win w, int how) {
   g.Active = w;
   if (old && old != w) {
     SendMessage(old, WM_NCACTIVATE, FALSE, 0);
-    if (Alive(old)) SendMessage(old, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, old->Iconic), reinterpret_cast<LPARAM>(w.H));
+    if (Alive(old))
+      SendMessage(old, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, old->Iconic),
+                  reinterpret_cast<LPARAM>(w.H));
   }
   if (g.Active != w) return;  // a handler activated something else
   if (!w) {
@@ -338,13 +349,15 @@ HWND WindowFromPoint(TPoint s) {
 HWND ChildWindowFromPoint(HWND hParent, TPoint Client) {
   Win Parent = hParent;
   if (!Alive(Parent)) return nullptr;
-  if (!TRect(0, 0, Parent->Client.Width(), Parent->Client.Height()).Contains(Client)) return nullptr;
+  if (!TRect(0, 0, Parent->Client.Width(), Parent->Client.Height()).Contains(Client))
+    return nullptr;
   for (Win c : Parent->Children)
     if (c->Rc.Contains(Client)) return c;
   return Parent;
 }
 
-// --- activation, focus, capture -------------------------------------------------------------------
+// --- activation, focus, capture
+// -------------------------------------------------------------------
 
 HWND SetActiveWindow(HWND hWnd) {
   Win Wnd = hWnd;
@@ -355,9 +368,15 @@ HWND SetActiveWindow(HWND hWnd) {
   return old;
 }
 
-HWND GetActiveWindow() { return Alive(G().Active) ? G().Active : nullptr; }
-BOOL SetForegroundWindow(HWND Wnd) { return SetActiveWindow(Wnd) || G().Active == Wnd ? TRUE : FALSE; }
-HWND GetForegroundWindow() { return GetActiveWindow(); }
+HWND GetActiveWindow() {
+  return Alive(G().Active) ? G().Active : nullptr;
+}
+BOOL SetForegroundWindow(HWND Wnd) {
+  return SetActiveWindow(Wnd) || G().Active == Wnd ? TRUE : FALSE;
+}
+HWND GetForegroundWindow() {
+  return GetActiveWindow();
+}
 
 HWND SetFocus(HWND Wnd) {
   State& g = G();
@@ -378,11 +397,14 @@ HWND SetFocus(HWND Wnd) {
   }
   g.Focus = Wnd;
   if (old) SendMessage(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(Wnd), 0);
-  if (Wnd && g.Focus == Wnd && Alive(Wnd)) SendMessage(Wnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(old.H), 0);
+  if (Wnd && g.Focus == Wnd && Alive(Wnd))
+    SendMessage(Wnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(old.H), 0);
   return old;
 }
 
-HWND GetFocus() { return Alive(G().Focus) ? G().Focus : nullptr; }
+HWND GetFocus() {
+  return Alive(G().Focus) ? G().Focus : nullptr;
+}
 
 HWND SetCapture(HWND Wnd) {
   State& g = G();
@@ -403,7 +425,9 @@ BOOL ReleaseCapture() {
   return TRUE;
 }
 
-HWND GetCapture() { return Alive(G().Capture) ? G().Capture : nullptr; }
+HWND GetCapture() {
+  return Alive(G().Capture) ? G().Capture : nullptr;
+}
 
 BOOL GetCursorPos(TPoint* P) {
   if (!P) return FALSE;
@@ -421,7 +445,8 @@ BOOL SetCursorPos(int X, int Y) {
 // reported, so only the backend knows. Keys as of the input processed so far.
 SHORT GetAsyncKeyState(int vk) {
   for (int b = 0; b < 3; ++b)
-    if (vk == kButtonKeys[b] && BE()) return (BE()->PointerButtons() >> b) & 1u ? static_cast<SHORT>(0x8000) : 0;
+    if (vk == kButtonKeys[b] && BE())
+      return (BE()->PointerButtons() >> b) & 1u ? static_cast<SHORT>(0x8000) : 0;
   return GetKeyState(vk);
 }
 // The state as of the message being processed.
@@ -429,7 +454,9 @@ SHORT GetKeyState(int vk) {
   if (vk < 0 || vk > 255) return 0;
   return G().Keys[vk] ? static_cast<SHORT>(0x8000) : 0;
 }
-UINT GetDoubleClickTime() { return 500; }
+UINT GetDoubleClickTime() {
+  return 500;
+}
 
 HCURSOR LtCursorOfShape(int Shape) {
   static LtCursor cursors[static_cast<int>(LtCursorShape::Hidden) + 1];
@@ -442,26 +469,55 @@ HCURSOR LtCursorOfShape(int Shape) {
   return &cursors[Shape];
 }
 
-int LtCursorShapeOf(HCURSOR C) { return C ? C->Shape : static_cast<int>(LtCursorShape::Hidden); }
+int LtCursorShapeOf(HCURSOR C) {
+  return C ? C->Shape : static_cast<int>(LtCursorShape::Hidden);
+}
 
 HCURSOR LoadCursor(HINSTANCE, uintptr_t Name) {
   using S = LtCursorShape;
   S s = S::Arrow;
   switch (Name) {
-    case IDC_IBEAM: s = S::IBeam; break;
-    case IDC_WAIT: s = S::Wait; break;
-    case IDC_CROSS: s = S::Cross; break;
-    case IDC_UPARROW: s = S::UpArrow; break;
-    case IDC_SIZENWSE: s = S::SizeNWSE; break;
-    case IDC_SIZENESW: s = S::SizeNESW; break;
-    case IDC_SIZEWE: s = S::SizeWE; break;
-    case IDC_SIZENS: s = S::SizeNS; break;
-    case IDC_SIZEALL: s = S::SizeAll; break;
-    case IDC_NO: s = S::No; break;
-    case IDC_HAND: s = S::Hand; break;
-    case IDC_APPSTARTING: s = S::AppStarting; break;
-    case IDC_HELP: s = S::Help; break;
-    default: break;
+    case IDC_IBEAM:
+      s = S::IBeam;
+      break;
+    case IDC_WAIT:
+      s = S::Wait;
+      break;
+    case IDC_CROSS:
+      s = S::Cross;
+      break;
+    case IDC_UPARROW:
+      s = S::UpArrow;
+      break;
+    case IDC_SIZENWSE:
+      s = S::SizeNWSE;
+      break;
+    case IDC_SIZENESW:
+      s = S::SizeNESW;
+      break;
+    case IDC_SIZEWE:
+      s = S::SizeWE;
+      break;
+    case IDC_SIZENS:
+      s = S::SizeNS;
+      break;
+    case IDC_SIZEALL:
+      s = S::SizeAll;
+      break;
+    case IDC_NO:
+      s = S::No;
+      break;
+    case IDC_HAND:
+      s = S::Hand;
+      break;
+    case IDC_APPSTARTING:
+      s = S::AppStarting;
+      break;
+    case IDC_HELP:
+      s = S::Help;
+      break;
+    default:
+      break;
   }
   return LtCursorOfShape(static_cast<int>(s));
 }
@@ -474,4 +530,6 @@ HCURSOR SetCursor(HCURSOR C) {
   return old;
 }
 
-HCURSOR GetCursor() { return G().CurCursor; }
+HCURSOR GetCursor() {
+  return G().CurCursor;
+}

@@ -24,7 +24,8 @@ TRegion WindowShapeInParent(Win w) {
 TRegion VisibleRegion(Win w, bool ClientOnly) {
   if (!VisibleChain(w)) return {};
   TPoint off = OffsetInTop(w);
-  TRect r = ClientOnly ? w->Client.Offsetted(off.X, off.Y) : Bounds(off.X, off.Y, w->Rc.Width(), w->Rc.Height());
+  TRect r = ClientOnly ? w->Client.Offsetted(off.X, off.Y)
+                       : Bounds(off.X, off.Y, w->Rc.Width(), w->Rc.Height());
   TRegion rg(r);
   if (w->Region) {
     TRegion s = *w->Region;
@@ -142,7 +143,8 @@ HDC MakeDC(Win w, bool client, bool paint, const TRegion* limit) {
   if (client) off = off + w->Client.TopLeft();
   c->SetViewportOrg(off.X, off.Y);
   TRegion clip = VisibleRegion(w, client);
-  if (!client) clip = clip.Subtract(TRegion(w->Client.Offsetted(OffsetInTop(w).X, OffsetInTop(w).Y)));
+  if (!client)
+    clip = clip.Subtract(TRegion(w->Client.Offsetted(OffsetInTop(w).X, OffsetInTop(w).Y)));
   if (limit) clip = clip.Intersect(*limit);
   c->SetSystemClip(&clip);
   if (w->Cls->Background != clNone) c->Brush()->SetColor(w->Cls->Background);
@@ -189,7 +191,10 @@ BOOL ValidateRect(HWND hWnd, const TRect* Rect) {
 BOOL RedrawWindow(HWND hWnd, const TRect* Update, HRGN UpdateRgn, UINT Flags) {
   Win Wnd = hWnd;
   if (!Alive(Wnd)) return FALSE;
-  TRegion area = UpdateRgn ? *UpdateRgn : TRegion(Update ? *Update : TRect(0, 0, Wnd->Client.Width(), Wnd->Client.Height()));
+  TRegion area =
+      UpdateRgn
+          ? *UpdateRgn
+          : TRegion(Update ? *Update : TRect(0, 0, Wnd->Client.Width(), Wnd->Client.Height()));
   std::function<void(HWND, const TRegion&)> apply = [&](Win w, const TRegion& rg) {
     if (Flags & RDW_INVALIDATE) {
       AddUpdate(w, rg, (Flags & RDW_ERASE) != 0);
@@ -203,7 +208,8 @@ BOOL RedrawWindow(HWND hWnd, const TRect* Update, HRGN UpdateRgn, UINT Flags) {
       for (Win c : w->Children) {
         TRegion cr = rg;
         cr.Offset(-c->Rc.Left - c->Client.Left, -c->Rc.Top - c->Client.Top);
-        if (!cr.Intersect(TRect(-c->Client.Left, -c->Client.Top, c->Rc.Width(), c->Rc.Height())).IsEmpty()) {
+        if (!cr.Intersect(TRect(-c->Client.Left, -c->Client.Top, c->Rc.Width(), c->Rc.Height()))
+                 .IsEmpty()) {
           if (Flags & RDW_INVALIDATE) c->NcDirty = true;
           apply(c, cr);
         }
@@ -211,7 +217,8 @@ BOOL RedrawWindow(HWND hWnd, const TRect* Update, HRGN UpdateRgn, UINT Flags) {
     }
   };
   apply(Wnd, area);
-  if (Flags & RDW_UPDATENOW) UpdateWindow(Wnd);
+  if (Flags & RDW_UPDATENOW)
+    UpdateWindow(Wnd);
   else if (Flags & RDW_ERASENOW) {
     if (Wnd->NcDirty) {
       Wnd->NcDirty = false;
@@ -267,7 +274,8 @@ HDC BeginPaint(HWND hWnd, PAINTSTRUCT* Ps) {
   dev.Offset(off.X, off.Y);
   HDC dc = MakeDC(Wnd, true, true, &dev);
   BOOL fErase = FALSE;
-  if (erase) fErase = SendMessage(Wnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0) ? FALSE : TRUE;
+  if (erase)
+    fErase = SendMessage(Wnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0) ? FALSE : TRUE;
   if (Ps) {
     Ps->hdc = dc;
     Ps->fErase = fErase;
@@ -312,7 +320,9 @@ BOOL DrawIconEx(HDC DC, int X, int Y, HICON Icon, int Width, int Height) {
   return TRUE;
 }
 
-BOOL DrawIcon(HDC DC, int X, int Y, HICON Icon) { return DrawIconEx(DC, X, Y, Icon, 32, 32); }
+BOOL DrawIcon(HDC DC, int X, int Y, HICON Icon) {
+  return DrawIconEx(DC, X, Y, Icon, 32, 32);
+}
 
 void LtPresentAll() {
   if (!BE()) return;
@@ -331,4 +341,6 @@ const TBitmap* LtWindowPixels(HWND Wnd) {
   return t->Buffer.get();
 }
 
-const TRegion* LtWindowShape(HWND Wnd) { return Alive(Wnd) ? Win(Wnd)->Region.get() : nullptr; }
+const TRegion* LtWindowShape(HWND Wnd) {
+  return Alive(Wnd) ? Win(Wnd)->Region.get() : nullptr;
+}

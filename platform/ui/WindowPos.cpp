@@ -151,7 +151,8 @@ void GetMinMax(Win w, MINMAXINFO& mmi) {
   mmi.ptMinTrackSize = {(w->Style & WS_THICKFRAME) ? 112 : 0, (w->Style & WS_THICKFRAME) ? 27 : 0};
   mmi.ptMaxTrackSize = {wa.Width() + 2 * border + 100, wa.Height() + 2 * border + 100};
   TRect scr = BE() ? BE()->ScreenRect() : TRect(0, 0, 1280, 1024);
-  mmi.ptMaxTrackSize = {std::max(scr.Width() * 2, mmi.ptMaxTrackSize.X), std::max(scr.Height() * 2, mmi.ptMaxTrackSize.Y)};
+  mmi.ptMaxTrackSize = {std::max(scr.Width() * 2, mmi.ptMaxTrackSize.X),
+                        std::max(scr.Height() * 2, mmi.ptMaxTrackSize.Y)};
   SendMessage(w, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mmi));
 }
 
@@ -168,7 +169,8 @@ BOOL SetWindowPos(HWND hWnd, HWND InsertAfter, int X, int Y, int CX, int CY, UIN
   wp.flags = Flags;
   if (Flags & SWP_NOMOVE) wp.x = Wnd->Rc.Left, wp.y = Wnd->Rc.Top;
   if (Flags & SWP_NOSIZE) wp.cx = Wnd->Rc.Width(), wp.cy = Wnd->Rc.Height();
-  if (!(Flags & SWP_NOSENDCHANGING)) SendMessage(Wnd, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&wp));
+  if (!(Flags & SWP_NOSENDCHANGING))
+    SendMessage(Wnd, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&wp));
   if (!Alive(Wnd)) return FALSE;
   Flags = wp.flags;
   wp.cx = std::max(0, wp.cx);
@@ -188,7 +190,8 @@ BOOL SetWindowPos(HWND hWnd, HWND InsertAfter, int X, int Y, int CX, int CY, UIN
     if (IsTop(Wnd)) {
       if (after == HWND_TOPMOST) Wnd->ExStyle |= WS_EX_TOPMOST;
       if (after == HWND_NOTOPMOST) Wnd->ExStyle &= ~WS_EX_TOPMOST;
-      if (Wnd->Surface && BE()) BE()->SetSurfaceTopMost(Wnd->Surface, (Wnd->ExStyle & WS_EX_TOPMOST) != 0);
+      if (Wnd->Surface && BE())
+        BE()->SetSurfaceTopMost(Wnd->Surface, (Wnd->ExStyle & WS_EX_TOPMOST) != 0);
       if (!Wnd->MessageOnly) InsertTop(Wnd, after);
     } else {
       auto& l = Wnd->Parent->Children;
@@ -272,14 +275,22 @@ BOOL SetWindowPos(HWND hWnd, HWND InsertAfter, int X, int Y, int CX, int CY, UIN
   // WM_MOVE / WM_SIZE follow the client area: a frame change moves and resizes it too.
   bool clientMoved = moved || oldClient.TopLeft() != Wnd->Client.TopLeft();
   bool clientSized = sized || oldClient.Size() != Wnd->Client.Size();
-  if (!clientMoved) wp.flags |= SWP_NOMOVE; else wp.flags &= ~static_cast<UINT>(SWP_NOMOVE);
-  if (!clientSized) wp.flags |= SWP_NOSIZE; else wp.flags &= ~static_cast<UINT>(SWP_NOSIZE);
+  if (!clientMoved)
+    wp.flags |= SWP_NOMOVE;
+  else
+    wp.flags &= ~static_cast<UINT>(SWP_NOMOVE);
+  if (!clientSized)
+    wp.flags |= SWP_NOSIZE;
+  else
+    wp.flags &= ~static_cast<UINT>(SWP_NOSIZE);
   SendMessage(Wnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&wp));
   return TRUE;
 }
 
 BOOL MoveWindow(HWND Wnd, int X, int Y, int Width, int Height, BOOL Repaint) {
-  return SetWindowPos(Wnd, nullptr, X, Y, Width, Height, SWP_NOZORDER | SWP_NOACTIVATE | (Repaint ? 0u : static_cast<UINT>(SWP_NOREDRAW)));
+  return SetWindowPos(
+      Wnd, nullptr, X, Y, Width, Height,
+      SWP_NOZORDER | SWP_NOACTIVATE | (Repaint ? 0u : static_cast<UINT>(SWP_NOREDRAW)));
 }
 
 BOOL BringWindowToTop(HWND Wnd) {
@@ -295,7 +306,8 @@ BOOL ShowWindow(HWND hWnd, int Cmd) {
     case SW_HIDE:
       if (!wasVisible) return FALSE;
       SendMessage(Wnd, WM_SHOWWINDOW, FALSE, 0);
-      SetWindowPos(Wnd, nullptr, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+      SetWindowPos(Wnd, nullptr, 0, 0, 0, 0,
+                   SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
       return wasVisible;
     case SW_MINIMIZE:
     case SW_SHOWMINIMIZED:
@@ -328,9 +340,11 @@ BOOL ShowWindow(HWND hWnd, int Cmd) {
       GetMinMax(Wnd, mmi);
       if (!wasVisible) SendMessage(Wnd, WM_SHOWWINDOW, TRUE, 0);
       if (wasIconic) InvalidateAll(Wnd, true, true, true);
-      SetWindowPos(Wnd, HWND_TOP, mmi.ptMaxPosition.X, mmi.ptMaxPosition.Y, mmi.ptMaxSize.X, mmi.ptMaxSize.Y,
-                   SWP_SHOWWINDOW | SWP_FRAMECHANGED | SWP_NOSENDCHANGING);
-      if (Alive(Wnd)) SendMessage(Wnd, WM_SIZE, SIZE_MAXIMIZED, MAKELPARAM(Wnd->Client.Width(), Wnd->Client.Height()));
+      SetWindowPos(Wnd, HWND_TOP, mmi.ptMaxPosition.X, mmi.ptMaxPosition.Y, mmi.ptMaxSize.X,
+                   mmi.ptMaxSize.Y, SWP_SHOWWINDOW | SWP_FRAMECHANGED | SWP_NOSENDCHANGING);
+      if (Alive(Wnd))
+        SendMessage(Wnd, WM_SIZE, SIZE_MAXIMIZED,
+                    MAKELPARAM(Wnd->Client.Width(), Wnd->Client.Height()));
       return wasVisible;
     }
     case SW_RESTORE:
@@ -344,15 +358,20 @@ BOOL ShowWindow(HWND hWnd, int Cmd) {
         if (wasIconic && Wnd->Zoomed) {
           InvalidateAll(Wnd, true, true, true);
           SetWindowPos(Wnd, HWND_TOP, 0, 0, 0, 0, SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE);
-          if (Alive(Wnd)) SendMessage(Wnd, WM_SIZE, SIZE_MAXIMIZED, MAKELPARAM(Wnd->Client.Width(), Wnd->Client.Height()));
+          if (Alive(Wnd))
+            SendMessage(Wnd, WM_SIZE, SIZE_MAXIMIZED,
+                        MAKELPARAM(Wnd->Client.Width(), Wnd->Client.Height()));
           return wasVisible;
         }
         Wnd->Zoomed = false;
         Wnd->Style &= ~WS_MAXIMIZE;
         TRect r = Wnd->HasNormal ? Wnd->Normal : Wnd->Rc;
         InvalidateAll(Wnd, true, true, true);
-        SetWindowPos(Wnd, HWND_TOP, r.Left, r.Top, r.Width(), r.Height(), SWP_SHOWWINDOW | SWP_FRAMECHANGED);
-        if (Alive(Wnd)) SendMessage(Wnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(Wnd->Client.Width(), Wnd->Client.Height()));
+        SetWindowPos(Wnd, HWND_TOP, r.Left, r.Top, r.Width(), r.Height(),
+                     SWP_SHOWWINDOW | SWP_FRAMECHANGED);
+        if (Alive(Wnd))
+          SendMessage(Wnd, WM_SIZE, SIZE_RESTORED,
+                      MAKELPARAM(Wnd->Client.Width(), Wnd->Client.Height()));
         return wasVisible;
       }
       if (!wasVisible) SendMessage(Wnd, WM_SHOWWINDOW, TRUE, 0);
@@ -363,7 +382,8 @@ BOOL ShowWindow(HWND hWnd, int Cmd) {
     case SW_SHOWNA:
       if (!wasVisible) SendMessage(Wnd, WM_SHOWWINDOW, TRUE, 0);
       SetWindowPos(Wnd, HWND_TOP, 0, 0, 0, 0,
-                   SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | (Cmd == SW_SHOWNA ? static_cast<UINT>(SWP_NOZORDER) : 0u));
+                   SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE |
+                       (Cmd == SW_SHOWNA ? static_cast<UINT>(SWP_NOZORDER) : 0u));
       return wasVisible;
     case SW_SHOW:
     default:

@@ -31,7 +31,8 @@ HWND HandleTable::Add(std::unique_ptr<WindowRec> Rec) {
     Slots.emplace_back();
   }
   Slot& s = Slots[index];
-  HWND h = reinterpret_cast<HWND>((s.Generation << kGenerationShift) | (index << kIndexShift) | kTag);
+  HWND h =
+      reinterpret_cast<HWND>((s.Generation << kGenerationShift) | (index << kIndexShift) | kTag);
   Rec->Self = h;
   s.Rec = std::move(Rec);
   return h;
@@ -64,9 +65,13 @@ TPoint OffsetInTop(Win w) {
   return p;
 }
 
-TPoint WindowOriginScreen(Win w) { return TopOf(w)->Rc.TopLeft() + OffsetInTop(w); }
+TPoint WindowOriginScreen(Win w) {
+  return TopOf(w)->Rc.TopLeft() + OffsetInTop(w);
+}
 
-TPoint ClientOriginScreen(Win w) { return WindowOriginScreen(w) + w->Client.TopLeft(); }
+TPoint ClientOriginScreen(Win w) {
+  return WindowOriginScreen(w) + w->Client.TopLeft();
+}
 
 bool VisibleChain(Win w) {
   for (; w; w = IsTop(w) ? Win() : w->Parent) {
@@ -196,8 +201,12 @@ void LtSetProgramIcon(const TIcon& Icon) {
   ApplyProgramIcon();
 }
 
-bool LtTrayAvailable() { return BE() && BE()->TrayAvailable(); }
-ILtBackend* LtGetBackend() { return G().Backend; }
+bool LtTrayAvailable() {
+  return BE() && BE()->TrayAvailable();
+}
+ILtBackend* LtGetBackend() {
+  return G().Backend;
+}
 ILtBackend& LtBackend() {
   if (!G().Backend) throw EInvalidOperation("No window backend is installed");
   return *G().Backend;
@@ -205,7 +214,9 @@ ILtBackend& LtBackend() {
 
 // --- read access for backends and tests ------------------------------------------------------
 
-std::vector<HWND> LtTopLevelWindows() { return G().TopLevels; }
+std::vector<HWND> LtTopLevelWindows() {
+  return G().TopLevels;
+}
 
 HWND LtWindowOfSurface(LtSurface Surface) {
   if (!Surface) return nullptr;
@@ -214,9 +225,15 @@ HWND LtWindowOfSurface(LtSurface Surface) {
   return nullptr;
 }
 
-LtSurface LtSurfaceOfWindow(HWND Wnd) { return Alive(Wnd) ? TopOf(Wnd)->Surface : 0; }
-int LtDispatchDepth() { return G().Depth; }
-bool LtInMoveSizeLoop() { return G().InMoveSize; }
+LtSurface LtSurfaceOfWindow(HWND Wnd) {
+  return Alive(Wnd) ? TopOf(Wnd)->Surface : 0;
+}
+int LtDispatchDepth() {
+  return G().Depth;
+}
+bool LtInMoveSizeLoop() {
+  return G().InMoveSize;
+}
 
 // Every window is destroyed (top-level ones first, so that their children go with them); the
 // handle table keeps its generations, so handles from before the reset stay stale.

@@ -160,7 +160,9 @@ struct TrayRec {
 };
 
 struct CaseLess {
-  bool operator()(const std::string& a, const std::string& b) const { return CompareText(a, b) < 0; }
+  bool operator()(const std::string& a, const std::string& b) const {
+    return CompareText(a, b) < 0;
+  }
 };
 
 struct State {
@@ -214,13 +216,19 @@ inline WindowRec* Win::operator->() const {
   return r ? r : &DeadRecord();
 }
 
-inline ILtBackend* BE() { return G().Backend; }
-inline uint64_t Now() { return BE() ? BE()->NowMs() : 0; }
+inline ILtBackend* BE() {
+  return G().Backend;
+}
+inline uint64_t Now() {
+  return BE() ? BE()->NowMs() : 0;
+}
 inline bool Alive(HWND w) {
   WindowRec* r = G().Windows.Find(w);
   return r && !r->Dead;
 }
-inline bool IsTop(Win w) { return !(w->Style & WS_CHILD) || !w->Parent; }
+inline bool IsTop(Win w) {
+  return !(w->Style & WS_CHILD) || !w->Parent;
+}
 inline Win TopOf(Win w) {
   while (w && !IsTop(w)) w = w->Parent;
   return w;

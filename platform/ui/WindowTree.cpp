@@ -9,11 +9,13 @@ namespace ws {
 
 HWND NextActivatable(Win except) {
   State& g = G();
-  if (Alive(except) && Alive(except->Owner) && VisibleChain(except->Owner) && !(except->Owner->Style & WS_DISABLED))
+  if (Alive(except) && Alive(except->Owner) && VisibleChain(except->Owner) &&
+      !(except->Owner->Style & WS_DISABLED))
     return except->Owner;
   for (Win t : g.TopLevels)
     if (t != except && !t->Destroying && VisibleChain(t) && !(t->Style & WS_DISABLED) &&
-        !(t->ExStyle & WS_EX_NOACTIVATE) && !(t->ExStyle & WS_EX_TOOLWINDOW && t->Style & WS_POPUP && !t->Owner))
+        !(t->ExStyle & WS_EX_NOACTIVATE) &&
+        !(t->ExStyle & WS_EX_TOOLWINDOW && t->Style & WS_POPUP && !t->Owner))
       return t;
   return nullptr;
 }
@@ -22,8 +24,9 @@ HWND NextActivatable(Win except) {
 
 using namespace ws;
 
-HWND CreateWindowEx(DWORD ExStyle, const char* ClassName, const char* WindowName, DWORD Style, int X, int Y,
-                    int Width, int Height, HWND Parent, HMENU Menu, HINSTANCE Instance, void* Param) {
+HWND CreateWindowEx(DWORD ExStyle, const char* ClassName, const char* WindowName, DWORD Style,
+                    int X, int Y, int Width, int Height, HWND Parent, HMENU Menu,
+                    HINSTANCE Instance, void* Param) {
   State& g = G();
   WindowClass* cls = FindClass(ClassName);
   if (!cls) return nullptr;
@@ -82,10 +85,12 @@ namespace {
 
 void ForgetWindow(Win w) {
   State& g = G();
-  g.Timers.erase(std::remove_if(g.Timers.begin(), g.Timers.end(), [&](const TimerRec& t) { return t.Wnd == w; }),
+  g.Timers.erase(std::remove_if(g.Timers.begin(), g.Timers.end(),
+                                [&](const TimerRec& t) { return t.Wnd == w; }),
                  g.Timers.end());
-  g.Posted.erase(std::remove_if(g.Posted.begin(), g.Posted.end(), [&](const MSG& m) { return m.hwnd == w; }),
-                 g.Posted.end());
+  g.Posted.erase(
+      std::remove_if(g.Posted.begin(), g.Posted.end(), [&](const MSG& m) { return m.hwnd == w; }),
+      g.Posted.end());
   if (g.Capture == w) {
     g.Capture = nullptr;
     if (BE()) BE()->SetPointerGrab(0);
@@ -172,11 +177,21 @@ BOOL DestroyWindow(HWND hWnd) {
   return TRUE;
 }
 
-BOOL IsWindow(HWND Wnd) { return Alive(Wnd) ? TRUE : FALSE; }
-BOOL IsWindowVisible(HWND Wnd) { return Alive(Wnd) && VisibleChain(Wnd) ? TRUE : FALSE; }
-BOOL IsWindowEnabled(HWND Wnd) { return Alive(Wnd) && !(Win(Wnd)->Style & WS_DISABLED) ? TRUE : FALSE; }
-BOOL IsIconic(HWND Wnd) { return Alive(Wnd) && Win(Wnd)->Iconic ? TRUE : FALSE; }
-BOOL IsZoomed(HWND Wnd) { return Alive(Wnd) && Win(Wnd)->Zoomed ? TRUE : FALSE; }
+BOOL IsWindow(HWND Wnd) {
+  return Alive(Wnd) ? TRUE : FALSE;
+}
+BOOL IsWindowVisible(HWND Wnd) {
+  return Alive(Wnd) && VisibleChain(Wnd) ? TRUE : FALSE;
+}
+BOOL IsWindowEnabled(HWND Wnd) {
+  return Alive(Wnd) && !(Win(Wnd)->Style & WS_DISABLED) ? TRUE : FALSE;
+}
+BOOL IsIconic(HWND Wnd) {
+  return Alive(Wnd) && Win(Wnd)->Iconic ? TRUE : FALSE;
+}
+BOOL IsZoomed(HWND Wnd) {
+  return Alive(Wnd) && Win(Wnd)->Zoomed ? TRUE : FALSE;
+}
 
 BOOL EnableWindow(HWND hWnd, BOOL Enable) {
   Win Wnd = hWnd;
@@ -315,8 +330,8 @@ HWND FindWindow(const char* ClassName, const char* WindowName) {
       WNDCLASS wc;
       wc.lpszClassName = "Shell_TrayWnd";
       RegisterClass(&wc);
-      g.TrayWnd = CreateWindowEx(WS_EX_TOOLWINDOW, "Shell_TrayWnd", "", WS_POPUP, 0, 0, 0, 0, HWND_MESSAGE, 0,
-                                 nullptr, nullptr);
+      g.TrayWnd = CreateWindowEx(WS_EX_TOOLWINDOW, "Shell_TrayWnd", "", WS_POPUP, 0, 0, 0, 0,
+                                 HWND_MESSAGE, 0, nullptr, nullptr);
     }
     TRect tb = BE() ? BE()->TaskbarRect() : TRect();
     g.TrayWnd->Rc = tb;
@@ -340,7 +355,8 @@ int GetWindowTextLength(HWND Wnd) {
 
 int GetWindowText(HWND Wnd, char* Buffer, int MaxCount) {
   if (!Alive(Wnd) || !Buffer || MaxCount <= 0) return 0;
-  return static_cast<int>(SendMessage(Wnd, WM_GETTEXT, static_cast<WPARAM>(MaxCount), reinterpret_cast<LPARAM>(Buffer)));
+  return static_cast<int>(SendMessage(Wnd, WM_GETTEXT, static_cast<WPARAM>(MaxCount),
+                                      reinterpret_cast<LPARAM>(Buffer)));
 }
 
 std::string GetWindowTextStr(HWND Wnd) {
@@ -388,17 +404,21 @@ LONG_PTR SetWindowLong(HWND hWnd, int Index, LONG_PTR NewValue) {
     case GWL_EXSTYLE: {
       DWORD nv = static_cast<DWORD>(NewValue);
       DWORD& field = Index == GWL_STYLE ? Wnd->Style : Wnd->ExStyle;
-      if (Index == GWL_STYLE) nv = (nv & ~WS_VISIBLE) | (Wnd->Style & WS_VISIBLE);  // visibility goes through ShowWindow
+      if (Index == GWL_STYLE)
+        nv = (nv & ~WS_VISIBLE) | (Wnd->Style & WS_VISIBLE);  // visibility goes through ShowWindow
       DWORD ov = field;
       SendMessage(Wnd, WM_STYLECHANGING, static_cast<WPARAM>(Index), 0);
       field = nv;
       SendMessage(Wnd, WM_STYLECHANGED, static_cast<WPARAM>(Index), 0);
       // A frame that changes shape changes the client area at once (the outer size stays), so that
       // a window whose caption and border were removed lays its contents out on the full area.
-      DWORD frameBits = Index == GWL_STYLE ? static_cast<DWORD>(WS_CAPTION | WS_THICKFRAME | WS_BORDER | WS_DLGFRAME)
-                                           : static_cast<DWORD>(WS_EX_CLIENTEDGE | WS_EX_TOOLWINDOW | WS_EX_DLGMODALFRAME);
+      DWORD frameBits =
+          Index == GWL_STYLE
+              ? static_cast<DWORD>(WS_CAPTION | WS_THICKFRAME | WS_BORDER | WS_DLGFRAME)
+              : static_cast<DWORD>(WS_EX_CLIENTEDGE | WS_EX_TOOLWINDOW | WS_EX_DLGMODALFRAME);
       if ((ov ^ nv) & frameBits)
-        SetWindowPos(Wnd, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+        SetWindowPos(Wnd, nullptr, 0, 0, 0, 0,
+                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
       if (Index == GWL_EXSTYLE && ((ov ^ nv) & WS_EX_TOPMOST) && IsTop(Wnd) && !Wnd->MessageOnly) {
         InsertTop(Wnd, HWND_TOP);
         if (Wnd->Surface && BE()) BE()->SetSurfaceTopMost(Wnd->Surface, (nv & WS_EX_TOPMOST) != 0);
@@ -413,7 +433,9 @@ LONG_PTR SetWindowLong(HWND hWnd, int Index, LONG_PTR NewValue) {
       Wnd->Id = static_cast<HMENU>(NewValue);
       break;
     case GWL_HWNDPARENT:
-      if (IsTop(Wnd)) Wnd->Owner = Alive(reinterpret_cast<HWND>(NewValue)) ? reinterpret_cast<HWND>(NewValue) : nullptr;
+      if (IsTop(Wnd))
+        Wnd->Owner =
+            Alive(reinterpret_cast<HWND>(NewValue)) ? reinterpret_cast<HWND>(NewValue) : nullptr;
       break;
   }
   return old;

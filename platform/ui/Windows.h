@@ -38,20 +38,38 @@ constexpr BOOL FALSE = 0;
 using WNDPROC = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
 using TIMERPROC = void (*)(HWND, UINT, UINT_PTR, DWORD);
 
-constexpr WORD LOWORD(uintptr_t v) { return static_cast<WORD>(v & 0xFFFF); }
-constexpr WORD HIWORD(uintptr_t v) { return static_cast<WORD>((v >> 16) & 0xFFFF); }
-constexpr int GET_X_LPARAM(LPARAM l) { return static_cast<SHORT>(LOWORD(static_cast<uintptr_t>(l))); }
-constexpr int GET_Y_LPARAM(LPARAM l) { return static_cast<SHORT>(HIWORD(static_cast<uintptr_t>(l))); }
+constexpr WORD LOWORD(uintptr_t v) {
+  return static_cast<WORD>(v & 0xFFFF);
+}
+constexpr WORD HIWORD(uintptr_t v) {
+  return static_cast<WORD>((v >> 16) & 0xFFFF);
+}
+constexpr int GET_X_LPARAM(LPARAM l) {
+  return static_cast<SHORT>(LOWORD(static_cast<uintptr_t>(l)));
+}
+constexpr int GET_Y_LPARAM(LPARAM l) {
+  return static_cast<SHORT>(HIWORD(static_cast<uintptr_t>(l)));
+}
 constexpr LPARAM MAKELPARAM(int lo, int hi) {
-  return static_cast<LPARAM>(static_cast<int32_t>((static_cast<uint32_t>(lo) & 0xFFFF) | ((static_cast<uint32_t>(hi) & 0xFFFF) << 16)));
+  return static_cast<LPARAM>(static_cast<int32_t>((static_cast<uint32_t>(lo) & 0xFFFF) |
+                                                  ((static_cast<uint32_t>(hi) & 0xFFFF) << 16)));
 }
 constexpr WPARAM MAKEWPARAM(int lo, int hi) {
-  return static_cast<WPARAM>((static_cast<uint32_t>(lo) & 0xFFFF) | ((static_cast<uint32_t>(hi) & 0xFFFF) << 16));
+  return static_cast<WPARAM>((static_cast<uint32_t>(lo) & 0xFFFF) |
+                             ((static_cast<uint32_t>(hi) & 0xFFFF) << 16));
 }
-constexpr LRESULT MAKELRESULT(int lo, int hi) { return MAKELPARAM(lo, hi); }
-constexpr int GET_WHEEL_DELTA_WPARAM(WPARAM w) { return static_cast<SHORT>(HIWORD(w)); }
-inline TPoint PointFromLParam(LPARAM l) { return {GET_X_LPARAM(l), GET_Y_LPARAM(l)}; }
-inline LPARAM PointToLParam(const TPoint& p) { return MAKELPARAM(p.X, p.Y); }
+constexpr LRESULT MAKELRESULT(int lo, int hi) {
+  return MAKELPARAM(lo, hi);
+}
+constexpr int GET_WHEEL_DELTA_WPARAM(WPARAM w) {
+  return static_cast<SHORT>(HIWORD(w));
+}
+inline TPoint PointFromLParam(LPARAM l) {
+  return {GET_X_LPARAM(l), GET_Y_LPARAM(l)};
+}
+inline LPARAM PointToLParam(const TPoint& p) {
+  return MAKELPARAM(p.X, p.Y);
+}
 
 // A message as the queue holds it.
 struct MSG {
@@ -424,7 +442,12 @@ enum : WPARAM { SIZE_RESTORED = 0, SIZE_MINIMIZED = 1, SIZE_MAXIMIZED = 2 };
 // WM_ACTIVATE wParam low word.
 enum : WPARAM { WA_INACTIVE = 0, WA_ACTIVE = 1, WA_CLICKACTIVE = 2 };
 // WM_MOUSEACTIVATE results.
-enum : LRESULT { MA_ACTIVATE = 1, MA_ACTIVATEANDEAT = 2, MA_NOACTIVATE = 3, MA_NOACTIVATEANDEAT = 4 };
+enum : LRESULT {
+  MA_ACTIVATE = 1,
+  MA_ACTIVATEANDEAT = 2,
+  MA_NOACTIVATE = 3,
+  MA_NOACTIVATEANDEAT = 4
+};
 // WM_SIZING / WM_MOVING edges.
 enum : WPARAM {
   WMSZ_LEFT = 1,
@@ -516,7 +539,14 @@ enum : UINT {
 };
 
 // GetWindow.
-enum : UINT { GW_HWNDFIRST = 0, GW_HWNDLAST = 1, GW_HWNDNEXT = 2, GW_HWNDPREV = 3, GW_OWNER = 4, GW_CHILD = 5 };
+enum : UINT {
+  GW_HWNDFIRST = 0,
+  GW_HWNDLAST = 1,
+  GW_HWNDNEXT = 2,
+  GW_HWNDPREV = 3,
+  GW_OWNER = 4,
+  GW_CHILD = 5
+};
 // GetAncestor.
 enum : UINT { GA_PARENT = 1, GA_ROOT = 2, GA_ROOTOWNER = 3 };
 
@@ -732,11 +762,14 @@ std::string GetClassNameStr(HWND Wnd);
 DWORD GetClassLong(HWND Wnd, int Index);
 DWORD SetClassLong(HWND Wnd, int Index, LONG NewValue);
 
-HWND CreateWindowEx(DWORD ExStyle, const char* ClassName, const char* WindowName, DWORD Style, int X, int Y,
-                    int Width, int Height, HWND Parent, HMENU Menu, HINSTANCE Instance, void* Param);
-inline HWND CreateWindow(const char* ClassName, const char* WindowName, DWORD Style, int X, int Y, int Width,
-                         int Height, HWND Parent, HMENU Menu, HINSTANCE Instance, void* Param) {
-  return CreateWindowEx(0, ClassName, WindowName, Style, X, Y, Width, Height, Parent, Menu, Instance, Param);
+HWND CreateWindowEx(DWORD ExStyle, const char* ClassName, const char* WindowName, DWORD Style,
+                    int X, int Y, int Width, int Height, HWND Parent, HMENU Menu,
+                    HINSTANCE Instance, void* Param);
+inline HWND CreateWindow(const char* ClassName, const char* WindowName, DWORD Style, int X, int Y,
+                         int Width, int Height, HWND Parent, HMENU Menu, HINSTANCE Instance,
+                         void* Param) {
+  return CreateWindowEx(0, ClassName, WindowName, Style, X, Y, Width, Height, Parent, Menu,
+                        Instance, Param);
 }
 BOOL DestroyWindow(HWND Wnd);
 BOOL IsWindow(HWND Wnd);
@@ -774,8 +807,12 @@ int GetWindowTextLength(HWND Wnd);
 BOOL SetWindowText(HWND Wnd, const char* Text);
 LONG_PTR GetWindowLong(HWND Wnd, int Index);
 LONG_PTR SetWindowLong(HWND Wnd, int Index, LONG_PTR NewValue);
-inline LONG_PTR GetWindowLongPtr(HWND Wnd, int Index) { return GetWindowLong(Wnd, Index); }
-inline LONG_PTR SetWindowLongPtr(HWND Wnd, int Index, LONG_PTR NewValue) { return SetWindowLong(Wnd, Index, NewValue); }
+inline LONG_PTR GetWindowLongPtr(HWND Wnd, int Index) {
+  return GetWindowLong(Wnd, Index);
+}
+inline LONG_PTR SetWindowLongPtr(HWND Wnd, int Index, LONG_PTR NewValue) {
+  return SetWindowLong(Wnd, Index, NewValue);
+}
 // Window properties (named values).
 BOOL SetProp(HWND Wnd, const char* Name, uintptr_t Data);
 uintptr_t GetProp(HWND Wnd, const char* Name);
@@ -872,7 +909,7 @@ enum : DWORD { NIM_ADD = 0, NIM_MODIFY = 1, NIM_DELETE = 2 };
 enum : UINT { NIF_MESSAGE = 1, NIF_ICON = 2, NIF_TIP = 4 };
 struct NOTIFYICONDATA {
   DWORD cbSize = sizeof(NOTIFYICONDATA);
-  HWND hWnd = nullptr;     // receives uCallbackMessage
+  HWND hWnd = nullptr;  // receives uCallbackMessage
   UINT uID = 0;
   UINT uFlags = 0;
   UINT uCallbackMessage = 0;  // wParam = uID, lParam = the mouse message (WM_LBUTTONDOWN ...)

@@ -29,8 +29,9 @@ uint64_t TWndHookChain::Add(TWndProcHook* Holder, TWndHookProc Proc) {
 }
 
 void TWndHookChain::Remove(uint64_t Id) {
-  FLinks.erase(std::remove_if(FLinks.begin(), FLinks.end(), [Id](const auto& l) { return l->Id == Id; }),
-               FLinks.end());
+  FLinks.erase(
+      std::remove_if(FLinks.begin(), FLinks.end(), [Id](const auto& l) { return l->Id == Id; }),
+      FLinks.end());
 }
 
 void TWndHookChain::Call(TMessage& Message, uint64_t Below) {

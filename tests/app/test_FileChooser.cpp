@@ -19,18 +19,30 @@ namespace {
 
 std::string Names(const std::vector<TFolderEntry>& Entries) {
   std::string s;
-  for (const TFolderEntry& e : Entries) s += (s.empty() ? "" : ",") + e.Name + (e.Folder ? "/" : "");
+  for (const TFolderEntry& e : Entries)
+    s += (s.empty() ? "" : ",") + e.Name + (e.Folder ? "/" : "");
   return s;
 }
 
 TEST(NaturalOrder, CasesTable) {
   const std::vector<std::pair<std::string, std::string>> less = {
-      {"file2", "file10"}, {"a", "B"},          {"B", "c"},        {"x9y", "x10y"},
-      {"007", "8"},        {"img1.png", "img01a"}, {"abc", "abcd"}, {"Zeta", "zeta"},  // ties: byte order
+      {"file2", "file10"},
+      {"a", "B"},
+      {"B", "c"},
+      {"x9y", "x10y"},
+      {"007", "8"},
+      {"img1.png", "img01a"},
+      {"abc", "abcd"},
+      {"Zeta", "zeta"},  // ties: byte order
       {"中", "文"},
       // Names sharing a start that ends inside a digit run: the whole run still counts.
-      {"x19", "x1000"},    {"x150", "x1020"},  {"file 12.txt", "file 123.txt"}, {"a0012", "a013"}, {"x12a", "x123"},
-      {"v2 beta", "v10 alpha"}, {"ab01", "ab1"},
+      {"x19", "x1000"},
+      {"x150", "x1020"},
+      {"file 12.txt", "file 123.txt"},
+      {"a0012", "a013"},
+      {"x12a", "x123"},
+      {"v2 beta", "v10 alpha"},
+      {"ab01", "ab1"},
   };
   for (const auto& [a, b] : less) {
     SCOPED_TRACE(a + " < " + b);
@@ -43,8 +55,10 @@ TEST(NaturalOrder, CasesTable) {
 class FileChooserTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* d : {"sub10", "Sub2", ".hidden-dir"}) std::filesystem::create_directory(Dir / d);
-    for (const char* f : {"b.txt", "A.sh", "file10", "file9", ".hidden"}) WriteWholeFile(Dir / f, "x");
+    for (const char* d : {"sub10", "Sub2", ".hidden-dir"})
+      std::filesystem::create_directory(Dir / d);
+    for (const char* f : {"b.txt", "A.sh", "file10", "file9", ".hidden"})
+      WriteWholeFile(Dir / f, "x");
     WriteWholeFile(Dir / "Sub2/inner.bin", "x");
     std::filesystem::create_directory_symlink(Dir / "sub10", Dir / "link-to-dir");
     Owner.SetBounds(300, 200, 470, 412);
@@ -52,7 +66,8 @@ class FileChooserTest : public ::testing::Test {
     Driver.Pump();
   }
   // Runs the chooser from Current; Steps run one per wait of its modal loop.
-  std::string Choose(const std::string& Current, std::vector<std::function<void(TFileChooser&)>> Steps) {
+  std::string Choose(const std::string& Current,
+                     std::vector<std::function<void(TFileChooser&)>> Steps) {
     TFileChooser dlg(&Owner, Current);
     for (auto& s : Steps) Driver.WhenWaiting([&dlg, s] { s(dlg); });
     return dlg.ShowModal() == mrOk ? dlg.FileName() : std::string();
@@ -70,7 +85,8 @@ class FileChooserTest : public ::testing::Test {
 
 TEST_F(FileChooserTest, FoldersFirstNaturalOrderHiddenLeftOut) {
   std::string error = "stale";
-  EXPECT_EQ(Names(ReadFolder(Dir.Path(), &error)), "link-to-dir/,Sub2/,sub10/,A.sh,b.txt,file9,file10");
+  EXPECT_EQ(Names(ReadFolder(Dir.Path(), &error)),
+            "link-to-dir/,Sub2/,sub10/,A.sh,b.txt,file9,file10");
   EXPECT_EQ(error, "");
 }
 
@@ -85,12 +101,12 @@ TEST_F(FileChooserTest, UnreadableFoldersGiveNoEntriesAndAReason) {
   std::string message;
   int rows = -1;
   EXPECT_EQ(Choose(Dir / "b.txt", {[&](TFileChooser& c) {
-                                     c.OpenFolder(Dir / "missing");
-                                     message = c.MessageLine()->Caption();
-                                     rows = c.List()->ListItems()->Count();
-                                     EXPECT_EQ(VisibleForm<TFileChooser>(), &c);
-                                     Driver.Key(VK_ESCAPE);
-                                   }}),
+                     c.OpenFolder(Dir / "missing");
+                     message = c.MessageLine()->Caption();
+                     rows = c.List()->ListItems()->Count();
+                     EXPECT_EQ(VisibleForm<TFileChooser>(), &c);
+                     Driver.Key(VK_ESCAPE);
+                   }}),
             "");
   EXPECT_EQ(rows, 0);
   EXPECT_NE(message.find("无法打开文件夹"), std::string::npos) << message;
@@ -112,17 +128,18 @@ TEST_F(FileChooserTest, StartsInTheFolderOfTheCurrentPathElseHome) {
 
 TEST_F(FileChooserTest, DoubleClickEntersFoldersAndPicksFiles) {
   std::vector<std::string> folders;
-  const std::string picked = Choose(Dir / "A.sh", {
-                                                      [&](TFileChooser& c) { DoubleClickRow(c, 1); },  // Sub2
-                                                      [&](TFileChooser& c) {
-                                                        folders.push_back(c.Folder());
-                                                        Driver.Click(c.ParentButton(), 5, 5);
-                                                      },
-                                                      [&](TFileChooser& c) {
-                                                        folders.push_back(c.Folder());
-                                                        DoubleClickRow(c, 4);  // b.txt
-                                                      },
-                                                  });
+  const std::string picked =
+      Choose(Dir / "A.sh", {
+                               [&](TFileChooser& c) { DoubleClickRow(c, 1); },  // Sub2
+                               [&](TFileChooser& c) {
+                                 folders.push_back(c.Folder());
+                                 Driver.Click(c.ParentButton(), 5, 5);
+                               },
+                               [&](TFileChooser& c) {
+                                 folders.push_back(c.Folder());
+                                 DoubleClickRow(c, 4);  // b.txt
+                               },
+                           });
   EXPECT_EQ(picked, Dir / "b.txt");
   EXPECT_EQ(folders, (std::vector<std::string>{Dir / "Sub2", Dir.Path()}));
 }
@@ -130,9 +147,9 @@ TEST_F(FileChooserTest, DoubleClickEntersFoldersAndPicksFiles) {
 TEST_F(FileChooserTest, EnterTakesTheSelectionOrATypedPath) {
   // Enter on a selected file picks it.
   EXPECT_EQ(Choose(Dir / "A.sh", {[&](TFileChooser& c) {
-                                    c.List()->SetItemIndex(3);
-                                    Driver.Key(VK_RETURN);
-                                  }}),
+                     c.List()->SetItemIndex(3);
+                     Driver.Key(VK_RETURN);
+                   }}),
             Dir / "A.sh");
   // A typed folder is opened, a typed file is picked.
   std::string opened;
@@ -151,12 +168,13 @@ TEST_F(FileChooserTest, EnterTakesTheSelectionOrATypedPath) {
 
 TEST_F(FileChooserTest, PictureOfTheChooser) {
   std::string selected;
-  Choose(Dir / "A.sh", {[&](TFileChooser&) { Driver.Key(VK_DOWN), Driver.Key(VK_DOWN), Driver.Key(VK_DOWN); },
-                        [&](TFileChooser& c) {
-                          selected = c.List()->Selected() ? c.List()->Selected()->Caption() : "";
-                          SaveForDocs(Driver, c.Handle(), "file-chooser.png");
-                          Driver.Key(VK_ESCAPE);
-                        }});
+  Choose(Dir / "A.sh",
+         {[&](TFileChooser&) { Driver.Key(VK_DOWN), Driver.Key(VK_DOWN), Driver.Key(VK_DOWN); },
+          [&](TFileChooser& c) {
+            selected = c.List()->Selected() ? c.List()->Selected()->Caption() : "";
+            SaveForDocs(Driver, c.Handle(), "file-chooser.png");
+            Driver.Key(VK_ESCAPE);
+          }});
   EXPECT_EQ(selected, "A.sh");
 }
 
@@ -179,7 +197,8 @@ TEST_F(FileChooserTest, ALargeFolderIsListedWhole) {
                        [&](TFileChooser& c) {
                          TLtListView* list = c.List();
                          EXPECT_EQ(list->TopIndex(), 20000 - list->PageCount());
-                         // Opened again from the far end: the list starts over at its top, first entry selected.
+                         // Opened again from the far end: the list starts over at its top, first
+                         // entry selected.
                          c.OpenFolder(big);
                          EXPECT_EQ(list->TopIndex(), 0);
                          EXPECT_EQ(list->ItemIndex(), 0);

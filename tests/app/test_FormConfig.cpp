@@ -30,7 +30,8 @@ std::string Catalogue(const std::string& Root, const std::string& Groups) {
 
 const std::string kRoot = "UseTreeStyle=\"True\" H=\"10\" S=\"100\" V=\"200\"";
 const std::string kGroups =
-    "<Pages Caption=\"常用工具\"><ToolNode Caption=\"编辑器\" FileName=\"/opt/nowhere/editor\" WorkDir=\"/tmp/\" "
+    "<Pages Caption=\"常用工具\"><ToolNode Caption=\"编辑器\" FileName=\"/opt/nowhere/editor\" "
+    "WorkDir=\"/tmp/\" "
     "Paramstr=\"-n\"/></Pages><Pages Caption=\"网络\"/>";
 
 class FormConfigTest : public ::testing::Test {
@@ -104,13 +105,17 @@ TEST_F(FormConfigTest, OkWritesSettingsAndEveryEditInOneSave) {
   ASSERT_EQ(result, mrOk);
   EXPECT_FALSE(Tree);
   EXPECT_EQ(Scheme, (TColorScheme{10, 200, 200}));
-  EXPECT_EQ(ReadWholeFile(File),
-            Catalogue("UseTreeStyle=\"False\" H=\"10\" S=\"200\" V=\"200\"",
-                      "<Pages Caption=\"常用工具\"><ToolNode Caption=\"编辑器\" FileName=\"/opt/nowhere/editor\" "
-                      "WorkDir=\"/tmp/\" Paramstr=\"-n\"/></Pages><Pages Caption=\"网络\">"
-                      "<ToolNode Caption=\"二号 😀\" FileName=\"/opt/第二\" WorkDir=\"/opt/\" Paramstr=\"\"/>"
-                      "<ToolNode Caption=\"a&amp;b&lt;c&gt;&apos;d&quot;.sh\" FileName=\"/opt/a&amp;b&lt;c&gt;&apos;d&quot;.sh\" "
-                      "WorkDir=\"/opt/\" Paramstr=\"\"/></Pages>"));
+  EXPECT_EQ(
+      ReadWholeFile(File),
+      Catalogue(
+          "UseTreeStyle=\"False\" H=\"10\" S=\"200\" V=\"200\"",
+          "<Pages Caption=\"常用工具\"><ToolNode Caption=\"编辑器\" "
+          "FileName=\"/opt/nowhere/editor\" "
+          "WorkDir=\"/tmp/\" Paramstr=\"-n\"/></Pages><Pages Caption=\"网络\">"
+          "<ToolNode Caption=\"二号 😀\" FileName=\"/opt/第二\" WorkDir=\"/opt/\" Paramstr=\"\"/>"
+          "<ToolNode Caption=\"a&amp;b&lt;c&gt;&apos;d&quot;.sh\" "
+          "FileName=\"/opt/a&amp;b&lt;c&gt;&apos;d&quot;.sh\" "
+          "WorkDir=\"/opt/\" Paramstr=\"\"/></Pages>"));
 }
 
 TEST_F(FormConfigTest, CancelLeavesTheFileAndPutsTheColoursBack) {
@@ -201,12 +206,14 @@ TEST_F(FormConfigTest, GroupButtonsShowOnlyOnThePathPage) {
         ShowPathPage(d);
       },
       [&](TForm5& d) {
-        seen.push_back(d.LtSpeedButton5->Visible() && d.LtSpeedButton6->Visible() && d.LtSpeedButton7->Visible());
+        seen.push_back(d.LtSpeedButton5->Visible() && d.LtSpeedButton6->Visible() &&
+                       d.LtSpeedButton7->Visible());
         seen.push_back(d.LtNoteBookList1->ActiveNoteBook() == d.LtNoteBook2);
         ShowPage(d, 0);
       },
       [&](TForm5& d) {
-        seen.push_back(d.LtSpeedButton5->Visible() || d.LtSpeedButton6->Visible() || d.LtSpeedButton7->Visible());
+        seen.push_back(d.LtSpeedButton5->Visible() || d.LtSpeedButton6->Visible() ||
+                       d.LtSpeedButton7->Visible());
         Driver.Click(d.CancelButton(), 5, 5);
       },
   });
@@ -225,10 +232,12 @@ TEST_F(FormConfigTest, GroupNamesTable) {
   };
   const std::vector<Case> cases = {
       {"add", &TForm5::LtSpeedButton5, 0, " 新组 ", false, "常用工具,网络,新组"},
-      {"add an existing name, other case", &TForm5::LtSpeedButton5, 0, "网络", false, "常用工具,网络"},
+      {"add an existing name, other case", &TForm5::LtSpeedButton5, 0, "网络", false,
+       "常用工具,网络"},
       {"add blank", &TForm5::LtSpeedButton5, 0, "   ", false, "常用工具,网络"},
       {"rename", &TForm5::LtSpeedButton6, 1, "工具&<>", false, "常用工具,工具&<>"},
-      {"rename to another group's name", &TForm5::LtSpeedButton6, 1, "常用工具", true, "常用工具,网络"},
+      {"rename to another group's name", &TForm5::LtSpeedButton6, 1, "常用工具", true,
+       "常用工具,网络"},
       {"rename to its own name", &TForm5::LtSpeedButton6, 1, "网络", true, "常用工具,网络"},
   };
   for (const Case& c : cases) {
@@ -237,8 +246,7 @@ TEST_F(FormConfigTest, GroupNamesTable) {
     bool box = false;
     std::string captions;
     std::vector<std::function<void(TForm5&)>> steps = {
-        [&](TForm5& d) { ShowPathPage(d); },
-        [&](TForm5& d) { ClickRow(d.ListGroup, c.select); },
+        [&](TForm5& d) { ShowPathPage(d); }, [&](TForm5& d) { ClickRow(d.ListGroup, c.select); },
         [&](TForm5& d) { Driver.Click(d.*c.button, 5, 5); },
         [&](TForm5&) {
           TForm2* ask = VisibleForm<TForm2>();
@@ -249,7 +257,8 @@ TEST_F(FormConfigTest, GroupNamesTable) {
     if (c.errorBox)
       steps.push_back([&](TForm5&) {
         TMsgForm* m = VisibleForm<TMsgForm>();
-        box = m && m->MessageLabel()->Caption() == "您添加的组项已经存在！" && m->Caption() == "错误";
+        box =
+            m && m->MessageLabel()->Caption() == "您添加的组项已经存在！" && m->Caption() == "错误";
         Driver.Key(VK_RETURN);
       });
     steps.push_back([&](TForm5& d) {
@@ -315,7 +324,8 @@ TEST_F(ToolEditTest, MoveReplaceAndDeleteChangeOnlyTheirTool) {
   D->LtSkinEdit1->SetText(std::string(4000, 'p'));
   D->LtSkinEdit4->SetText("");
   D->BtnReplaceClick(nullptr);
-  EXPECT_EQ(Tools(), std::string(4000, 'p') + "=" + std::string(4000, 'p') + ",编辑器=/opt/nowhere/editor");
+  EXPECT_EQ(Tools(),
+            std::string(4000, 'p') + "=" + std::string(4000, 'p') + ",编辑器=/opt/nowhere/editor");
   D->LtSpeedButton2Click(nullptr);
   D->LtSpeedButton2Click(nullptr);  // already last
   EXPECT_EQ(D->ToolList->ItemIndex(), 1);
@@ -392,8 +402,7 @@ TEST_F(FormConfigTest, PicturesOfBothPages) {
          pages.push_back(d.LtCheckBox1->Caption());
          ShowPathPage(d);
        },
-       [&](TForm5& d) { ClickRow(d.ListGroup, 0); },
-       [&](TForm5& d) { ClickRow(d.ToolList, 0); },
+       [&](TForm5& d) { ClickRow(d.ListGroup, 0); }, [&](TForm5& d) { ClickRow(d.ToolList, 0); },
        [&](TForm5& d) {
          pages.push_back(d.LtSkinEdit1->Text());
          SaveForDocs(Driver, d.Handle(), "settings-paths.png");
@@ -417,8 +426,8 @@ TEST_F(FormConfigTest, NavigationRowsAreDrawnByTheDialog) {
     TRect row0 = d.LtExpandListBox1->RowRect(0), row1 = d.LtExpandListBox1->RowRect(1);
     TPoint o = d.LtExpandListBox1->ClientOrigin() - d.ClientOrigin();
     auto at = [&](int x, int y) { return shot->Canvas()->Pixels(o.X + x, o.Y + y) & 0xFFFFFF; };
-    px = {at(row0.Left + 2, row0.Top + 2),          at(row0.Right - 2, row0.Bottom - 2),
-          at(row0.Left + 3, row0.Top + 3),          at(row0.Right - 3, row0.Bottom - 3),
+    px = {at(row0.Left + 2, row0.Top + 2), at(row0.Right - 2, row0.Bottom - 2),
+          at(row0.Left + 3, row0.Top + 3), at(row0.Right - 3, row0.Bottom - 3),
           at(row1.Left + 2, row1.Top + 2)};
     Driver.Click(d.CancelButton(), 5, 5);
   }});

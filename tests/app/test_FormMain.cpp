@@ -31,15 +31,16 @@ namespace {
 
 const char* const Decl = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
 
-std::string Tool(const std::string& Caption, const std::string& Path, const std::string& WorkDir = "",
-                 const std::string& Params = "") {
+std::string Tool(const std::string& Caption, const std::string& Path,
+                 const std::string& WorkDir = "", const std::string& Params = "") {
   return "<ToolNode Caption=\"" + Caption + "\" FileName=\"" + Path + "\" WorkDir=\"" + WorkDir +
          "\" Paramstr=\"" + Params + "\"/>";
 }
 
 TMsgForm* Box() {
   for (HWND w : LtTopLevelWindows())
-    if (auto* f = dynamic_cast<TMsgForm*>(TWinControl::FindControl(w)); f && IsWindowVisible(w)) return f;
+    if (auto* f = dynamic_cast<TMsgForm*>(TWinControl::FindControl(w)); f && IsWindowVisible(w))
+      return f;
   return nullptr;
 }
 
@@ -96,9 +97,10 @@ class FormMainTest : public testing::Test {
   TForm1* Form = nullptr;
 };
 
-const std::string ThreeGroups = "<Pages Caption=\"常用\">" + Tool("Shell", "/bin/sh") + Tool("Gone", "/no/such/tool") +
-                                "</Pages><Pages Caption=\"编辑\">" + Tool("Cat", "/bin/cat") +
-                                "</Pages><Pages Caption=\"网络\">" + Tool("Env", "/usr/bin/env") + "</Pages>";
+const std::string ThreeGroups = "<Pages Caption=\"常用\">" + Tool("Shell", "/bin/sh") +
+                                Tool("Gone", "/no/such/tool") + "</Pages><Pages Caption=\"编辑\">" +
+                                Tool("Cat", "/bin/cat") + "</Pages><Pages Caption=\"网络\">" +
+                                Tool("Env", "/usr/bin/env") + "</Pages>";
 
 }  // namespace
 
@@ -188,18 +190,18 @@ TEST_F(FormMainTest, TreeRowsArePaintedWithTheirGradients) {
   ASSERT_EQ(Form->TreeView()->Selected(), Node(0, 0));
   const TRect sel = Node(0, 0)->DisplayRect();
   EXPECT_EQ(sel.Height(), 46);
-  ExpectGradient(TreePixel(sel.Right - 3, sel.Top), TreePixel(sel.Right - 3, sel.Bottom - 1), SelectedToolColorA,
-                 SelectedToolColorB, 46);
+  ExpectGradient(TreePixel(sel.Right - 3, sel.Top), TreePixel(sel.Right - 3, sel.Bottom - 1),
+                 SelectedToolColorA, SelectedToolColorB, 46);
   const TRect other = Node(0, 1)->DisplayRect();
   EXPECT_EQ(other.Height(), 23);
   Driver.MoveTo(Form->TreeView(), other.Right - 3, other.Top + 5);
   EXPECT_TRUE(Node(0, 1)->Hot());
-  ExpectGradient(TreePixel(other.Right - 3, other.Top), TreePixel(other.Right - 3, other.Bottom - 1), HotToolColorA,
-                 HotToolColorB, 23);
+  ExpectGradient(TreePixel(other.Right - 3, other.Top),
+                 TreePixel(other.Right - 3, other.Bottom - 1), HotToolColorA, HotToolColorB, 23);
   const TRect group = Node(1)->DisplayRect();
   Driver.MoveTo(Form->TreeView(), group.Right - 3, group.Top + 5);
-  ExpectGradient(TreePixel(group.Right - 3, group.Top), TreePixel(group.Right - 3, group.Bottom - 1), HotGroupColorA,
-                 HotGroupColorB, 23);
+  ExpectGradient(TreePixel(group.Right - 3, group.Top),
+                 TreePixel(group.Right - 3, group.Bottom - 1), HotGroupColorA, HotGroupColorB, 23);
   // Unselected, not under the pointer: the plain background.
   Driver.MoveTo(Form->TreeView(), group.Right - 3, group.Top + 5 + 23);
   const TRect plain = Node(1)->DisplayRect();
@@ -256,7 +258,8 @@ TEST_F(FormMainTest, SearchMatchesPathsByteWise) {
     const char* Text;
     int Group, Tool;  // -1: nothing found
   } cases[] = {
-      {"env", 2, 0}, {"ENV", -1, -1}, {"Shell", -1, -1}, {"  cat ", 1, 0}, {"/bin/", 0, 0}, {"such", 0, 1},
+      {"env", 2, 0},    {"ENV", -1, -1}, {"Shell", -1, -1},
+      {"  cat ", 1, 0}, {"/bin/", 0, 0}, {"such", 0, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Text);
@@ -326,8 +329,8 @@ TEST_F(FormMainTest, DoubleClicksStartToolsOrExplainWhyNot) {
   const std::string work = Dir / "work";
   std::filesystem::create_directory(work);
   Open("UseTreeStyle=\"True\"", "<Pages Caption=\"g\">" + Tool("Rec", recorder, work, "first --x") +
-                                    Tool("Gone", "/no/such/tool") + Tool("BadDir", "/bin/true", "/no/such/dir") +
-                                    "</Pages>");
+                                    Tool("Gone", "/no/such/tool") +
+                                    Tool("BadDir", "/bin/true", "/no/such/dir") + "</Pages>");
   Node(0)->SetExpanded(true);
   Driver.Pump();
 
@@ -352,7 +355,8 @@ TEST_F(FormMainTest, DoubleClicksStartToolsOrExplainWhyNot) {
   }
   const std::string bytes = ReadWholeFile(rec);
   EXPECT_NE(bytes.find("A 5\nfirst\nA 3\n--x\n"), std::string::npos) << bytes;
-  EXPECT_NE(bytes.find("C " + std::to_string(work.size()) + "\n" + work + "\n"), std::string::npos) << bytes;
+  EXPECT_NE(bytes.find("C " + std::to_string(work.size()) + "\n" + work + "\n"), std::string::npos)
+      << bytes;
   std::filesystem::current_path(cwd);
 }
 
@@ -485,11 +489,13 @@ TEST_F(FormMainTest, MalformedCatalogueIsLeftAsItIs) {
 
 TEST_F(FormMainTest, OddToolsAreDrawnSearchedAndStartedWithoutHarm) {
   std::string many;
-  for (int i = 0; i < 1000; ++i) many += Tool("t" + std::to_string(i), "/opt/many/tool" + std::to_string(i));
+  for (int i = 0; i < 1000; ++i)
+    many += Tool("t" + std::to_string(i), "/opt/many/tool" + std::to_string(i));
   const std::string longTitle(10000, 'x');
-  Open("UseTreeStyle=\"True\"", "<Pages Caption=\"odd\">" + Tool("empty", "") + Tool("rel", "relative/prog") +
-                                    Tool("bytes", "/tmp/\xff\xfe") + Tool(longTitle, "/dev/null") +
-                                    Tool("dir", "/tmp") + "</Pages><Pages Caption=\"many\">" + many + "</Pages>");
+  Open("UseTreeStyle=\"True\"", "<Pages Caption=\"odd\">" + Tool("empty", "") +
+                                    Tool("rel", "relative/prog") + Tool("bytes", "/tmp/\xff\xfe") +
+                                    Tool(longTitle, "/dev/null") + Tool("dir", "/tmp") +
+                                    "</Pages><Pages Caption=\"many\">" + many + "</Pages>");
   for (int g = 0; g < 2; ++g) Node(g)->SetExpanded(true);
   for (int t = 0; t < 5; ++t) {
     Form->TreeView()->BeginUpdate();
@@ -504,7 +510,9 @@ TEST_F(FormMainTest, OddToolsAreDrawnSearchedAndStartedWithoutHarm) {
   // A relative path (from the launcher's directory), a device and a
   // directory are no program files: each is refused with the warning.
   for (int t : {1, 3, 4}) {
-    EXPECT_NE(BoxTextOfDoubleClick(Node(0, t)).find("该文件不存在，执行命令无效"), std::string::npos) << t;
+    EXPECT_NE(BoxTextOfDoubleClick(Node(0, t)).find("该文件不存在，执行命令无效"),
+              std::string::npos)
+        << t;
     EXPECT_EQ(Box(), nullptr);
   }
 
@@ -528,7 +536,9 @@ TEST_F(FormMainTest, OddToolsAreDrawnSearchedAndStartedWithoutHarm) {
   ASSERT_NE(manyList, nullptr);
   TLtLessScrollBar* bar = nullptr;
   for (int i = 0; i < manyList->ControlCount(); ++i)
-    if (auto* b = dynamic_cast<TLtLessScrollBar*>(manyList->Controls(i)); b && b->Kind() == sbVertical) bar = b;
+    if (auto* b = dynamic_cast<TLtLessScrollBar*>(manyList->Controls(i));
+        b && b->Kind() == sbVertical)
+      bar = b;
   ASSERT_NE(bar, nullptr);
   EXPECT_TRUE(bar->Visible());
   EXPECT_EQ(bar->Max(), 999);
@@ -540,12 +550,15 @@ TEST_F(FormMainTest, OddToolsAreDrawnSearchedAndStartedWithoutHarm) {
 
 TEST_F(FormMainTest, PicturesForTheReadme) {
   const char* update = std::getenv("LT_UPDATE_DOCS");
-  if (!update || std::string(update) != "1") GTEST_SKIP() << "LT_UPDATE_DOCS=1 renders the pictures";
+  if (!update || std::string(update) != "1")
+    GTEST_SKIP() << "LT_UPDATE_DOCS=1 renders the pictures";
   const std::string docs = std::string(LT_SOURCE_DIR) + "/docs/";
-  const std::string groups = "<Pages Caption=\"常用工具\">" + Tool("终端", "/usr/bin/xterm") + Tool("文本编辑", "/usr/bin/gedit") +
-                             Tool("计算器", "/usr/bin/gnome-calculator") + "</Pages><Pages Caption=\"开发\">" +
-                             Tool("Shell", "/bin/sh") + Tool("Python", "/usr/bin/python3") +
-                             "</Pages><Pages Caption=\"网络\">" + Tool("Firefox", "/usr/bin/firefox") + "</Pages>";
+  const std::string groups =
+      "<Pages Caption=\"常用工具\">" + Tool("终端", "/usr/bin/xterm") +
+      Tool("文本编辑", "/usr/bin/gedit") + Tool("计算器", "/usr/bin/gnome-calculator") +
+      "</Pages><Pages Caption=\"开发\">" + Tool("Shell", "/bin/sh") +
+      Tool("Python", "/usr/bin/python3") + "</Pages><Pages Caption=\"网络\">" +
+      Tool("Firefox", "/usr/bin/firefox") + "</Pages>";
   Open("UseTreeStyle=\"True\" H=\"192\" S=\"180\" V=\"241\"", groups);
   Enter("/bin/sh");
   Form->ClockLabel()->SetCaption("12月05日   星期六  09:30:00");
@@ -553,7 +566,8 @@ TEST_F(FormMainTest, PicturesForTheReadme) {
   EXPECT_EQ(Driver.SaveWindow(Form->Handle(), docs + "main-tree.png"), docs + "main-tree.png");
   Driver.Click(Form->MenuButton(), 10, 10);
   ASSERT_NE(Form->Menu()->Window(), nullptr);
-  EXPECT_EQ(Driver.SaveWindow(Form->Menu()->Window()->Handle(), docs + "main-menu.png"), docs + "main-menu.png");
+  EXPECT_EQ(Driver.SaveWindow(Form->Menu()->Window()->Handle(), docs + "main-menu.png"),
+            docs + "main-menu.png");
   Form->Menu()->CloseUp();
 
   Open("UseTreeStyle=\"False\" H=\"192\" S=\"180\" V=\"241\"", groups);
@@ -565,5 +579,6 @@ TEST_F(FormMainTest, PicturesForTheReadme) {
   Form->LtSpeedButton1Click(nullptr);
   Form->ClockLabel()->SetCaption("12月05日   星期六  09:30:00");
   Driver.Pump();
-  EXPECT_EQ(Driver.SaveWindow(Form->Handle(), docs + "main-recoloured.png"), docs + "main-recoloured.png");
+  EXPECT_EQ(Driver.SaveWindow(Form->Handle(), docs + "main-recoloured.png"),
+            docs + "main-recoloured.png");
 }

@@ -32,12 +32,15 @@ TEST_F(InputToolTest, AnswersTable) {
     std::string text;
   };
   const std::vector<Case> cases = {
-      {"Enter", [](TLtTestDriver& d, TForm2*) { d.Type(" 新组&<>'\" "), d.Key(VK_RETURN); }, true, " 新组&<>'\" "},
-      {"OK button", [](TLtTestDriver& d, TForm2* f) { d.Type("工具𠀀"), d.Click(f->LtSpeedButton1, 5, 5); }, true,
-       "工具𠀀"},
+      {"Enter", [](TLtTestDriver& d, TForm2*) { d.Type(" 新组&<>'\" "), d.Key(VK_RETURN); }, true,
+       " 新组&<>'\" "},
+      {"OK button",
+       [](TLtTestDriver& d, TForm2* f) { d.Type("工具𠀀"), d.Click(f->LtSpeedButton1, 5, 5); },
+       true, "工具𠀀"},
       {"empty Enter", [](TLtTestDriver& d, TForm2*) { d.Key(VK_RETURN); }, true, ""},
       {"Esc", [](TLtTestDriver& d, TForm2*) { d.Type("x"), d.Key(VK_ESCAPE); }, false, ""},
-      {"Cancel button", [](TLtTestDriver& d, TForm2* f) { d.Type("x"), d.Click(f->LtSpeedButton2, 5, 5); }, false,
+      {"Cancel button",
+       [](TLtTestDriver& d, TForm2* f) { d.Type("x"), d.Click(f->LtSpeedButton2, 5, 5); }, false,
        ""},
   };
   for (const Case& c : cases) {

@@ -79,7 +79,8 @@ TEST(LtXmlDoc, FiveEscapesAndTheirReversal) {
 TEST(LtXmlDoc, EscapesAreFoundAtEveryPositionOfLongValues) {
   const std::pair<char, std::string> Specials[] = {
       {'&', "&amp;"}, {'<', "&lt;"}, {'>', "&gt;"}, {'\'', "&apos;"}, {'"', "&quot;"}};
-  const std::string Plain = "path/岚途 tool-%=?~\x7f.exe";  // ASCII, UTF-8, and a byte above each special
+  const std::string Plain =
+      "path/岚途 tool-%=?~\x7f.exe";  // ASCII, UTF-8, and a byte above each special
   for (const auto& [C, Ref] : Specials)
     for (size_t At = 0; At <= Plain.size(); ++At) {
       const std::string Value = Plain.substr(0, At) + C + Plain.substr(At) + C;
@@ -324,7 +325,7 @@ TEST(LtXmlDoc, DeclarationThatIsNotWellFormedMakesTheFileMalformed) {
   } Cases[] = {
       {Bom + "<?xml Mencoding\xD4=\"1\"?><Config></Config>", 1, 7},  // the 42-byte case
       {"<?xml version=\"1.0\" encodng=\"UTF-8\"?><R/>", 1, 21},      // unknown attribute
-      {"<?xml version=\"1.0\" version=\"1.0\"?><R/>", 1, 21},         // repeated
+      {"<?xml version=\"1.0\" version=\"1.0\"?><R/>", 1, 21},        // repeated
       {"<?xml version=\"1.0\" encoding=\"GBK\" encoding=\"UTF-8\"?><R/>", 1, 36},
       {"<?xml version=\"1.0\" standalone=\"no\" encoding=\"UTF-8\"?><R/>", 1, 37},  // order
       {"<?xml encoding=\"UTF-8\" version=\"1.0\"?><R/>", 1, 7},  // version must come first
@@ -333,9 +334,9 @@ TEST(LtXmlDoc, DeclarationThatIsNotWellFormedMakesTheFileMalformed) {
       {"<?xml version=\"1.0\" 1encoding=\"UTF-8\"?><R/>", 1, 21},  // not an XML name
       {"<?xml version=\"1.0\" enc\xD4oding=\"UTF-8\"?><R/>", 1, 21},
       {"<?xml version=\"1.0\"encoding=\"UTF-8\"?><R/>", 1, 20},  // no blank between
-      {"<?xml version=\"1.0\" encoding=UTF-8?><R/>", 1, 30},      // no quotes
-      {"<?xml version=\"1.0\" encoding=\"UTF-8?><R/>", 1, 30},    // quote never closed
-      {"<?xml version=\"2.0\"?><R/>", 1, 16},                      // not a 1.x version
+      {"<?xml version=\"1.0\" encoding=UTF-8?><R/>", 1, 30},     // no quotes
+      {"<?xml version=\"1.0\" encoding=\"UTF-8?><R/>", 1, 30},   // quote never closed
+      {"<?xml version=\"2.0\"?><R/>", 1, 16},                    // not a 1.x version
       {"<?xml version=\"1.0\xD4\"?><R/>", 1, 16},
       {"<?xml version=\"1.0\" encoding=\"UTF 8\"?><R/>", 1, 31},  // not an encoding name
       {"<?xml version=\"1.0\" standalone=\"maybe\"?><R/>", 1, 33},

@@ -30,7 +30,8 @@ std::string UniqueName(const char* what) {
 
 // Claims Name from another thread (a later start), while this thread plays the running launcher
 // through Serve, until the later start has its answer.
-TRole ClaimWhileServing(TSingleInstance& first, const std::string& name, int& activations, std::string& why) {
+TRole ClaimWhileServing(TSingleInstance& first, const std::string& name, int& activations,
+                        std::string& why) {
   std::atomic<bool> done{false};
   TRole role = TRole::Alone;
   std::thread later([&] {
@@ -51,7 +52,8 @@ TRole ClaimWhileServing(TSingleInstance& first, const std::string& name, int& ac
 TEST(SingleInstance, NamesTellUsersDisplaysAndCataloguesApart) {
   const std::string a = SingleInstanceName(1000, ":0", "/home/u/ToolsConfig.dat");
   EXPECT_EQ(a, "lantu/1000/:0//home/u/ToolsConfig.dat");
-  EXPECT_EQ(SingleInstanceName(1000, ":0.0", "/home/u/ToolsConfig.dat"), a) << "screen 0 of display :0";
+  EXPECT_EQ(SingleInstanceName(1000, ":0.0", "/home/u/ToolsConfig.dat"), a)
+      << "screen 0 of display :0";
   EXPECT_EQ(SingleInstanceName(1000, "host:0.1", "/c"), SingleInstanceName(1000, "host:0", "/c"));
   EXPECT_NE(SingleInstanceName(1001, ":0", "/home/u/ToolsConfig.dat"), a);
   EXPECT_NE(SingleInstanceName(1000, ":1", "/home/u/ToolsConfig.dat"), a);
@@ -208,7 +210,8 @@ TEST(SingleInstance, OtherUsersAreNeitherTrustedNorServed) {
     pollfd p{first.ListenFd(), POLLIN, 0};
     if (poll(&p, 1, 20) > 0) first.Serve([&] { ++activations; });
   }
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other user's start was turned away";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+      << "the other user's start was turned away";
   EXPECT_EQ(activations, 0);
   close(ready[0]);
   close(ready[1]);

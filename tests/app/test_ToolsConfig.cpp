@@ -81,7 +81,8 @@ TEST(ToolsConfig, SaturationBarRoundTrip) {
   struct Case {
     int Saturation, Position;
   } Cases[] = {{255, 0}, {5, 250}, {0, 250}, {128, 127}, {256, 0}, {-3, 250}};
-  for (const Case& C : Cases) EXPECT_EQ(SaturationToBarPosition(C.Saturation), C.Position) << C.Saturation;
+  for (const Case& C : Cases)
+    EXPECT_EQ(SaturationToBarPosition(C.Saturation), C.Position) << C.Saturation;
   for (int Position = 0; Position <= kSaturationBarMax; ++Position) {
     const int Stored = BarPositionToSaturation(Position);
     ASSERT_EQ(Stored, ClampSaturation(Stored)) << Position;
@@ -175,9 +176,9 @@ TEST(ToolsConfig, ValidityOfManyToolsAgreesWithToolValid) {
   WriteWholeFile(Dir / "bin/a", "x");
   WriteWholeFile(Dir / "plain", "x");
   const std::string Paths[] = {
-      Dir / "bin/a",   Dir / "bin/b",         Dir / "gone/a", Dir / "gone/b",  Dir / "plain/a",
-      Dir / "plain",   Dir / "bin",           Dir / "bin/",   Dir / "bin/../plain", "/",
-      "relative-tool", "未知信息",            Dir / "gone/a", Dir / "bin/a",
+      Dir / "bin/a",   Dir / "bin/b", Dir / "gone/a", Dir / "gone/b",       Dir / "plain/a",
+      Dir / "plain",   Dir / "bin",   Dir / "bin/",   Dir / "bin/../plain", "/",
+      "relative-tool", "未知信息",    Dir / "gone/a", Dir / "bin/a",
   };
   TToolValidity Valid;
   for (const std::string& P : Paths) EXPECT_EQ(Valid(P), ToolValid(P)) << P;
@@ -220,7 +221,8 @@ TEST(ToolsConfig, Location) {
       {"override wins over XDG", "/etc/my.dat", "/xdg", "/home/u", false, "/etc/my.dat"},
       {"relative override", "sub/my.dat", "", "/home/u", true, GetCurrentDir() + "/sub/my.dat"},
       // Root can write /usr/bin, but an installed program must not keep its catalogue there.
-      {"installed, writable", "", "/xdg", "/home/u", true, "/xdg/lantu/ToolsConfig.dat", "/usr/bin/"},
+      {"installed, writable", "", "/xdg", "/home/u", true, "/xdg/lantu/ToolsConfig.dat",
+       "/usr/bin/"},
       {"installed in /usr/local", "", "", "/root", true, "/root/.config/lantu/ToolsConfig.dat",
        "/usr/local/bin/"},
       {"a folder merely named usr", "", "/xdg", "/home/u", true, "/home/u/usr/ToolsConfig.dat",

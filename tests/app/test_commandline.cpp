@@ -4,9 +4,8 @@
 
 TEST(CommandLine, ParsesEveryOption) {
   std::string error;
-  auto cl = ParseCommandLine({"--config", "/tmp/my tools.dat", "--backend", "headless", "--screenshot",
-                              "out.png"},
-                             error);
+  auto cl = ParseCommandLine(
+      {"--config", "/tmp/my tools.dat", "--backend", "headless", "--screenshot", "out.png"}, error);
   ASSERT_TRUE(cl) << error;
   EXPECT_EQ(cl->ConfigFile, "/tmp/my tools.dat");
   EXPECT_EQ(cl->Backend, TCommandLine::TBackend::Headless);

@@ -83,8 +83,8 @@ TEST_F(PreviewFormTest, IsASkinnedWindowShapedLikeTheMainWindow) {
 
   // The client container fills what the frame leaves.
   const TRect client = Form->Client()->BoundsRect();
-  EXPECT_EQ(client, Rect(skin->LeftBar()->Width(), skin->Title()->Height(), 245 - skin->RightBar()->Width(),
-                         535 - skin->BottomBar()->Height()));
+  EXPECT_EQ(client, Rect(skin->LeftBar()->Width(), skin->Title()->Height(),
+                         245 - skin->RightBar()->Width(), 535 - skin->BottomBar()->Height()));
 
   // Every control lies inside the client container; below the main window's top row (whose clock
   // line and buttons touch as designed) none overlaps another.
@@ -131,7 +131,8 @@ TEST_F(PreviewFormTest, RendersFrameClientGlyphsAndClock) {
   TRect grip = Rect(bar.Right - 12, bar.Top + 21, bar.Right - 4, bar.Top + 29);
   TRect plain = grip;
   OffsetRect(plain, -100, 0);
-  EXPECT_GT(s.CountFar(grip, s.At(plain.Left, plain.Top), 12), s.CountFar(plain, s.At(plain.Left, plain.Top), 12) + 6);
+  EXPECT_GT(s.CountFar(grip, s.At(plain.Left, plain.Top), 12),
+            s.CountFar(plain, s.At(plain.Left, plain.Top), 12) + 6);
 
   // The clock line is olive ink.
   EXPECT_GT(s.CountNear(InForm(Form->ClockLabel()), clOlive, 40), 40);
@@ -148,7 +149,8 @@ TEST_F(PreviewFormTest, RendersFrameClientGlyphsAndClock) {
 TEST_F(PreviewFormTest, RecoloursLiveAndRestoresExactly) {
   TShot before = Shot();
   TPoint t = TitlePoint();
-  const TPoint inside = Point(Form->Client()->BoundsRect().Left + 120, Form->Client()->BoundsRect().Bottom - 40);
+  const TPoint inside =
+      Point(Form->Client()->BoundsRect().Left + 120, Form->Client()->BoundsRect().Bottom - 40);
 
   SkinManagers.ApplyHSV(0, 180, 241);
   TShot red = Shot();

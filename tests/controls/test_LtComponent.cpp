@@ -51,7 +51,9 @@ class MenuTest : public testing::Test {
     return Point(w->Left() + (r.Left + r.Right) / 2, w->Top() + (r.Top + r.Bottom) / 2);
   }
   // The window's pixel, as presented (window coordinates).
-  TColor Pixel(TLtMenuPopWindow* W, int X, int Y) { return Driver.WindowPixel(W->Handle(), X, Y) & 0xFFFFFF; }
+  TColor Pixel(TLtMenuPopWindow* W, int X, int Y) {
+    return Driver.WindowPixel(W->Handle(), X, Y) & 0xFFFFFF;
+  }
   TColor Skin(int X, int Y) { return Menu->SkinManager()->GetPixel(X, Y) & 0xFFFFFF; }
   int OpenMenuWindows() {
     int n = 0;
@@ -63,7 +65,8 @@ class MenuTest : public testing::Test {
   TLtTestDriver Driver;
   TForm* Form = nullptr;
   TLtMenu* Menu = nullptr;
-  TLtMenuItem *About = nullptr, *Help = nullptr, *Usage = nullptr, *Settings = nullptr, *Quit = nullptr;
+  TLtMenuItem *About = nullptr, *Help = nullptr, *Usage = nullptr, *Settings = nullptr,
+              *Quit = nullptr;
   std::vector<std::string> Events;
 };
 
@@ -83,8 +86,11 @@ TEST_F(MenuTest, LaysOutRowsSeparatorAndWidthFromTheCaptions) {
   struct Row {
     TLtMenuItem* item;
     TRect rect;
-  } rows[] = {{About, Rect(1, 3, W - 1, 23)}, {Help, Rect(1, 23, W - 1, 43)}, {Settings, Rect(1, 43, W - 1, 63)},
-              {Menu->Items()->Items(3), Rect(1, 63, W - 1, 67)}, {Quit, Rect(1, 67, W - 1, 87)}};
+  } rows[] = {{About, Rect(1, 3, W - 1, 23)},
+              {Help, Rect(1, 23, W - 1, 43)},
+              {Settings, Rect(1, 43, W - 1, 63)},
+              {Menu->Items()->Items(3), Rect(1, 63, W - 1, 67)},
+              {Quit, Rect(1, 67, W - 1, 87)}};
   for (const Row& r : rows) {
     EXPECT_EQ(r.item->ItemRect(), r.rect) << r.item->Caption();
     EXPECT_EQ(r.item->IsSeparator(), r.item->Caption() == "-");
@@ -96,7 +102,8 @@ TEST_F(MenuTest, LaysOutRowsSeparatorAndWidthFromTheCaptions) {
   probe.Canvas()->Font()->Assign(w->Font());
   int widest = 0;
   for (TLtMenuItem* item : {About, Help, Settings, Menu->Items()->Items(3), Quit})
-    widest = std::max(widest, probe.Canvas()->TextWidth(item->Caption()) + kIconW + 26 + (item == Help ? 6 : 0));
+    widest = std::max(
+        widest, probe.Canvas()->TextWidth(item->Caption()) + kIconW + 26 + (item == Help ? 6 : 0));
   EXPECT_EQ(W, widest);
 }
 
@@ -142,7 +149,8 @@ TEST_F(MenuTest, PaintsTheSkinFrameRowsSeparatorAndArrow) {
   // The octagon: the corners are cut away on the desktop.
   auto desktop = Driver.CaptureDesktop();
   EXPECT_EQ(desktop->GetPixel(w->Left(), w->Top()) & 0xFFFFFF, Driver.Backend().DesktopColor());
-  EXPECT_EQ(desktop->GetPixel(w->Left() + W - 1, w->Top() + H - 1) & 0xFFFFFF, Driver.Backend().DesktopColor());
+  EXPECT_EQ(desktop->GetPixel(w->Left() + W - 1, w->Top() + H - 1) & 0xFFFFFF,
+            Driver.Backend().DesktopColor());
   EXPECT_NE(desktop->GetPixel(w->Left() + 3, w->Top()) & 0xFFFFFF, Driver.Backend().DesktopColor());
 
   if (UpdatingDocs()) {
@@ -183,7 +191,8 @@ TEST_F(MenuTest, DisabledItemIsEmbossedAndNeverHighlighted) {
   };
   const TRect r = Settings->ItemRect();
   for (int y = r.Top; y < r.Bottom; ++y)
-    for (int x = r.Left; x < r.Right; ++x) EXPECT_EQ(before->GetPixel(x, y), after->GetPixel(x, y)) << x << "," << y;
+    for (int x = r.Left; x < r.Right; ++x)
+      EXPECT_EQ(before->GetPixel(x, y), after->GetPixel(x, y)) << x << "," << y;
   int shadow, light, shadow2, light2;
   EXPECT_EQ(darkest(r, shadow, light), GetGValue(ColorToRGB(clBtnShadow)));
   EXPECT_GT(shadow, 0);
@@ -258,17 +267,18 @@ TEST_F(MenuTest, KeptOnTheScreenAndOpensUpwardNearTheBottom) {
     TPoint expected;
   } cases[] = {
       {Point(300, 400), Point(300, 400)},
-      {Point(300, 1000), Point(300, 1000 - H)},             // upward from the point
-      {Point(1270, 400), Point(1270 - W, 400)},             // to the left of the point
-      {Point(-50, -80), Point(0, 0)},                       // off the screen: onto it
-      {Point(100000, 5000), Point(1280 - W, 1024 - H)},     // far off: the nearest corner
+      {Point(300, 1000), Point(300, 1000 - H)},          // upward from the point
+      {Point(1270, 400), Point(1270 - W, 400)},          // to the left of the point
+      {Point(-50, -80), Point(0, 0)},                    // off the screen: onto it
+      {Point(100000, 5000), Point(1280 - W, 1024 - H)},  // far off: the nearest corner
       {Point(-100000, 1023), Point(0, 1023 - H)},
   };
   for (const Case& k : cases) {
     Menu->Popup(k.at.X, k.at.Y);
     Driver.Pump();
     ASSERT_NE(Menu->Window(), nullptr);
-    EXPECT_EQ(Point(Menu->Window()->Left(), Menu->Window()->Top()), k.expected) << k.at.X << "," << k.at.Y;
+    EXPECT_EQ(Point(Menu->Window()->Left(), Menu->Window()->Top()), k.expected)
+        << k.at.X << "," << k.at.Y;
   }
 }
 
@@ -279,13 +289,17 @@ TEST_F(MenuTest, ClosingRules) {
     bool closes;
   } cases[] = {
       {"left click on the bare desktop", [&] { Driver.Click(900, 900); }, true},
-      {"right click on the bare desktop", [&] { Driver.Click(900, 900, LtPointerButton::Right); }, true},
-      {"middle click on the bare desktop", [&] { Driver.Click(900, 900, LtPointerButton::Middle); }, false},
+      {"right click on the bare desktop", [&] { Driver.Click(900, 900, LtPointerButton::Right); },
+       true},
+      {"middle click on the bare desktop", [&] { Driver.Click(900, 900, LtPointerButton::Middle); },
+       false},
       {"click on the owner form", [&] { Driver.Click(150, 150); }, true},
-      {"click on the separator", [&] {
+      {"click on the separator",
+       [&] {
          Driver.MoveTo(At(Menu->Items()->Items(3)));
          Driver.Click();
-       }, false},
+       },
+       false},
       {"click in the open submenu's margin",
        [&] {
          TLtMenuPopWindow* sub = Help->SubWindow();
@@ -310,7 +324,8 @@ TEST_F(MenuTest, ClosingRules) {
     if (k.closes) {
       EXPECT_EQ(OpenMenuWindows(), 0) << k.what;
     }
-    EXPECT_EQ(Events, k.closes ? std::vector<std::string>{"hide"} : std::vector<std::string>{}) << k.what;
+    EXPECT_EQ(Events, k.closes ? std::vector<std::string>{"hide"} : std::vector<std::string>{})
+        << k.what;
     EXPECT_EQ(Driver.Backend().PopupGrab() == 0u, k.closes) << k.what;
     Menu->CloseUp();
     Driver.Pump();
@@ -344,7 +359,8 @@ TEST_F(MenuTest, PointerLeavingKeepsAnOpenSubmenuAndItsHighlight) {
   EXPECT_TRUE(sub->Visible());
 }
 
-// --- bad input -------------------------------------------------------------------------------------
+// --- bad input
+// -------------------------------------------------------------------------------------
 
 TEST(MenuBadInput, MenuWithoutVisibleItemsOpensNothing) {
   TLtTestDriver driver;

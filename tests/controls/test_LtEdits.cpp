@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "platform/backend/headless/TestDriver.h"
-#include "tests/support/MessageRecorder.h"
 #include "platform/gfx/FontEngine.h"
 #include "platform/ui/Clipbrd.h"
 #include "skin/LtCommonFuncs.h"
 #include "tests/controls/support_Docs.h"
+#include "tests/support/MessageRecorder.h"
 
 namespace {
 
@@ -155,7 +155,8 @@ TEST_F(EditTest, RecolouringRepaintsBackgroundAndFrame) {
   Driver.Pump();
   EXPECT_EQ(Edit->Color(), SkinManagers.GetClientColor());
   EXPECT_EQ(Frame(5, 0), Skin(1, 4));
-  EXPECT_EQ(Driver.ClientPixel(Edit->Handle(), 150, 8) & 0xFFFFFF, SkinManagers.GetClientColor() & 0xFFFFFF);
+  EXPECT_EQ(Driver.ClientPixel(Edit->Handle(), 150, 8) & 0xFFFFFF,
+            SkinManagers.GetClientColor() & 0xFFFFFF);
 }
 
 TEST_F(EditTest, EnterAndEscGoToTheFormAndNeverIntoTheBox) {
@@ -178,13 +179,14 @@ TEST_F(EditTest, ReadOnlyBlocksEveryEditingPathButNotSelectingOrUndoRequests) {
   struct Case {
     const char* what;
     std::function<void()> act;
-    std::string editable;  // the text afterwards when not read-only
+    std::string editable;   // the text afterwards when not read-only
     std::string clipboard;  // and the clipboard's
   } cases[] = {
       {"typing", [&] { Driver.Type("x"); }, "hellox", "clip"},
       {"Backspace", [&] { Driver.Key(VK_BACK); }, "hell", "clip"},
       {"Delete", [&] { Driver.Key(VK_HOME), Driver.Key(VK_DELETE); }, "ello", "clip"},
-      {"Ctrl+X", [&] { Driver.Key(VK_LEFT, {VK_SHIFT}), Driver.Key('X', {VK_CONTROL}); }, "hell", "o"},
+      {"Ctrl+X", [&] { Driver.Key(VK_LEFT, {VK_SHIFT}), Driver.Key('X', {VK_CONTROL}); }, "hell",
+       "o"},
       {"Ctrl+V", [&] { Driver.Key('V', {VK_CONTROL}); }, "helloclip", "clip"},
       {"WM_CLEAR", [&] { Edit->SelectAll(), Edit->ClearSelection(); }, "", "clip"},
   };
@@ -197,7 +199,8 @@ TEST_F(EditTest, ReadOnlyBlocksEveryEditingPathButNotSelectingOrUndoRequests) {
       Clipboard()->SetAsText("clip");
       k.act();
       Driver.Pump();
-      EXPECT_EQ(Edit->Text(), readOnly ? "hello" : k.editable) << k.what << (readOnly ? " read-only" : "");
+      EXPECT_EQ(Edit->Text(), readOnly ? "hello" : k.editable)
+          << k.what << (readOnly ? " read-only" : "");
       EXPECT_EQ(Clipboard()->AsText(), readOnly ? "clip" : k.clipboard) << k.what;
     }
   // Read-only still selects with the mouse, and copies nothing with Ctrl+C (that is a character).
@@ -221,17 +224,54 @@ TEST_F(EditTest, ContextMenuOffersWhatCanBeDone) {
     bool undo;
     std::vector<std::string> menu;
   } cases[] = {
-      {"empty box, empty clipboard", "", 0, 0, false, "", false,
-       {"撤销 (off)", "-", "剪切 (off)", "复制 (off)", "粘贴 (off)", "删除 (off)", "-", "全选 (off)"}},
-      {"empty box, text on the clipboard", "", 0, 0, false, "x", false,
+      {"empty box, empty clipboard",
+       "",
+       0,
+       0,
+       false,
+       "",
+       false,
+       {"撤销 (off)", "-", "剪切 (off)", "复制 (off)", "粘贴 (off)", "删除 (off)", "-",
+        "全选 (off)"}},
+      {"empty box, text on the clipboard",
+       "",
+       0,
+       0,
+       false,
+       "x",
+       false,
        {"撤销 (off)", "-", "剪切 (off)", "复制 (off)", "粘贴", "删除 (off)", "-", "全选 (off)"}},
-      {"part selected", "岚途工具箱", 1, 2, false, "", false,
+      {"part selected",
+       "岚途工具箱",
+       1,
+       2,
+       false,
+       "",
+       false,
        {"撤销 (off)", "-", "剪切", "复制", "粘贴 (off)", "删除", "-", "全选"}},
-      {"all selected, after an edit", "abc", 0, 3, false, "x", true,
+      {"all selected, after an edit",
+       "abc",
+       0,
+       3,
+       false,
+       "x",
+       true,
        {"撤销", "-", "剪切", "复制", "粘贴", "删除", "-", "全选 (off)"}},
-      {"caret at the end", "abc", 3, 0, false, "", false,
+      {"caret at the end",
+       "abc",
+       3,
+       0,
+       false,
+       "",
+       false,
        {"撤销 (off)", "-", "剪切 (off)", "复制 (off)", "粘贴 (off)", "删除 (off)", "-", "全选"}},
-      {"read-only with a selection", "abc", 0, 2, true, "x", true,
+      {"read-only with a selection",
+       "abc",
+       0,
+       2,
+       true,
+       "x",
+       true,
        {"撤销", "-", "剪切 (off)", "复制", "粘贴 (off)", "删除 (off)", "-", "全选"}},
   };
   for (const Case& k : cases) {
@@ -301,7 +341,8 @@ TEST_F(EditTest, ContextMenuActionsAndTheKeyboardRequest) {
     Clipboard()->SetAsText("x");
     RightClick(70, 8);
     TLtMenuPopWindow* menu = Edit->ContextMenu()->Window();
-    Driver.MoveTo(menu->Left() + 40, menu->Top() + Edit->ContextMenu()->Items()->Items(3)->ItemRect().Top + 10);
+    Driver.MoveTo(menu->Left() + 40,
+                  menu->Top() + Edit->ContextMenu()->Items()->Items(3)->ItemRect().Top + 10);
     TRect all = Form->BoundsRect();
     UnionRect(all, all, menu->BoundsRect());
     InflateRect(all, 8, 8);
@@ -342,15 +383,23 @@ TEST_F(EditTest, ChineseFromTheInputMethodIsDrawnInTheSongtiStandIn) {
   EXPECT_GT(ink, 60);
 }
 
-// --- bad input -------------------------------------------------------------------------------------
+// --- bad input
+// -------------------------------------------------------------------------------------
 
 TEST_F(EditTest, InvalidUtf8BecomesReplacementCharacters) {
-  Edit->SetText(std::string("ab\xff\xfe" "c\xc3", 6));
-  EXPECT_EQ(Edit->Text(), "ab\xEF\xBF\xBD\xEF\xBF\xBD" "c\xEF\xBF\xBD");
+  Edit->SetText(
+      std::string("ab\xff\xfe"
+                  "c\xc3",
+                  6));
+  EXPECT_EQ(Edit->Text(),
+            "ab\xEF\xBF\xBD\xEF\xBF\xBD"
+            "c\xEF\xBF\xBD");
   Edit->SetFocus();
   Edit->SetSelStart(100);
   Driver.Type(std::string("\x80z", 2));
-  EXPECT_EQ(Edit->Text(), "ab\xEF\xBF\xBD\xEF\xBF\xBD" "c\xEF\xBF\xBD\xEF\xBF\xBDz");
+  EXPECT_EQ(Edit->Text(),
+            "ab\xEF\xBF\xBD\xEF\xBF\xBD"
+            "c\xEF\xBF\xBD\xEF\xBF\xBDz");
   Clipboard()->SetAsText(std::string("\xe5\xb2", 2));
   Driver.Key('V', {VK_CONTROL});
   EXPECT_EQ(Edit->Text().substr(Edit->Text().size() - 3), "\xEF\xBF\xBD");

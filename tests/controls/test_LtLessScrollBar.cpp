@@ -31,7 +31,9 @@ class ScrollBarTest : public testing::Test {
     b->SetKind(Kind);
     b->SetBounds(L, T, W, H);
     b->SetParent(Form);
-    b->OnChange = [this, b](TObject*) { Events.push_back("change " + std::to_string(b->Position())); };
+    b->OnChange = [this, b](TObject*) {
+      Events.push_back("change " + std::to_string(b->Position()));
+    };
     b->OnLastChange = [this](TObject*) { Events.push_back("last"); };
     b->OnPageUp = [this](TObject*) { Events.push_back("pageup"); };
     b->OnPageDown = [this](TObject*) { Events.push_back("pagedown"); };
@@ -46,22 +48,25 @@ class ScrollBarTest : public testing::Test {
     Origin = Driver.ClientOriginInWindow(Form->Handle());
     return shot;
   }
-  TColor At(TBitmap& Shot, int X, int Y) { return Shot.Canvas()->Pixels(Origin.X + X, Origin.Y + Y) & 0xFFFFFF; }
+  TColor At(TBitmap& Shot, int X, int Y) {
+    return Shot.Canvas()->Pixels(Origin.X + X, Origin.Y + Y) & 0xFFFFFF;
+  }
 
   // What a cell of the skin part looks like drawn over the form's colour,
   // stretched to Size: the reference for one arrow in one state.
   std::unique_ptr<TBitmap> Cell(const TRect& Source, TSize Size) {
     auto bmp = std::make_unique<TBitmap>(Size.cx, Size.cy);
     bmp->Canvas()->FillSolidRect(Rect(0, 0, Size.cx, Size.cy), kBack);
-    SkinManagers.GetPart("ScrollBar", nullptr)->DrawPartKeyed(bmp->Canvas(), Source, false, clNone,
-                                                               Rect(0, 0, Size.cx, Size.cy));
+    SkinManagers.GetPart("ScrollBar", nullptr)
+        ->DrawPartKeyed(bmp->Canvas(), Source, false, clNone, Rect(0, 0, Size.cx, Size.cy));
     return bmp;
   }
   // Whether the shot shows Expected at R (form client coordinates).
   bool Shows(TBitmap& Shot, const TRect& R, TBitmap& Expected) {
     for (int y = 0; y < R.Height(); ++y)
       for (int x = 0; x < R.Width(); ++x)
-        if (At(Shot, R.Left + x, R.Top + y) != (Expected.Canvas()->Pixels(x, y) & 0xFFFFFF)) return false;
+        if (At(Shot, R.Left + x, R.Top + y) != (Expected.Canvas()->Pixels(x, y) & 0xFFFFFF))
+          return false;
     return true;
   }
 
@@ -101,8 +106,10 @@ TEST(ScrollBarLayout, ThumbLengthAndPlaceRoundTiesToEven) {
       {"page covering the range fills the track", sbVertical, 16, 200, 0, 9, 10, 0, 16, 184, 0},
       // Not a usable configuration, but the thumb must stay inside its track.
       {"page larger than the range fills the track", sbVertical, 16, 200, 0, 9, 25, 3, 16, 184, 0},
-      {"upside-down range keeps the position at Min", sbHorizontal, 148, 16, 50, 10, 0, 30, 16, 32, 50},
-      {"horizontal page with a negative divisor sits at the end", sbHorizontal, 148, 16, 0, 3, 8, 0, 16, 132, 0},
+      {"upside-down range keeps the position at Min", sbHorizontal, 148, 16, 50, 10, 0, 30, 16, 32,
+       50},
+      {"horizontal page with a negative divisor sits at the end", sbHorizontal, 148, 16, 0, 3, 8, 0,
+       16, 132, 0},
   };
   TLtLessScrollBar bar(nullptr);
   for (const LayoutCase& c : cases) {
@@ -142,7 +149,8 @@ TEST(ScrollBarLayout, ArrowsAndTrackFollowTheKind) {
   EXPECT_EQ(bar.TrackRect(), Rect(0, 16, 20, 84));
 }
 
-// --- range setters ---------------------------------------------------------------------------------
+// --- range setters
+// ---------------------------------------------------------------------------------
 
 TEST_F(ScrollBarTest, OnlyThePositionSetterRaisesOnChange) {
   TLtLessScrollBar* b = Make(sbVertical, 10, 10, 16, 200);
@@ -195,7 +203,8 @@ TEST_F(ScrollBarTest, EachPartPaintsItsStateCellFromTheSkin) {
   EXPECT_TRUE(Shows(*shot, second, *Cell(Rect(32, 32, 48, 48), {16, 16})));
   Driver.Release();
   shot = Shot();
-  EXPECT_TRUE(Shows(*shot, second, *Cell(Rect(16, 32, 32, 48), {16, 16}))) << "released under the pointer: hot";
+  EXPECT_TRUE(Shows(*shot, second, *Cell(Rect(16, 32, 32, 48), {16, 16})))
+      << "released under the pointer: hot";
 
   Driver.MoveTo(5, 5);  // off the bar
   shot = Shot();
@@ -206,7 +215,8 @@ TEST_F(ScrollBarTest, EachPartPaintsItsStateCellFromTheSkin) {
   // bitmap unrecoloured, one row per pixel row of the bar.
   TBitmap strip;
   ASSERT_TRUE(LtLoadBitmapResource(strip, "ScrollBarBgH"));
-  for (int y = 0; y < 16; ++y) EXPECT_EQ(At(*shot, 150, 20 + y), strip.Canvas()->Pixels(0, y) & 0xFFFFFF) << y;
+  for (int y = 0; y < 16; ++y)
+    EXPECT_EQ(At(*shot, 150, 20 + y), strip.Canvas()->Pixels(0, y) & 0xFFFFFF) << y;
 }
 
 TEST_F(ScrollBarTest, AWideVerticalBarKeepsASixteenPixelStripAndStretchesItsCells) {
@@ -215,7 +225,8 @@ TEST_F(ScrollBarTest, AWideVerticalBarKeepsASixteenPixelStripAndStretchesItsCell
   auto shot = Shot();
   TBitmap strip;
   ASSERT_TRUE(LtLoadBitmapResource(strip, "ScrollBarBgV"));
-  for (int x = 0; x < 16; ++x) EXPECT_EQ(At(*shot, 20 + x, 60), strip.Canvas()->Pixels(x, 0) & 0xFFFFFF) << x;
+  for (int x = 0; x < 16; ++x)
+    EXPECT_EQ(At(*shot, 20 + x, 60), strip.Canvas()->Pixels(x, 0) & 0xFFFFFF) << x;
   for (int x = 16; x < 24; ++x) EXPECT_EQ(At(*shot, 20 + x, 60), ColorToRGB(kBack) & 0xFFFFFF) << x;
   EXPECT_TRUE(Shows(*shot, Rect(20, 20, 44, 36), *Cell(Rect(48, 0, 64, 16), {24, 16})));
 }
@@ -337,7 +348,8 @@ TEST_F(ScrollBarTest, DraggingTheThumbReachesTheLastPageAndReportsTheRelease) {
   EXPECT_EQ(b->Position(), 7);
 }
 
-// --- wheel and life time ---------------------------------------------------------------------------
+// --- wheel and life time
+// ---------------------------------------------------------------------------
 
 TEST_F(ScrollBarTest, TheWheelStepsOnlyWhenTheHostHasTheFocus) {
   auto* host = new TCustomControl(Form);

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "platform/backend/headless/TestDriver.h"
-#include "tests/support/MessageRecorder.h"
 #include "skin/LtCommonFuncs.h"
+#include "tests/support/MessageRecorder.h"
 
 namespace {
 

@@ -66,7 +66,8 @@ TEST_F(PopupTest, ShowsTopmostWithoutTakingActivation) {
   EXPECT_EQ(Popup->PopupPos(), Point(500, 400));
   LONG_PTR style = GetWindowLong(Popup->Handle(), GWL_STYLE);
   LONG_PTR exStyle = GetWindowLong(Popup->Handle(), GWL_EXSTYLE);
-  EXPECT_EQ(static_cast<DWORD>(style) & ~static_cast<DWORD>(WS_VISIBLE), static_cast<DWORD>(WS_POPUP));
+  EXPECT_EQ(static_cast<DWORD>(style) & ~static_cast<DWORD>(WS_VISIBLE),
+            static_cast<DWORD>(WS_POPUP));
   EXPECT_TRUE(exStyle & WS_EX_TOPMOST);
   EXPECT_TRUE(exStyle & WS_EX_TOOLWINDOW);
 

@@ -57,7 +57,8 @@ class WindowLessTest : public testing::Test {
 
 }  // namespace
 
-// --- speed button ----------------------------------------------------------------------------------
+// --- speed button
+// ----------------------------------------------------------------------------------
 
 TEST_F(WindowLessTest, CreationDefaultsAndPartBinding) {
   auto* b = new TLtSpeedButton(Form);
@@ -166,12 +167,14 @@ TEST_F(WindowLessTest, FlatButtonShowsOnlyItsGlyphAtRest) {
   Driver.Press();
   TShot down = Shot();
   EXPECT_GT(down.CountNot(Rect(30, 30, 52, 33), kBack), 10);
-  EXPECT_FALSE(hot.Same(Rect(30, 30, 52, 52), down, Rect(30, 30, 52, 52))) << "pressed is another frame";
+  EXPECT_FALSE(hot.Same(Rect(30, 30, 52, 52), down, Rect(30, 30, 52, 52)))
+      << "pressed is another frame";
   Save("flat_down");
   Driver.Release();
   Driver.MoveTo(b, 100, 100);
   TShot after = Shot();
-  EXPECT_TRUE(rest.Same(Rect(30, 30, 52, 52), after, Rect(30, 30, 52, 52))) << "back at rest after leaving";
+  EXPECT_TRUE(rest.Same(Rect(30, 30, 52, 52), after, Rect(30, 30, 52, 52)))
+      << "back at rest after leaving";
 }
 
 TEST(SpeedButtonLayout, GlyphAndCaptionPlacement) {
@@ -258,7 +261,8 @@ TEST_F(WindowLessTest, DisabledBitmapGlyphKeepsItsBackgroundOut) {
   TShot s = Shot();
   const int grey = (77 * 200 + 151 * 40 + 28 * 40) >> 8;
   EXPECT_EQ(s.At(20 + 3 + 8, 20 + 3 + 8), RGB(grey, grey, grey));
-  EXPECT_EQ(s.At(20 + 3 + 1, 20 + 3 + 1), ColorToRGB(kBack) & 0xFFFFFF) << "the key colour drops out";
+  EXPECT_EQ(s.At(20 + 3 + 1, 20 + 3 + 1), ColorToRGB(kBack) & 0xFFFFFF)
+      << "the key colour drops out";
 }
 
 TEST_F(WindowLessTest, ClickRulesUnderRealInput) {
@@ -289,7 +293,8 @@ TEST_F(WindowLessTest, ClickRulesUnderRealInput) {
     Driver.Release(c.button);
     EXPECT_EQ(clicks, c.clicks) << c.name;
     if (c.releaseX > 70) {
-      EXPECT_EQ(Shot().At(50, 30), part->GetPixel(6, 10) & 0xFFFFFF) << c.name << ": face back to normal";
+      EXPECT_EQ(Shot().At(50, 30), part->GetPixel(6, 10) & 0xFFFFFF)
+          << c.name << ": face back to normal";
     }
     Driver.MoveTo(0, 0);
     delete b;
@@ -313,7 +318,8 @@ TEST_F(WindowLessTest, ClickShowsTheAttachedPopupUnderTheButton) {
   EXPECT_EQ(order.size(), 2u) << "an invisible button does not click";
 }
 
-// --- check box ------------------------------------------------------------------------------------
+// --- check box
+// ------------------------------------------------------------------------------------
 
 TEST_F(WindowLessTest, CheckBoxTogglesOnPress) {
   auto* box = Make<TLtCheckBox>(20, 20, 120, 19);
@@ -321,7 +327,9 @@ TEST_F(WindowLessTest, CheckBoxTogglesOnPress) {
   int clicks = 0;
   bool seenOnDown = false;
   box->OnClick = [&](TObject*) { ++clicks; };
-  box->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int, int) { seenOnDown = box->Checked(); };
+  box->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int, int) {
+    seenOnDown = box->Checked();
+  };
 
   Driver.Click(box, 8, 9);
   EXPECT_TRUE(box->Checked());
@@ -358,7 +366,8 @@ TEST_F(WindowLessTest, CheckBoxCellsFollowStateAndHover) {
     for (int y = 0; y < 15; ++y)
       for (int x = 0; x < 15; ++x)
         if (cells.PixelAlpha(cellX + x, 15 + y) == 255) {
-          ASSERT_EQ(s.At(21 + x, 22 + y), cells.Pixels(cellX + x, 15 + y) & 0xFFFFFF) << what << " " << x << "," << y;
+          ASSERT_EQ(s.At(21 + x, 22 + y), cells.Pixels(cellX + x, 15 + y) & 0xFFFFFF)
+              << what << " " << x << "," << y;
           ++compared;
         }
     EXPECT_GT(compared, 20) << what;
@@ -401,7 +410,8 @@ TEST_F(WindowLessTest, DisabledCheckBoxCaptionIsEmbossed) {
   EXPECT_GT(off.CountNear(Rect(40, 21, 141, 40), clBtnHighlight, 12), 5);
 }
 
-// --- label ----------------------------------------------------------------------------------------
+// --- label
+// ----------------------------------------------------------------------------------------
 
 TEST_F(WindowLessTest, SplitLabelsDrawTwoLines) {
   auto* h = Make<TLtLabel>(10, 50, 120, 17);
@@ -443,7 +453,8 @@ TEST_F(WindowLessTest, LabelAlignmentAndDisabledLook) {
   l->SetEnabled(false);
   TShot off = Shot();
   EXPECT_GT(off.CountNear(Rect(10, 10, 210, 27), clBtnShadow, 24), 5);
-  EXPECT_EQ(off.CountNear(Rect(10, 10, 210, 27), clBlack, 60), 0) << "disabling repaints in the disabled colours";
+  EXPECT_EQ(off.CountNear(Rect(10, 10, 210, 27), clBlack, 60), 0)
+      << "disabling repaints in the disabled colours";
 }
 
 TEST_F(WindowLessTest, LinkLabelIsUnderlinedAndNeverBold) {
@@ -495,7 +506,8 @@ TEST_F(WindowLessTest, LinkHoverShowsHandAndFrameColour) {
   EXPECT_EQ(link->Cursor(), crDefault);
   EXPECT_TRUE(rest.Same(Rect(10, 10, 160, 27), Shot(), Rect(10, 10, 160, 27)));
   Driver.MoveTo(0, 0);
-  EXPECT_EQ(events, (std::vector<std::string>{"link enter", "link leave", "plain enter", "plain leave"}));
+  EXPECT_EQ(events,
+            (std::vector<std::string>{"link enter", "link leave", "plain enter", "plain leave"}));
 
   link->SetEnabled(false);
   Driver.MoveTo(link, 20, 8);
@@ -504,8 +516,8 @@ TEST_F(WindowLessTest, LinkHoverShowsHandAndFrameColour) {
 }
 
 TEST_F(WindowLessTest, MainWindowButtonRowLooksRight) {
-  const char* glyphs[] = {"GlyphMail", "GlyphChat", "GlyphWeb", "GlyphBrowser", "GlyphSearch", "GlyphGear",
-                          "GlyphPalette"};
+  const char* glyphs[] = {"GlyphMail",   "GlyphChat", "GlyphWeb",    "GlyphBrowser",
+                          "GlyphSearch", "GlyphGear", "GlyphPalette"};
   int x = 4;
   std::vector<TLtSpeedButton*> buttons;
   for (const char* g : glyphs) {
@@ -544,8 +556,8 @@ TEST_F(WindowLessTest, CheckBoxStacksBoxAndCaptionForVerticalLayouts) {
   cells.LoadFromResourceName("CheckRadiobtn");
   struct Case {
     TLtLayout layout;
-    int boxTop;      // in the control
-    TRect caption;   // where the caption's ink must be, in the control
+    int boxTop;     // in the control
+    TRect caption;  // where the caption's ink must be, in the control
   };
   const Case cases[] = {
       {Lt_LayTop, 1, Rect(0, 18, 100, 40)},
@@ -560,7 +572,8 @@ TEST_F(WindowLessTest, CheckBoxStacksBoxAndCaptionForVerticalLayouts) {
     for (int y = 0; y < 15; ++y)
       for (int x = 0; x < 15; ++x)
         if (cells.PixelAlpha(30 + x, 15 + y) == 255) {
-          EXPECT_EQ(s.At(20 + 42 + x, 20 + c.boxTop + y), cells.Pixels(30 + x, 15 + y) & 0xFFFFFF) << c.layout;
+          EXPECT_EQ(s.At(20 + 42 + x, 20 + c.boxTop + y), cells.Pixels(30 + x, 15 + y) & 0xFFFFFF)
+              << c.layout;
           ++compared;
         }
     EXPECT_GT(compared, 20);

@@ -7,8 +7,8 @@
 
 #include "frame/LtFrmSkin.h"
 #include "platform/backend/headless/TestDriver.h"
-#include "tests/support/MessageRecorder.h"
 #include "platform/ui/WindowSystem.h"
+#include "tests/support/MessageRecorder.h"
 
 namespace {
 
@@ -57,7 +57,8 @@ class DockTest : public testing::Test {
   bool NoTimerRuns() { return LtNextTimerDue() == UINT64_MAX; }
   // Timer by timer, up to the poll that finds the pointer gone and starts the hiding slide.
   void UntilSlideStarts() {
-    for (int i = 0; i < 100 && Dock->AtRest() && !NoTimerRuns(); ++i) Driver.Advance(LtNextTimerDue() - Driver.Now());
+    for (int i = 0; i < 100 && Dock->AtRest() && !NoTimerRuns(); ++i)
+      Driver.Advance(LtNextTimerDue() - Driver.Now());
   }
 
   TLtTestDriver Driver;
@@ -118,8 +119,8 @@ TEST_F(DockTest, SnappingFollowsThePointerWithinTheDistance) {
       {640, 1024 - 30 - 31, E::None, Bounds(540, 948, 245, 535)},
       {29, 500, E::Left, Rect(0, -2, 245, 994)},
       {1280 - 30, 500, E::Right, Rect(1280 - 245, -2, 1280, 994)},
-      {10, 10, E::Top, Bounds(-90, -2, 245, 535)},         // the top wins over the left
-      {1270, 1010, E::Bottom, Bounds(1170, 489, 245, 535)}, // the bottom wins over the right
+      {10, 10, E::Top, Bounds(-90, -2, 245, 535)},           // the top wins over the left
+      {1270, 1010, E::Bottom, Bounds(1170, 489, 245, 535)},  // the bottom wins over the right
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
@@ -160,7 +161,7 @@ TEST_F(DockTest, TopCycleStepByStep) {
   Driver.MoveTo(640, 100);
   EXPECT_TRUE(Dock->Polling());
   EXPECT_EQ(SlideTops(), (std::vector<int>{-2}));
-  Driver.Advance(5);  // the tick after arriving stops the animation timer
+  Driver.Advance(5);                  // the tick after arriving stops the animation timer
   EXPECT_EQ(LtNextTimerDue(), 200u);  // only polling runs, 200 ms after the touch
 
   // Within AroundWidth outside the window: still shown.
@@ -173,7 +174,8 @@ TEST_F(DockTest, TopCycleStepByStep) {
   UntilSlideStarts();
   EXPECT_FALSE(Dock->Polling());
   EXPECT_TRUE(Dock->Hiding());
-  EXPECT_EQ(SlideTops(), (std::vector<int>{-55, -108, -161, -214, -267, -320, -373, -426, -479, -531}));
+  EXPECT_EQ(SlideTops(),
+            (std::vector<int>{-55, -108, -161, -214, -267, -320, -373, -426, -479, -531}));
   EXPECT_EQ(WindowRect().Bottom, Dock->FrameWidth());
   Driver.Advance(5);
   EXPECT_TRUE(NoTimerRuns());
@@ -181,7 +183,8 @@ TEST_F(DockTest, TopCycleStepByStep) {
   // Touching the strip brings it back.
   Driver.MoveTo(640, 2);
   EXPECT_FALSE(Dock->Hiding());
-  EXPECT_EQ(SlideTops(), (std::vector<int>{-478, -425, -372, -319, -266, -213, -160, -107, -54, -2}));
+  EXPECT_EQ(SlideTops(),
+            (std::vector<int>{-478, -425, -372, -319, -266, -213, -160, -107, -54, -2}));
   EXPECT_TRUE(Dock->Polling());
 }
 

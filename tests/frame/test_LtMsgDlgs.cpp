@@ -14,7 +14,9 @@
 
 namespace {
 
-TRect BoundsOf(TControl* C) { return C ? C->BoundsRect() : TRect(); }
+TRect BoundsOf(TControl* C) {
+  return C ? C->BoundsRect() : TRect();
+}
 
 class MsgDlgTest : public testing::Test {
  protected:
@@ -29,7 +31,8 @@ class MsgDlgTest : public testing::Test {
   // The box that is up (the modal form of this kind on the screen).
   static TMsgForm* Box() {
     for (HWND w : LtTopLevelWindows())
-      if (auto* f = dynamic_cast<TMsgForm*>(TWinControl::FindControl(w)); f && IsWindowVisible(w)) return f;
+      if (auto* f = dynamic_cast<TMsgForm*>(TWinControl::FindControl(w)); f && IsWindowVisible(w))
+        return f;
     return nullptr;
   }
   void SaveForDocs(TMsgForm* F, const char* Name) {
@@ -47,7 +50,8 @@ class MsgDlgTest : public testing::Test {
 // The message font measures 5 pixels per average character (310 / 52) and 13 pixels per line:
 // margins 10 and 13, spacings 13 and 16, buttons at least 63 x 23, 5 apart.
 TEST_F(MsgDlgTest, LayoutOfAShortWarningWithOneButton) {
-  std::unique_ptr<TMsgForm> f(CreateSkinMessageDialog("该文件不存在，执行命令无效", mtWarning, {mbOK}));
+  std::unique_ptr<TMsgForm> f(
+      CreateSkinMessageDialog("该文件不存在，执行命令无效", mtWarning, {mbOK}));
   // Text 143 x 13; with the icon 143 + 13 + 32 wide and 32 high.
   EXPECT_EQ(f->ClientWidth(), 188 + 2 * 10 + 10);
   EXPECT_EQ(f->ClientHeight(), 32 + 23 + 16 + 2 * 13 + 30);
@@ -71,9 +75,10 @@ TEST_F(MsgDlgTest, ButtonsInBitOrderWithTheirCaptionsAndNames) {
   TMsgDlgButtons all;
   for (int i = 0; i <= mbHelp; ++i) all.Include(static_cast<TMsgDlgBtn>(i));
   std::unique_ptr<TMsgForm> f(CreateSkinMessageDialog("x", mtConfirmation, all));
-  const char* names[] = {"Yes", "No", "OK", "Cancel", "Abort", "Retry", "Ignore", "All", "NoToAll", "YesToAll", "Help"};
-  const char* captions[] = {"是(&Y)", "否(&N)", "确定", "取消", "终止(&A)", "重试(&R)", "忽略(&I)",
-                            "全部(&A)", "全否(&O)", "全是(&A)", "帮助(&H)"};
+  const char* names[] = {"Yes",    "No",  "OK",      "Cancel",   "Abort", "Retry",
+                         "Ignore", "All", "NoToAll", "YesToAll", "Help"};
+  const char* captions[] = {"是(&Y)",   "否(&N)",   "确定",     "取消",     "终止(&A)", "重试(&R)",
+                            "忽略(&I)", "全部(&A)", "全否(&O)", "全是(&A)", "帮助(&H)"};
   int lastRight = -1;
   for (int i = 0; i <= mbHelp; ++i) {
     SCOPED_TRACE(names[i]);
@@ -147,13 +152,15 @@ TEST_F(MsgDlgTest, EnterEscAndClicksGiveTheirResults) {
       {"click YesToAll", {mbAll, mbNoToAll, mbYesToAll}, click(mbYesToAll), 10},
       // The box looks at its result after each message: a key or click that ended it early would
       // give the first result, not the one of the click after it.
-      {"Shift+Enter does nothing", {mbOK, mbCancel},
+      {"Shift+Enter does nothing",
+       {mbOK, mbCancel},
        [](TLtTestDriver& d, TMsgForm* f) {
          d.Key(VK_RETURN, {VK_SHIFT});
          d.Click(f->Button(mbCancel), 10, 10);
        },
        2},
-      {"Help gives no result", {mbOK, mbHelp},
+      {"Help gives no result",
+       {mbOK, mbHelp},
        [](TLtTestDriver& d, TMsgForm*) {
          d.Click(Box()->Button(mbHelp), 10, 10);
          d.Key(VK_ESCAPE);
@@ -220,7 +227,8 @@ TEST_F(MsgDlgTest, EachTypePlaysItsSoundOrRingsTheBell) {
       Driver.WhenWaiting([&] {
         // The sound was asked for before the box came up, and nothing waits for it.
         EXPECT_EQ(Sounds, std::vector<std::string>{c.sound});
-        EXPECT_EQ(Driver.Backend().Beeps(), works ? std::vector<unsigned>{} : std::vector<unsigned>{c.beep});
+        EXPECT_EQ(Driver.Backend().Beeps(),
+                  works ? std::vector<unsigned>{} : std::vector<unsigned>{c.beep});
         Driver.Key(VK_ESCAPE);
       });
       SkinMessageBox("x", "", c.type, {mbOK});
@@ -238,7 +246,8 @@ TEST_F(MsgDlgTest, CtrlCCopiesTheBoxAsText) {
   });
   SkinMessageBox("您添加的组项已经存在！", "错误", mtError, {mbYes, mbNo, mbCancel});
   const std::string d = "---------------------------\r\n";
-  EXPECT_EQ(copied, d + "错误\r\n" + d + "您添加的组项已经存在！\r\n" + d + "是(Y)   否(N)   取消   \r\n" + d);
+  EXPECT_EQ(copied, d + "错误\r\n" + d + "您添加的组项已经存在！\r\n" + d +
+                        "是(Y)   否(N)   取消   \r\n" + d);
   EXPECT_EQ(Sounds.back(), "bell");
 }
 
@@ -301,12 +310,16 @@ TEST_F(MsgDlgTest, DocsPictures) {
     TMsgDlgButtons buttons;
   } pics[] = {
       {"msgbox-warning.png", "该文件不存在，执行命令无效", mtWarning, {mbOK}},
-      {"msgbox-confirm.png", "要删除所有程序文件已经不存在的工具吗？", mtConfirmation, {mbYes, mbNo, mbCancel}},
+      {"msgbox-confirm.png",
+       "要删除所有程序文件已经不存在的工具吗？",
+       mtConfirmation,
+       {mbYes, mbNo, mbCancel}},
       {"msgbox-long.png",
        "工具“文本编辑器”的程序文件 /home/me/apps/editor/bin/editor-launcher 不存在，"
        "执行命令无效。请在设置中替换这个工具的程序文件，或者删除所有程序文件已经不存在的工具。"
        "Lantu Toolbox keeps the tool in its group until you change it.",
-       mtInformation, {mbOK, mbCancel}},
+       mtInformation,
+       {mbOK, mbCancel}},
   };
   for (const auto& p : pics) {
     std::unique_ptr<TMsgForm> f(CreateSkinMessageDialog(p.msg, p.type, p.buttons));

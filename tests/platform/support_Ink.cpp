@@ -11,7 +11,8 @@ int InkAt(const TBitmap& Bmp, int X, int Y) {
 long TotalInk(const TBitmap& Bmp, const TRect& Area) {
   long sum = 0;
   for (int y = std::max(0, Area.Top); y < std::min(Bmp.Height(), Area.Bottom); ++y)
-    for (int x = std::max(0, Area.Left); x < std::min(Bmp.Width(), Area.Right); ++x) sum += InkAt(Bmp, x, y);
+    for (int x = std::max(0, Area.Left); x < std::min(Bmp.Width(), Area.Right); ++x)
+      sum += InkAt(Bmp, x, y);
   return sum;
 }
 

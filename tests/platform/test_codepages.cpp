@@ -24,9 +24,14 @@ TEST(CodePages, CharactersOutsideGbkSurviveTheRoundTrip) {
 }
 
 TEST(CodePages, BadBytesBecomeReplacementsWithoutLosingTheRest) {
-  EXPECT_EQ(Gb18030ToUtf8("a\xFF" "b"), "a\xEF\xBF\xBD" "b");
+  EXPECT_EQ(Gb18030ToUtf8("a\xFF"
+                          "b"),
+            "a\xEF\xBF\xBD"
+            "b");
   EXPECT_EQ(Gb18030ToUtf8("a\xB3"), "a\xEF\xBF\xBD");  // truncated pair
-  EXPECT_EQ(Utf8ToGb18030("a\x80" "b"), "a?b");
+  EXPECT_EQ(Utf8ToGb18030("a\x80"
+                          "b"),
+            "a?b");
 }
 
 // The fast paths must give exactly what iconv gives, byte for byte, in both directions.
@@ -38,8 +43,8 @@ TEST(CodePages, EveryTwoByteCharacterConvertsAsIconvConvertsIt) {
       const std::string gb{static_cast<char>(lead), static_cast<char>(trail)};
       const std::string expected = ConvertEncoding(gb, "GB18030", "UTF-8");
       ASSERT_EQ(Gb18030ToUtf8(gb), expected) << std::hex << lead << " " << trail;
-      ASSERT_EQ(Utf8ToGb18030(expected), ConvertEncoding(expected, "UTF-8", "GB18030")) << std::hex << lead << " "
-                                                                                       << trail;
+      ASSERT_EQ(Utf8ToGb18030(expected), ConvertEncoding(expected, "UTF-8", "GB18030"))
+          << std::hex << lead << " " << trail;
       ++checked;
     }
   EXPECT_EQ(checked, 126 * 190);
@@ -48,8 +53,20 @@ TEST(CodePages, EveryTwoByteCharacterConvertsAsIconvConvertsIt) {
 TEST(CodePages, MixedTextConvertsAsIconvConvertsIt) {
   // ASCII, GBK, four-byte BMP characters (€ is two-byte, ・ and ￡ are not GBK), characters
   // outside the BMP, and bad bytes, shuffled into many orders.
-  const std::vector<std::string> pieces = {"a", "<x y=\"1\"/>", "中", "岚途", "工具箱", "\xE2\x82\xAC", "\xEF\xBD\xA5",
-                                           "\xF0\x9F\x98\x80", "\xF0\xA0\x80\x80", "é", "\xC3", "\xFF", " ", "&amp;"};
+  const std::vector<std::string> pieces = {"a",
+                                           "<x y=\"1\"/>",
+                                           "中",
+                                           "岚途",
+                                           "工具箱",
+                                           "\xE2\x82\xAC",
+                                           "\xEF\xBD\xA5",
+                                           "\xF0\x9F\x98\x80",
+                                           "\xF0\xA0\x80\x80",
+                                           "é",
+                                           "\xC3",
+                                           "\xFF",
+                                           " ",
+                                           "&amp;"};
   uint32_t seed = 12345;
   auto next = [&] { return seed = seed * 1103515245u + 12345u; };
   for (int round = 0; round < 2000; ++round) {

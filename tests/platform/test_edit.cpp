@@ -158,7 +158,8 @@ TEST_F(EditTest, MaxLengthReadOnlyAndMessages) {
   edit->SetReadOnly(false);
   SendMessage(edit->Handle(), EM_SETSEL, 1, 3);
   DWORD s = 0, e = 0;
-  SendMessage(edit->Handle(), EM_GETSEL, reinterpret_cast<WPARAM>(&s), reinterpret_cast<LPARAM>(&e));
+  SendMessage(edit->Handle(), EM_GETSEL, reinterpret_cast<WPARAM>(&s),
+              reinterpret_cast<LPARAM>(&e));
   EXPECT_EQ(s, 1u);
   EXPECT_EQ(e, 3u);
   SendMessage(edit->Handle(), EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>("Z"));

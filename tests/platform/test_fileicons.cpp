@@ -36,7 +36,8 @@ class TScratch {
       uint8_t* row = png.Scanline(y);
       uint8_t* alpha = png.AlphaScanline(y);
       for (int x = 0; x < size; ++x) {
-        row[3 * x] = rgb & 0xFF, row[3 * x + 1] = (rgb >> 8) & 0xFF, row[3 * x + 2] = (rgb >> 16) & 0xFF;
+        row[3 * x] = rgb & 0xFF, row[3 * x + 1] = (rgb >> 8) & 0xFF,
+                row[3 * x + 2] = (rgb >> 16) & 0xFF;
         alpha[x] = 255;
       }
     }
@@ -87,24 +88,24 @@ TEST(MimeGlobs, TheBestPatternDecides) {
     const char* Type;
   } cases[] = {
       {"notes.txt", "text/plain"},
-      {"NOTES.TXT", "text/plain"},  // patterns without cs ignore letter case
+      {"NOTES.TXT", "text/plain"},                   // patterns without cs ignore letter case
       {"a.tar.gz", "application/x-compressed-tar"},  // same weight: the longer pattern
       {"a.gz", "application/gzip"},
-      {"x.foo", "type/heavy"},                    // the higher weight
-      {"x.C", "text/x-c++src"},                   // case-sensitive pattern first
+      {"x.foo", "type/heavy"},   // the higher weight
+      {"x.C", "text/x-c++src"},  // case-sensitive pattern first
       {"x.c", "text/x-csrc"},
-      {"makefile", "text/x-makefile"},            // a literal name beats any weight
+      {"makefile", "text/x-makefile"},  // a literal name beats any weight
       {"Makefile", "text/x-makefile"},
       {"somefile", "type/anything-file"},
       {"core", "application/x-core"},
-      {"CORE", ""},                               // cs literal
+      {"CORE", ""},  // cs literal
       {"README.md", "text/x-readme"},
       {"run.SH", "application/x-shellscript"},
       {"x.bad", ""},
       {"x.empty", ""},
       {"x.huge", ""},
       {"x.fl", "type/flags"},
-      {"x.FL", ""},                               // cs among other flags
+      {"x.FL", ""},  // cs among other flags
       {"gedit", ""},
       {"", ""},
   };
@@ -113,7 +114,8 @@ TEST(MimeGlobs, TheBestPatternDecides) {
 
 TEST(MimeGlobs, MoreImportantDirectoriesCanDropPatterns) {
   TMimeGlobs globs;
-  globs.AddDirectory("__NOGLOBS__ is not a line\n50:text/x-old:__NOGLOBS__\n50:text/x-mine:*.mine\n", "", "");
+  globs.AddDirectory(
+      "__NOGLOBS__ is not a line\n50:text/x-old:__NOGLOBS__\n50:text/x-mine:*.mine\n", "", "");
   globs.AddDirectory("50:text/x-old:*.old\n50:text/x-mine:*.my\n", "", "");
   EXPECT_EQ(globs.TypeOfName("a.old"), "") << "dropped by the user's directory";
   EXPECT_EQ(globs.TypeOfName("a.mine"), "text/x-mine");
@@ -149,14 +151,16 @@ TEST(IconTheme, IndexDirectoriesMatchSizesAsTheirTypeSays) {
     bool Matches;
     int Distance;
   } cases[] = {
-      {0, 16, true, 0},  {0, 17, false, 1},  {0, 8, false, 8},     // Fixed
-      {1, 30, true, 0},  {1, 34, true, 0},   {1, 35, false, 1},    // Threshold 2 by default
-      {2, 8, true, 0},   {2, 4, false, 4},   {2, 600, false, 88},  // Scalable
-      {3, 20, true, 0},  {3, 19, false, 1},  {3, 29, false, 1},    // Threshold 4
+      {0, 16, true, 0}, {0, 17, false, 1}, {0, 8, false, 8},     // Fixed
+      {1, 30, true, 0}, {1, 34, true, 0},  {1, 35, false, 1},    // Threshold 2 by default
+      {2, 8, true, 0},  {2, 4, false, 4},  {2, 600, false, 88},  // Scalable
+      {3, 20, true, 0}, {3, 19, false, 1}, {3, 29, false, 1},    // Threshold 4
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(index.Dirs[c.Dir].MatchesSize(c.Size), c.Matches) << index.Dirs[c.Dir].Name << " " << c.Size;
-    EXPECT_EQ(index.Dirs[c.Dir].SizeDistance(c.Size), c.Distance) << index.Dirs[c.Dir].Name << " " << c.Size;
+    EXPECT_EQ(index.Dirs[c.Dir].MatchesSize(c.Size), c.Matches)
+        << index.Dirs[c.Dir].Name << " " << c.Size;
+    EXPECT_EQ(index.Dirs[c.Dir].SizeDistance(c.Size), c.Distance)
+        << index.Dirs[c.Dir].Name << " " << c.Size;
   }
   EXPECT_FALSE(ParseIconThemeIndex("Directories=16\n[16]\nSize=16\n").Valid);
   EXPECT_FALSE(ParseIconThemeIndex("").Valid);
@@ -165,8 +169,10 @@ TEST(IconTheme, IndexDirectoriesMatchSizesAsTheirTypeSays) {
 class IconThemeLookup : public ::testing::Test {
  protected:
   void SetUp() override {
-    auto theme = [&](const std::string& name, const std::string& inherits, const std::string& dirs) {
-      s.Write("icons/" + name + "/index.theme", "[Icon Theme]\nInherits=" + inherits + "\nDirectories=" + dirs +
+    auto theme = [&](const std::string& name, const std::string& inherits,
+                     const std::string& dirs) {
+      s.Write("icons/" + name + "/index.theme", "[Icon Theme]\nInherits=" + inherits +
+                                                    "\nDirectories=" + dirs +
                                                     "\n[16x16/apps]\nSize=16\nType=Fixed\n"
                                                     "[32x32/apps]\nSize=32\nType=Fixed\n"
                                                     "[48x48/apps]\nSize=48\nType=Fixed\n");
@@ -192,7 +198,8 @@ TEST_F(IconThemeLookup, ThemesParentsDefaultsAndPixmapsInOrder) {
     std::string Expected;
   } cases[] = {
       {"a", 16, "Testy", s / "icons/Testy/16x16/apps/a.png"},
-      {"a", 48, "Testy", s / "icons/Testy/16x16/apps/a.png"},  // the closest size of the first theme having it
+      {"a", 48, "Testy",
+       s / "icons/Testy/16x16/apps/a.png"},  // the closest size of the first theme having it
       {"b", 16, "Testy", s / "icons/Parent/32x32/apps/b.png"},  // inherited
       {"c", 16, "Testy", s / "icons/hicolor/32x32/apps/c.png"},
       {"c", 16, "", s / "icons/hicolor/32x32/apps/c.png"},
@@ -203,7 +210,8 @@ TEST_F(IconThemeLookup, ThemesParentsDefaultsAndPixmapsInOrder) {
       {"../Testy/16x16/apps/a", 16, "Testy", ""},
       {"a", 0, "Testy", ""},
   };
-  for (const Case& c : cases) EXPECT_EQ(themes.Lookup(c.Icon, c.Size, c.Theme), c.Expected) << c.Icon << " " << c.Size;
+  for (const Case& c : cases)
+    EXPECT_EQ(themes.Lookup(c.Icon, c.Size, c.Theme), c.Expected) << c.Icon << " " << c.Size;
 }
 
 // On a Debian desktop (the test command installs shared-mime-info and Adwaita).
@@ -244,7 +252,8 @@ TEST(FileIcons, ThemeIconsAreReadOncePerTypeAndSize) {
     for (int x = 0; x < 16; ++x) {
       uint32_t argb = a.GetArgbPixel(x, y);
       int alpha = expected.PixelAlpha(x, y);
-      if (int(argb >> 24) != alpha) ++differences;
+      if (int(argb >> 24) != alpha)
+        ++differences;
       else if (alpha && static_cast<uint32_t>(expected.Pixels(x, y)) !=
                             (((argb & 0xFF) << 16) | (argb & 0xFF00) | ((argb >> 16) & 0xFF)))
         ++differences;
@@ -263,13 +272,16 @@ TEST(FileIcons, ADesktopEntryLendsItsApplicationIcon) {
   s.Write("bin/myprog", "");
   chmod((s / "bin/myprog").c_str(), 0755);
   s.Write("data/applications/sub/my.desktop",
-          "[Desktop Entry]\nType=Application\nName=Mine\nExec=\"" + (s / "bin/myprog") + "\" %F\nIcon=my-app\n");
-  s.Write("data/applications/hidden.desktop",
-          "[Desktop Entry]\nType=Application\nExec=" + (s / "bin/other") + "\nIcon=x\nHidden=true\n");
-  s.Write("data/applications/bare.desktop", "[Desktop Entry]\nType=Application\nExec=myprog2 --x\nIcon=bare-icon\n");
+          "[Desktop Entry]\nType=Application\nName=Mine\nExec=\"" + (s / "bin/myprog") +
+              "\" %F\nIcon=my-app\n");
+  s.Write("data/applications/hidden.desktop", "[Desktop Entry]\nType=Application\nExec=" +
+                                                  (s / "bin/other") + "\nIcon=x\nHidden=true\n");
+  s.Write("data/applications/bare.desktop",
+          "[Desktop Entry]\nType=Application\nExec=myprog2 --x\nIcon=bare-icon\n");
   s.Write("bin/myprog2", "");
   chmod((s / "bin/myprog2").c_str(), 0755);
-  s.Write("icons/hicolor/index.theme", "[Icon Theme]\nDirectories=16x16/apps\n[16x16/apps]\nSize=16\nType=Fixed\n");
+  s.Write("icons/hicolor/index.theme",
+          "[Icon Theme]\nDirectories=16x16/apps\n[16x16/apps]\nSize=16\nType=Fixed\n");
   s.Png("icons/hicolor/16x16/apps/my-app.png", 16, 0x123456);
   TFileIcons::TPlaces places;
   places.DataDirs = {s / "data"};
@@ -282,7 +294,8 @@ TEST(FileIcons, ADesktopEntryLendsItsApplicationIcon) {
   EXPECT_EQ(icons.IconNamesFor(s / "bin/myprog2").front(), "bare-icon");
   EXPECT_NE(icons.IconNamesFor(s / "bin/other").front(), "x") << "hidden entries do not count";
   EXPECT_EQ(Centre(icons.IconFor(s / "bin/myprog", 16)), 0xFF123456u);
-  EXPECT_EQ(Centre(icons.IconFor(s / "bin/myprog", 32)), 0xFF123456u) << "scaled from the 16-pixel one";
+  EXPECT_EQ(Centre(icons.IconFor(s / "bin/myprog", 32)), 0xFF123456u)
+      << "scaled from the 16-pixel one";
 }
 
 TEST(FileIcons, WithoutAnyThemeTheBuiltInPicturesShow) {

@@ -25,7 +25,9 @@ struct Sheet {
   int Ink(int x, int y) const { return InkAt(Bmp, x, y); }
   long TotalInk(const TRect& r) const { return ::TotalInk(Bmp, r); }
   long TotalInk() const { return TotalInk(TRect(0, 0, Bmp.Width(), Bmp.Height())); }
-  TRect InkBox(const TRect& area, int threshold = 40) const { return ::InkBox(Bmp, area, threshold); }
+  TRect InkBox(const TRect& area, int threshold = 40) const {
+    return ::InkBox(Bmp, area, threshold);
+  }
   TRect InkBox(int threshold = 40) const {
     return InkBox(TRect(0, 0, Bmp.Width(), Bmp.Height()), threshold);
   }

@@ -21,7 +21,8 @@ void Log(const std::string& s) {
 // rectangle far outside its bounds, which must be clipped away).
 class TBox : public TGraphicControl {
  public:
-  TBox(TComponent* Owner, std::string Name, TColor Fill) : TGraphicControl(Owner), FTag(std::move(Name)), FFill(Fill) {}
+  TBox(TComponent* Owner, std::string Name, TColor Fill)
+      : TGraphicControl(Owner), FTag(std::move(Name)), FFill(Fill) {}
   std::string FTag;
   TColor FFill;
   int Paints = 0;
@@ -33,7 +34,8 @@ class TBox : public TGraphicControl {
     Canvas()->FillSolidRect(TRect(-50, -50, 500, 0), clLime);  // outside: clipped
   }
   void MouseDown(TMouseButton B, TShiftState S, int X, int Y) override {
-    Log(FTag + ".down " + std::to_string(X) + "," + std::to_string(Y) + (S.Contains(ssDouble) ? " dbl" : ""));
+    Log(FTag + ".down " + std::to_string(X) + "," + std::to_string(Y) +
+        (S.Contains(ssDouble) ? " dbl" : ""));
     TGraphicControl::MouseDown(B, S, X, Y);
   }
   void MouseMove(TShiftState S, int X, int Y) override {
@@ -62,7 +64,8 @@ class TBox : public TGraphicControl {
 // A windowed control that counts paints and logs keys and focus.
 class TPanelX : public TCustomControl {
  public:
-  TPanelX(TComponent* Owner, std::string Name, TColor Fill) : TCustomControl(Owner), FTag(std::move(Name)) {
+  TPanelX(TComponent* Owner, std::string Name, TColor Fill)
+      : TCustomControl(Owner), FTag(std::move(Name)) {
     SetColor(Fill);
     SetTabStop(true);
   }
@@ -131,13 +134,14 @@ TEST_F(FormsTest, WindowlessControlGetsMouseInItsOwnCoordinatesAndCapturesIt) {
   drv.MoveTo(100 + 200, 100 + 150);  // outside, but captured
   drv.Release();
   auto got = Take();
-  EXPECT_EQ(got, (std::vector<std::string>{"a.enter", "a.move 5,2", "a.down 5,2", "a.leave", "a.move 190,140",
-                                           "a.up 190,140"}))
+  EXPECT_EQ(got, (std::vector<std::string>{"a.enter", "a.move 5,2", "a.down 5,2", "a.leave",
+                                           "a.move 190,140", "a.up 190,140"}))
       << "no click: the button came up outside";
   drv.MoveTo(100 + 20, 100 + 20);
   drv.Click();
   got = Take();
-  EXPECT_EQ(got, (std::vector<std::string>{"a.enter", "a.move 10,10", "a.down 10,10", "a.click", "a.up 10,10"}));
+  EXPECT_EQ(got, (std::vector<std::string>{"a.enter", "a.move 10,10", "a.down 10,10", "a.click",
+                                           "a.up 10,10"}));
 }
 
 TEST_F(FormsTest, EnterAndLeaveFollowThePointerAcrossBothKindsOfControl) {
@@ -148,17 +152,19 @@ TEST_F(FormsTest, EnterAndLeaveFollowThePointerAcrossBothKindsOfControl) {
   pan->SetBounds(100, 10, 50, 50);
   pan->SetParent(form);
   form->Show();
-  drv.MoveTo(100 + 5, 100 + 5);      // the form itself
-  drv.MoveTo(100 + 20, 100 + 20);    // box
-  drv.MoveTo(100 + 25, 100 + 25);    // still box
-  drv.MoveTo(100 + 120, 100 + 20);   // panel
-  drv.MoveTo(900, 900);              // desktop
-  drv.MoveTo(100 + 120, 100 + 20);   // panel again
-  drv.LeaveWindows();                // pointer left the application's windows
+  drv.MoveTo(100 + 5, 100 + 5);     // the form itself
+  drv.MoveTo(100 + 20, 100 + 20);   // box
+  drv.MoveTo(100 + 25, 100 + 25);   // still box
+  drv.MoveTo(100 + 120, 100 + 20);  // panel
+  drv.MoveTo(900, 900);             // desktop
+  drv.MoveTo(100 + 120, 100 + 20);  // panel again
+  drv.LeaveWindows();               // pointer left the application's windows
   std::vector<std::string> got;
   for (const auto& s : Take())
-    if (s.find(".enter") != std::string::npos || s.find(".leave") != std::string::npos) got.push_back(s);
-  EXPECT_EQ(got, (std::vector<std::string>{"box.enter", "box.leave", "pan.enter", "pan.leave", "pan.enter", "pan.leave"}));
+    if (s.find(".enter") != std::string::npos || s.find(".leave") != std::string::npos)
+      got.push_back(s);
+  EXPECT_EQ(got, (std::vector<std::string>{"box.enter", "box.leave", "pan.enter", "pan.leave",
+                                           "pan.enter", "pan.leave"}));
 }
 
 TEST_F(FormsTest, DoubleClickNeedsTheControlStyle) {
@@ -175,9 +181,11 @@ TEST_F(FormsTest, DoubleClickNeedsTheControlStyle) {
   drv.DoubleClick(100 + 70, 100 + 10);
   std::vector<std::string> got;
   for (const auto& s : Take())
-    if (s.find("down") != std::string::npos || s.find("click") != std::string::npos) got.push_back(s);
-  EXPECT_EQ(got, (std::vector<std::string>{"a.down 10,10", "a.click", "a.dblclick", "a.down 10,10 dbl", "b.down 10,10",
-                                           "b.click", "b.down 10,10", "b.click"}));
+    if (s.find("down") != std::string::npos || s.find("click") != std::string::npos)
+      got.push_back(s);
+  EXPECT_EQ(got,
+            (std::vector<std::string>{"a.down 10,10", "a.click", "a.dblclick", "a.down 10,10 dbl",
+                                      "b.down 10,10", "b.click", "b.down 10,10", "b.click"}));
 }
 
 TEST_F(FormsTest, WindowlessPaintingIsClippedToTheControlAndOpaqueControlsAreNotErased) {
@@ -315,7 +323,8 @@ TEST_F(FormsTest, FocusKeysKeyPreviewAndDialogKeys) {
   Take();
   drv.Key('X');
   drv.Type("途");
-  EXPECT_EQ(Take(), (std::vector<std::string>{"p.keydown 88", "p.keypress " + std::to_string(0x9014)}));
+  EXPECT_EQ(Take(),
+            (std::vector<std::string>{"p.keydown 88", "p.keypress " + std::to_string(0x9014)}));
   // key preview: the form sees keys first and may eat them
   form->SetKeyPreview(true);
   form->OnKeyDown = [](TObject*, WORD& Key, TShiftState) {
@@ -324,7 +333,8 @@ TEST_F(FormsTest, FocusKeysKeyPreviewAndDialogKeys) {
   };
   drv.Key('Z');
   drv.Key('Y');
-  EXPECT_EQ(Take(), (std::vector<std::string>{"form.keydown 90", "form.keydown 89", "p.keydown 89"}));
+  EXPECT_EQ(Take(),
+            (std::vector<std::string>{"form.keydown 90", "form.keydown 89", "p.keydown 89"}));
   // Tab is a dialog key: the form moves the focus
   drv.Key(VK_TAB);
   EXPECT_TRUE(q->Focused());
@@ -413,7 +423,8 @@ TEST_F(FormsTest, ApplicationEventsSeeAClickBeforeItIsDispatched) {
   TApplicationEvents events(nullptr);
   events.OnMessage = [&](MSG& m, bool&) {
     if (m.message == WM_LBUTTONDOWN)
-      Log(std::string("events.click ") + (m.hwnd == other->Handle() ? "other" : "?") + " " + GetClassNameStr(m.hwnd));
+      Log(std::string("events.click ") + (m.hwnd == other->Handle() ? "other" : "?") + " " +
+          GetClassNameStr(m.hwnd));
   };
   bool deactivated = false;
   events.OnDeactivate = [&](TObject*) { deactivated = true; };
@@ -421,8 +432,10 @@ TEST_F(FormsTest, ApplicationEventsSeeAClickBeforeItIsDispatched) {
   drv.Click(600 + 10, 100 + 10);
   std::vector<std::string> got;
   for (const auto& s : Take())
-    if (s.find("click") != std::string::npos || s.find("down") != std::string::npos) got.push_back(s);
-  EXPECT_EQ(got, (std::vector<std::string>{"events.click other TForm", "target.down 10,10", "target.click"}));
+    if (s.find("click") != std::string::npos || s.find("down") != std::string::npos)
+      got.push_back(s);
+  EXPECT_EQ(got, (std::vector<std::string>{"events.click other TForm", "target.down 10,10",
+                                           "target.click"}));
   EXPECT_FALSE(deactivated);
   drv.DeactivateApp();
   EXPECT_TRUE(deactivated);
@@ -445,7 +458,9 @@ TEST_F(FormsTest, ExceptionsInHandlersReachTheApplicationAndTheLoopGoesOn) {
   bool boxShown = false;
   drv.WhenWaiting([&] {
     HWND box = GetActiveWindow();
-    boxShown = box && box != form->Handle() && GetWindowTextStr(box) == (Application->Title().empty() ? "Error" : Application->Title());
+    boxShown =
+        box && box != form->Handle() &&
+        GetWindowTextStr(box) == (Application->Title().empty() ? "Error" : Application->Title());
     drv.Key(VK_RETURN);
   });
   drv.Advance(1000);  // not a double click
@@ -485,7 +500,8 @@ TEST_F(FormsTest, FormShowCloseAndWindowState) {
   // removing caption and frame from the style shrinks nothing but the frame
   LONG_PTR st = GetWindowLong(form->Handle(), GWL_STYLE);
   SetWindowLong(form->Handle(), GWL_STYLE, st & 0xFF3BFFFF);
-  SetWindowPos(form->Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_FRAMECHANGED | SWP_SHOWWINDOW);
+  SetWindowPos(form->Handle(), HWND_TOPMOST, 0, 0, 0, 0,
+               SWP_NOMOVE | SWP_NOSIZE | SWP_FRAMECHANGED | SWP_SHOWWINDOW);
   EXPECT_EQ(form->ClientWidth(), 300);
   EXPECT_EQ(form->ClientHeight(), 200);
 }

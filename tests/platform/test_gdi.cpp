@@ -10,7 +10,8 @@
 
 namespace {
 
-// A source whose pixel (x, y) has red = x + 1 and green = y + 1, so a copied pixel names its origin.
+// A source whose pixel (x, y) has red = x + 1 and green = y + 1, so a copied pixel names its
+// origin.
 std::unique_ptr<TBitmap> Numbered(int w, int h, TPixelFormat pf) {
   auto b = std::make_unique<TBitmap>(w, h, pf);
   for (int y = 0; y < h; ++y)
@@ -27,8 +28,10 @@ std::vector<std::string> Origins(const TBitmap& b) {
     for (int x = 0; x < b.Width(); ++x) {
       TColor c = b.GetPixel(x, y);
       row += ' ';
-      if (c == clWhite) row += "..";
-      else row += std::to_string(GetRValue(c)) + std::to_string(GetGValue(c));
+      if (c == clWhite)
+        row += "..";
+      else
+        row += std::to_string(GetRValue(c)) + std::to_string(GetGValue(c));
     }
     rows.push_back(row.substr(1));
   }
@@ -40,10 +43,13 @@ std::vector<int> StretchColumns(int ws, int wd, bool mirror = false) {
   auto src = Numbered(ws, 1, pf24bit);
   TBitmap dst(wd, 1, pf24bit);
   dst.Fill(clWhite);
-  if (mirror) StretchBlt(dst.Canvas(), wd, 0, -wd, 1, src->Canvas(), 0, 0, ws, 1, SRCCOPY);
-  else StretchBlt(dst.Canvas(), 0, 0, wd, 1, src->Canvas(), 0, 0, ws, 1, SRCCOPY);
+  if (mirror)
+    StretchBlt(dst.Canvas(), wd, 0, -wd, 1, src->Canvas(), 0, 0, ws, 1, SRCCOPY);
+  else
+    StretchBlt(dst.Canvas(), 0, 0, wd, 1, src->Canvas(), 0, 0, ws, 1, SRCCOPY);
   std::vector<int> cols;
-  for (int x = 0; x < wd; ++x) cols.push_back(dst.GetPixel(x, 0) == clWhite ? -1 : GetRValue(dst.GetPixel(x, 0)) - 1);
+  for (int x = 0; x < wd; ++x)
+    cols.push_back(dst.GetPixel(x, 0) == clWhite ? -1 : GetRValue(dst.GetPixel(x, 0)) - 1);
   return cols;
 }
 
@@ -83,12 +89,12 @@ TEST(Gdi, BitBltWithinOneSurfaceAndThroughOriginsAndClip) {
 
   // Both canvases' origins apply; the destination's clip region applies, the source's does not.
   auto src = Numbered(4, 4, pf24bit);
-  src->Canvas()->SetWindowOrg(1, 1);              // logical (0,0) = device (-1,-1)
+  src->Canvas()->SetWindowOrg(1, 1);  // logical (0,0) = device (-1,-1)
   src->Canvas()->IntersectClipRect(Rect(5, 5, 6, 6));
   TBitmap dst(4, 4, pf32bit);
   dst.Fill(clWhite);
   TCanvas* dc = dst.Canvas();
-  dc->MoveWindowOrg(1, 0);                        // logical (0,0) = device (1,0)
+  dc->MoveWindowOrg(1, 0);  // logical (0,0) = device (1,0)
   TRegion clip = TRegion::FromRects({Rect(0, 0, 4, 1), Rect(0, 2, 2, 4)});
   dc->SelectClipRgn(&clip);
   BitBlt(dc, 0, 0, 3, 4, src->Canvas(), 2, 2, SRCCOPY);  // source device (1,1)..(3,4)
@@ -101,16 +107,12 @@ TEST(Gdi, StretchMapsNearestPixelCentres) {
     bool Mirror;
     std::vector<int> Cols;
   } cases[] = {
-      {2, 4, false, {0, 0, 1, 1}},
-      {4, 2, false, {1, 3}},
-      {3, 2, false, {0, 2}},
-      {2, 3, false, {0, 1, 1}},
-      {5, 3, false, {0, 2, 4}},
-      {3, 7, false, {0, 0, 1, 1, 1, 2, 2}},
-      {4, 4, true, {3, 2, 1, 0}},
-      {2, 4, true, {1, 1, 0, 0}},
+      {2, 4, false, {0, 0, 1, 1}}, {4, 2, false, {1, 3}},      {3, 2, false, {0, 2}},
+      {2, 3, false, {0, 1, 1}},    {5, 3, false, {0, 2, 4}},   {3, 7, false, {0, 0, 1, 1, 1, 2, 2}},
+      {4, 4, true, {3, 2, 1, 0}},  {2, 4, true, {1, 1, 0, 0}},
   };
-  for (auto& c : cases) EXPECT_EQ(StretchColumns(c.Ws, c.Wd, c.Mirror), c.Cols) << c.Ws << "->" << c.Wd;
+  for (auto& c : cases)
+    EXPECT_EQ(StretchColumns(c.Ws, c.Wd, c.Mirror), c.Cols) << c.Ws << "->" << c.Wd;
 
   // Rows follow the same rule; CopyRect is the canvas's way to the same call.
   auto src = Numbered(2, 2, pf24bit);
@@ -125,9 +127,14 @@ TEST(Gdi, RasterOperationsCombineWithTheDestination) {
     DWORD Rop;
     TColor Expected;
   } cases[] = {
-      {SRCCOPY, RGB(0x0F, 0xF0, 0x33)},  {SRCAND, RGB(0x0A, 0xA0, 0x22)}, {SRCPAINT, RGB(0xAF, 0xF5, 0x77)},
-      {SRCINVERT, RGB(0xA5, 0x55, 0x55)}, {NOTSRCCOPY, RGB(0xF0, 0x0F, 0xCC)}, {BLACKNESS, clBlack},
-      {WHITENESS, clWhite},               {DSTINVERT, RGB(0x55, 0x5A, 0x99)},
+      {SRCCOPY, RGB(0x0F, 0xF0, 0x33)},
+      {SRCAND, RGB(0x0A, 0xA0, 0x22)},
+      {SRCPAINT, RGB(0xAF, 0xF5, 0x77)},
+      {SRCINVERT, RGB(0xA5, 0x55, 0x55)},
+      {NOTSRCCOPY, RGB(0xF0, 0x0F, 0xCC)},
+      {BLACKNESS, clBlack},
+      {WHITENESS, clWhite},
+      {DSTINVERT, RGB(0x55, 0x5A, 0x99)},
   };
   for (auto& c : cases) {
     TBitmap src(1, 1), dst(1, 1);
@@ -197,7 +204,9 @@ TEST(Gdi, StretchDIBitsReadsBothRowOrders) {
       bi.bmiHeader.biCompression = BI_RGB;
       TBitmap dst(6, 4, pf32bit);
       dst.Fill(clGray);
-      EXPECT_EQ(StretchDIBits(dst.Canvas(), 0, 0, 6, 4, 0, 0, 3, 2, bits.data(), &bi, DIB_RGB_COLORS, SRCCOPY), 2);
+      EXPECT_EQ(StretchDIBits(dst.Canvas(), 0, 0, 6, 4, 0, 0, 3, 2, bits.data(), &bi,
+                              DIB_RGB_COLORS, SRCCOPY),
+                2);
       for (int x = 0; x < 6; ++x) {
         EXPECT_EQ(dst.GetPixel(x, 0), top[x / 2]) << bpp << topDown << x;
         EXPECT_EQ(dst.GetPixel(x, 1), top[x / 2]);
@@ -206,7 +215,8 @@ TEST(Gdi, StretchDIBitsReadsBothRowOrders) {
       // A source sub-rectangle: the right column of the bottom row. For bottom-up images the
       // source y counts from the bottom.
       dst.Fill(clGray);
-      StretchDIBits(dst.Canvas(), 0, 0, 1, 1, 2, topDown ? 1 : 0, 1, 1, bits.data(), &bi, DIB_RGB_COLORS, SRCCOPY);
+      StretchDIBits(dst.Canvas(), 0, 0, 1, 1, 2, topDown ? 1 : 0, 1, 1, bits.data(), &bi,
+                    DIB_RGB_COLORS, SRCCOPY);
       EXPECT_EQ(dst.GetPixel(0, 0), clRed);
       EXPECT_EQ(dst.GetPixel(1, 0), clGray);
     }
@@ -216,5 +226,6 @@ TEST(Gdi, StretchDIBitsReadsBothRowOrders) {
   bad.bmiHeader.biBitCount = 8;
   uint8_t px[4] = {};
   TBitmap dst(1, 1);
-  EXPECT_EQ(StretchDIBits(dst.Canvas(), 0, 0, 1, 1, 0, 0, 1, 1, px, &bad, DIB_RGB_COLORS, SRCCOPY), 0);
+  EXPECT_EQ(StretchDIBits(dst.Canvas(), 0, 0, 1, 1, 0, 0, 1, 1, px, &bad, DIB_RGB_COLORS, SRCCOPY),
+            0);
 }

@@ -26,7 +26,8 @@ std::vector<std::string> Pic(const TBitmap& b, const std::map<TColor, char>& leg
   return rows;
 }
 
-const std::map<TColor, char> kLegend = {{clWhite, '.'}, {clBlack, '#'}, {clRed, 'r'}, {clBlue, 'b'}, {clLime, 'g'}};
+const std::map<TColor, char> kLegend = {
+    {clWhite, '.'}, {clBlack, '#'}, {clRed, 'r'}, {clBlue, 'b'}, {clLime, 'g'}};
 
 using Rows = std::vector<std::string>;
 
@@ -44,8 +45,8 @@ struct DibLayout {
   int Bpp = 24;
   bool TopDown = false;
   uint32_t Compression = BI_RGB;
-  std::vector<uint32_t> Masks;   // R, G, B, A for BI_BITFIELDS
-  std::vector<uint32_t> Palette; // 0x00RRGGBB
+  std::vector<uint32_t> Masks;    // R, G, B, A for BI_BITFIELDS
+  std::vector<uint32_t> Palette;  // 0x00RRGGBB
 };
 
 // Pixels are given top-down as 0x00RRGGBB (or palette indexes for <= 8 bits, or raw values for
@@ -77,12 +78,27 @@ std::vector<uint8_t> MakeDib(const DibLayout& s, int w, int h, const std::vector
     for (int x = 0; x < w; ++x) {
       uint32_t p = px[static_cast<size_t>(y) * w + x];
       switch (s.Bpp) {
-        case 1: row[x / 8] |= static_cast<uint8_t>((p & 1) << (7 - x % 8)); break;
-        case 4: row[x / 2] |= static_cast<uint8_t>((p & 15) << (x % 2 ? 0 : 4)); break;
-        case 8: row[x] = static_cast<uint8_t>(p); break;
-        case 16: row[x * 2] = p & 0xFF; row[x * 2 + 1] = (p >> 8) & 0xFF; break;
-        case 24: row[x * 3] = p & 0xFF; row[x * 3 + 1] = (p >> 8) & 0xFF; row[x * 3 + 2] = (p >> 16) & 0xFF; break;
-        case 32: for (int k = 0; k < 4; ++k) row[x * 4 + k] = (p >> (8 * k)) & 0xFF; break;
+        case 1:
+          row[x / 8] |= static_cast<uint8_t>((p & 1) << (7 - x % 8));
+          break;
+        case 4:
+          row[x / 2] |= static_cast<uint8_t>((p & 15) << (x % 2 ? 0 : 4));
+          break;
+        case 8:
+          row[x] = static_cast<uint8_t>(p);
+          break;
+        case 16:
+          row[x * 2] = p & 0xFF;
+          row[x * 2 + 1] = (p >> 8) & 0xFF;
+          break;
+        case 24:
+          row[x * 3] = p & 0xFF;
+          row[x * 3 + 1] = (p >> 8) & 0xFF;
+          row[x * 3 + 2] = (p >> 16) & 0xFF;
+          break;
+        case 32:
+          for (int k = 0; k < 4; ++k) row[x * 4 + k] = (p >> (8 * k)) & 0xFF;
+          break;
       }
     }
     v.insert(v.end(), row.begin(), row.end());
@@ -90,7 +106,8 @@ std::vector<uint8_t> MakeDib(const DibLayout& s, int w, int h, const std::vector
   return v;
 }
 
-std::vector<uint8_t> WithFileHeader(const std::vector<uint8_t>& dib, size_t bitsOffsetInDib, size_t gap = 0) {
+std::vector<uint8_t> WithFileHeader(const std::vector<uint8_t>& dib, size_t bitsOffsetInDib,
+                                    size_t gap = 0) {
   std::vector<uint8_t> f = {'B', 'M'};
   Put32(f, static_cast<uint32_t>(14 + dib.size() + gap));
   Put32(f, 0);
@@ -107,10 +124,12 @@ TEST(Colors, SystemColoursAndPlainColours) {
   struct {
     TColor In, Out;
   } cases[] = {
-      {clBtnFace, RGB(240, 240, 240)}, {clHighlight, RGB(0, 120, 215)}, {clGrayText, RGB(109, 109, 109)},
-      {clWindow, clWhite},             {clBtnShadow, RGB(160, 160, 160)}, {clBtnHighlight, clWhite},
-      {clWindowText, clBlack},         {clHighlightText, clWhite},      {clOlive, RGB(128, 128, 0)},
-      {clNavy, RGB(0, 0, 128)},        {RGB(1, 2, 3), RGB(1, 2, 3)},    {0x02123456, 0x123456},
+      {clBtnFace, RGB(240, 240, 240)},   {clHighlight, RGB(0, 120, 215)},
+      {clGrayText, RGB(109, 109, 109)},  {clWindow, clWhite},
+      {clBtnShadow, RGB(160, 160, 160)}, {clBtnHighlight, clWhite},
+      {clWindowText, clBlack},           {clHighlightText, clWhite},
+      {clOlive, RGB(128, 128, 0)},       {clNavy, RGB(0, 0, 128)},
+      {RGB(1, 2, 3), RGB(1, 2, 3)},      {0x02123456, 0x123456},
   };
   for (auto& c : cases) EXPECT_EQ(ColorToRGB(c.In), c.Out) << std::hex << c.In;
   EXPECT_EQ(GetRValue(RGB(10, 20, 30)), 10);
@@ -237,7 +256,8 @@ TEST(Bitmap, ReadsEveryDibVariant) {
     EXPECT_EQ(Pic(f, kLegend), expected) << c.Name << " (file)";
   }
   // 1-bit: two colours.
-  std::vector<uint8_t> mono = MakeDib({40, 1, false, BI_RGB, {}, {0x000000, 0xFFFFFF}}, 9, 1, {1, 0, 1, 1, 0, 0, 1, 0, 1});
+  std::vector<uint8_t> mono =
+      MakeDib({40, 1, false, BI_RGB, {}, {0x000000, 0xFFFFFF}}, 9, 1, {1, 0, 1, 1, 0, 0, 1, 0, 1});
   TBitmap m1;
   ASSERT_TRUE(m1.LoadFromDib(mono.data(), mono.size()));
   EXPECT_EQ(Pic(m1, kLegend), Rows{".#..##.#."});
@@ -252,7 +272,8 @@ TEST(Bitmap, ReadsEveryDibVariant) {
 }
 
 TEST(Bitmap, RejectsBrokenFilesWithoutCrashing) {
-  std::vector<uint8_t> good = MakeDib({40, 24, false, BI_RGB, {}, {}}, 3, 2, std::vector<uint32_t>(6, 0));
+  std::vector<uint8_t> good =
+      MakeDib({40, 24, false, BI_RGB, {}, {}}, 3, 2, std::vector<uint32_t>(6, 0));
   std::vector<std::vector<uint8_t>> bad;
   bad.push_back({});
   bad.push_back(std::vector<uint8_t>(good.begin(), good.end() - 1));  // truncated bits
@@ -284,41 +305,103 @@ TEST(Canvas, ShapesAreExact) {
     std::function<void(TCanvas*)> Draw;
     Rows Expected;
   } cases[] = {
-      {"FillRect", [](TCanvas* c) { c->Brush()->SetColor(clBlack); c->FillRect(Rect(1, 1, 4, 3)); },
+      {"FillRect",
+       [](TCanvas* c) {
+         c->Brush()->SetColor(clBlack);
+         c->FillRect(Rect(1, 1, 4, 3));
+       },
        {".......", ".###...", ".###...", ".......", ".......", "......."}},
-      {"FillRect clear brush", [](TCanvas* c) { c->Brush()->SetStyle(bsClear); c->FillRect(Rect(0, 0, 7, 6)); },
+      {"FillRect clear brush",
+       [](TCanvas* c) {
+         c->Brush()->SetStyle(bsClear);
+         c->FillRect(Rect(0, 0, 7, 6));
+       },
        {".......", ".......", ".......", ".......", ".......", "......."}},
-      {"FrameRect", [](TCanvas* c) { c->Brush()->SetColor(clBlack); c->FrameRect(Rect(1, 1, 6, 5)); },
+      {"FrameRect",
+       [](TCanvas* c) {
+         c->Brush()->SetColor(clBlack);
+         c->FrameRect(Rect(1, 1, 6, 5));
+       },
        {".......", ".#####.", ".#...#.", ".#...#.", ".#####.", "......."}},
-      {"Rectangle pen + brush", [](TCanvas* c) {
-         c->Pen()->SetColor(clBlack); c->Brush()->SetColor(clRed); c->Rectangle(1, 1, 6, 5); },
+      {"Rectangle pen + brush",
+       [](TCanvas* c) {
+         c->Pen()->SetColor(clBlack);
+         c->Brush()->SetColor(clRed);
+         c->Rectangle(1, 1, 6, 5);
+       },
        {".......", ".#####.", ".#rrr#.", ".#rrr#.", ".#####.", "......."}},
-      {"Rectangle swapped corners, clear brush", [](TCanvas* c) {
-         c->Brush()->SetStyle(bsClear); c->Rectangle(6, 5, 1, 1); },
+      {"Rectangle swapped corners, clear brush",
+       [](TCanvas* c) {
+         c->Brush()->SetStyle(bsClear);
+         c->Rectangle(6, 5, 1, 1);
+       },
        {".......", ".#####.", ".#...#.", ".#...#.", ".#####.", "......."}},
-      {"Rectangle without pen", [](TCanvas* c) {
-         c->Pen()->SetStyle(psClear); c->Brush()->SetColor(clRed); c->Rectangle(1, 1, 6, 5); },
+      {"Rectangle without pen",
+       [](TCanvas* c) {
+         c->Pen()->SetStyle(psClear);
+         c->Brush()->SetColor(clRed);
+         c->Rectangle(1, 1, 6, 5);
+       },
        {".......", ".rrrr..", ".rrrr..", ".rrrr..", ".......", "......."}},
-      {"Lines exclude their end point", [](TCanvas* c) {
-         c->MoveTo(0, 0); c->LineTo(4, 0); c->MoveTo(6, 1); c->LineTo(2, 1);
-         c->MoveTo(0, 2); c->LineTo(0, 5); c->MoveTo(6, 5); c->LineTo(6, 2); },
+      {"Lines exclude their end point",
+       [](TCanvas* c) {
+         c->MoveTo(0, 0);
+         c->LineTo(4, 0);
+         c->MoveTo(6, 1);
+         c->LineTo(2, 1);
+         c->MoveTo(0, 2);
+         c->LineTo(0, 5);
+         c->MoveTo(6, 5);
+         c->LineTo(6, 2);
+       },
        {"####...", "...####", "#......", "#.....#", "#.....#", "......#"}},
-      {"Diagonal and shallow lines", [](TCanvas* c) {
-         c->MoveTo(0, 0); c->LineTo(4, 4); c->MoveTo(1, 5); c->LineTo(6, 3); },
+      {"Diagonal and shallow lines",
+       [](TCanvas* c) {
+         c->MoveTo(0, 0);
+         c->LineTo(4, 4);
+         c->MoveTo(1, 5);
+         c->LineTo(6, 3);
+       },
        {"#......", ".#.....", "..#....", "...#.#.", "...##..", ".##...."}},
-      {"Dotted pen", [](TCanvas* c) { c->Pen()->SetStyle(psDot); c->MoveTo(0, 0); c->LineTo(7, 0); },
+      {"Dotted pen",
+       [](TCanvas* c) {
+         c->Pen()->SetStyle(psDot);
+         c->MoveTo(0, 0);
+         c->LineTo(7, 0);
+       },
        {"###...#", ".......", ".......", ".......", ".......", "......."}},
-      {"Pixels", [](TCanvas* c) { c->SetPixels(2, 3, clBlue); c->SetPixels(9, 9, clBlue); c->SetPixels(-1, 0, clBlue); },
+      {"Pixels",
+       [](TCanvas* c) {
+         c->SetPixels(2, 3, clBlue);
+         c->SetPixels(9, 9, clBlue);
+         c->SetPixels(-1, 0, clBlue);
+       },
        {".......", ".......", ".......", "..b....", ".......", "......."}},
-      {"Window origin", [](TCanvas* c) {
-         c->MoveWindowOrg(2, 1); c->Brush()->SetColor(clBlack); c->FillRect(Rect(-1, -1, 1, 1)); },
+      {"Window origin",
+       [](TCanvas* c) {
+         c->MoveWindowOrg(2, 1);
+         c->Brush()->SetColor(clBlack);
+         c->FillRect(Rect(-1, -1, 1, 1));
+       },
        {".##....", ".##....", ".......", ".......", ".......", "......."}},
-      {"Polygon: even-odd fill, then the outline", [](TCanvas* c) {
-         c->Brush()->SetColor(clRed); TPoint pts[3] = {{1, 1}, {5, 1}, {1, 5}}; c->Polygon(pts, 3); },
+      {"Polygon: even-odd fill, then the outline",
+       [](TCanvas* c) {
+         c->Brush()->SetColor(clRed);
+         TPoint pts[3] = {{1, 1}, {5, 1}, {1, 5}};
+         c->Polygon(pts, 3);
+       },
        {".......", ".#####.", ".#rr#..", ".#r#...", ".##....", ".#....."}},
-      {"Pen XOR twice restores", [](TCanvas* c) {
-         c->Pen()->SetMode(pmXor); c->Pen()->SetColor(clWhite); c->MoveTo(0, 2); c->LineTo(7, 2);
-         c->MoveTo(0, 3); c->LineTo(7, 3); c->MoveTo(0, 3); c->LineTo(7, 3); },
+      {"Pen XOR twice restores",
+       [](TCanvas* c) {
+         c->Pen()->SetMode(pmXor);
+         c->Pen()->SetColor(clWhite);
+         c->MoveTo(0, 2);
+         c->LineTo(7, 2);
+         c->MoveTo(0, 3);
+         c->LineTo(7, 3);
+         c->MoveTo(0, 3);
+         c->LineTo(7, 3);
+       },
        {".......", ".......", "#######", ".......", ".......", "......."}},
   };
   for (const Case& cs : cases) {
@@ -385,7 +468,8 @@ TEST(Picture, RegistryPicksGraphicByExtension) {
   struct TDot : TBitmap {
     std::string ClassName() const override { return "TDot"; }
   };
-  TPicture::RegisterFileFormat("DOT", "Dots", [] { return std::unique_ptr<TGraphic>(new TDot()); }, "TDot");
+  TPicture::RegisterFileFormat(
+      "DOT", "Dots", [] { return std::unique_ptr<TGraphic>(new TDot()); }, "TDot");
   EXPECT_TRUE(TPicture::IsRegisteredExtension(".dot"));
   EXPECT_NE(dynamic_cast<TDot*>(TPicture::CreateGraphicForExtension("dot").get()), nullptr);
   EXPECT_NE(dynamic_cast<TDot*>(TPicture::CreateGraphicForClassName("tdot").get()), nullptr);
@@ -425,7 +509,11 @@ TEST(Icon, ReadsIcoEntriesAndBlendsOntoCanvas) {
   // A hand-made .ico with one 24-bit 2 x 2 entry: pixel (1,0) masked out.
   std::vector<uint8_t> ico = {0, 0, 1, 0, 1, 0};
   std::vector<uint8_t> entry;
-  Put32(entry, 40); Put32(entry, 2); Put32(entry, 4); Put16(entry, 1); Put16(entry, 24);
+  Put32(entry, 40);
+  Put32(entry, 2);
+  Put32(entry, 4);
+  Put16(entry, 1);
+  Put16(entry, 24);
   for (int i = 0; i < 6; ++i) Put32(entry, 0);
   // XOR rows bottom-up, 8 bytes each (6 + pad): bottom row blue, blue; top row green, red.
   std::vector<uint8_t> bottom = {255, 0, 0, 255, 0, 0, 0, 0}, top = {0, 255, 0, 0, 0, 255, 0, 0};
@@ -474,7 +562,8 @@ TEST(Canvas, TextCallsPaintTheCellAndClip) {
     for (int x = 3; x < 3 + ext.cx; ++x) ink += b.GetPixel(x, y) != clRed;
   EXPECT_GT(ink, 0) << "the glyphs are drawn over the cell";
 
-  // TextRect clips to its rectangle and leaves the canvas clip as it was; a clear brush paints nothing.
+  // TextRect clips to its rectangle and leaves the canvas clip as it was; a clear brush paints
+  // nothing.
   b.Fill(clWhite);
   c->Brush()->SetStyle(bsClear);
   c->TextRect(Rect(0, 0, 6, 24), 0, 0, "WWWWWW");
@@ -542,7 +631,8 @@ TEST(Icon, PngCompressedEntriesGoThroughTheRegistry) {
     TIcon icon;
     EXPECT_THROW(icon.LoadFromStream(m), EInvalidGraphic);
   }
-  TPicture::RegisterFileFormat("png", "Fake", [] { return std::unique_ptr<TGraphic>(new TFakePng()); }, "TFakePng");
+  TPicture::RegisterFileFormat(
+      "png", "Fake", [] { return std::unique_ptr<TGraphic>(new TFakePng()); }, "TFakePng");
   TMemoryStream m(ico);
   TIcon icon;
   icon.LoadFromStream(m);

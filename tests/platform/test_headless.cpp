@@ -96,7 +96,8 @@ TEST(Headless, RecorderSeesMessagesInOrderAndTimersAdvanceTheClockInsideLoops) {
   InvalidateRect(f->Handle(), nullptr, TRUE);
   SetTimer(f->Handle(), 5, 100, nullptr);
   drv.Advance(100);
-  EXPECT_EQ(rec.Messages({WM_PAINT, WM_ERASEBKGND, WM_TIMER}), (std::vector<UINT>{WM_PAINT, WM_ERASEBKGND, WM_TIMER}));
+  EXPECT_EQ(rec.Messages({WM_PAINT, WM_ERASEBKGND, WM_TIMER}),
+            (std::vector<UINT>{WM_PAINT, WM_ERASEBKGND, WM_TIMER}));
   // a modal loop with only a timer to wait for lets the virtual clock run to it
   auto* dlg = new TForm(nullptr);
   dlg->AfterConstruction();

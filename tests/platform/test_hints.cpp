@@ -76,7 +76,8 @@ TEST_F(HintsTest, RestingShowsTheShortHintBelowThePointerAfterThePause) {
   EXPECT_EQ(ColorToRGB(pixels->Canvas()->Pixels(0, 0)), ColorToRGB(clInfoText));
   bool anyText = false;
   for (int x = 4; x < r.Width() - 4; ++x)
-    if (ColorToRGB(pixels->Canvas()->Pixels(x, r.Height() / 2)) != ColorToRGB(clInfoBk)) anyText = true;
+    if (ColorToRGB(pixels->Canvas()->Pixels(x, r.Height() / 2)) != ColorToRGB(clInfoBk))
+      anyText = true;
   EXPECT_TRUE(anyText);
   EXPECT_EQ(GetActiveWindow(), form->Handle());
 }

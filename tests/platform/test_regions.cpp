@@ -53,7 +53,8 @@ std::vector<std::string> Ink(const TBitmap& b) {
 TEST(Regions, PolygonThroughRectangleCornersEqualsRectRegion) {
   const TRect cases[] = {{0, 0, 10, 10}, {3, 5, 4, 6}, {-7, -3, 12, 2}, {100, 200, 345, 735}};
   for (const TRect& rc : cases) {
-    TPoint cw[4] = {{rc.Left, rc.Top}, {rc.Right, rc.Top}, {rc.Right, rc.Bottom}, {rc.Left, rc.Bottom}};
+    TPoint cw[4] = {
+        {rc.Left, rc.Top}, {rc.Right, rc.Top}, {rc.Right, rc.Bottom}, {rc.Left, rc.Bottom}};
     TPoint ccw[4] = {cw[0], cw[3], cw[2], cw[1]};
     HRGN rect = CreateRectRgn(rc.Left, rc.Top, rc.Right, rc.Bottom);
     HRGN a = CreatePolygonRgn(cw, 4, ALTERNATE);
@@ -72,7 +73,8 @@ TEST(Regions, PolygonThroughRectangleCornersEqualsRectRegion) {
 TEST(Regions, CornerCutWindowShapeIsSymmetric) {
   // The eight-point shape a skinned window gets: corners cut by c = 3 on a 20 x 10 window.
   const int W = 20, H = 10, c = 3;
-  TPoint pts[8] = {{0, c}, {c, 0}, {W - c, 0}, {W, c}, {W, H - c - 1}, {W - c - 1, H}, {c + 1, H}, {0, H - c - 1}};
+  TPoint pts[8] = {{0, c},         {c, 0},         {W - c, 0}, {W, c},
+                   {W, H - c - 1}, {W - c - 1, H}, {c + 1, H}, {0, H - c - 1}};
   TRegion r = TRegion::FromPolygon(pts, 8);
   ExpectCanonical(r);
   std::vector<std::string> expected = {
@@ -104,8 +106,10 @@ TEST(Regions, PolygonFillRuleAndEdgeOwnership) {
   TRegion win = TRegion::FromPolygon(outer, 8, true);
   ExpectCanonical(alt);
   ExpectCanonical(win);
-  EXPECT_EQ(Picture(alt, 6, 6), (std::vector<std::string>{"######", "######", "##..##", "##..##", "..####", "..####"}));
-  EXPECT_EQ(Picture(win, 6, 6), (std::vector<std::string>{"######", "######", "######", "######", "..####", "..####"}));
+  EXPECT_EQ(Picture(alt, 6, 6),
+            (std::vector<std::string>{"######", "######", "##..##", "##..##", "..####", "..####"}));
+  EXPECT_EQ(Picture(win, 6, 6),
+            (std::vector<std::string>{"######", "######", "######", "######", "..####", "..####"}));
 
   // Degenerate input: fewer than three points, or no area.
   TPoint line[3] = {{0, 0}, {5, 5}, {0, 0}};
@@ -138,7 +142,8 @@ TEST(Regions, CombineOperations) {
   EXPECT_EQ(CombineRgn(d, a, a, RGN_DIFF), NULLREGION);
   EXPECT_EQ(CombineRgn(a, a, b, RGN_OR), COMPLEXREGION);
   EXPECT_EQ(CombineRgn(a, a, b, RGN_DIFF), COMPLEXREGION);
-  EXPECT_EQ(Picture(*a, 6, 6), (std::vector<std::string>{"####..", "####..", "##....", "##....", "......", "......"}));
+  EXPECT_EQ(Picture(*a, 6, 6),
+            (std::vector<std::string>{"####..", "####..", "##....", "##....", "......", "......"}));
   EXPECT_EQ(CombineRgn(d, a, nullptr, RGN_AND), RGN_ERROR);
 
   // Union of pieces that rebuild a rectangle comes back as that one rectangle.
@@ -156,12 +161,13 @@ TEST(Regions, PointAndRectangleTests) {
   struct {
     int X, Y;
     bool In;
-  } points[] = {{3, 0, true}, {2, 0, false}, {16, 0, true}, {17, 0, false}, {0, 3, true}, {19, 5, true},
-                {20, 5, false}, {3, 9, true}, {2, 9, false}, {10, 10, false}, {-1, 4, false}};
+  } points[] = {{3, 0, true},  {2, 0, false},   {16, 0, true},  {17, 0, false},
+                {0, 3, true},  {19, 5, true},   {20, 5, false}, {3, 9, true},
+                {2, 9, false}, {10, 10, false}, {-1, 4, false}};
   for (auto& p : points) EXPECT_EQ(PtInRegion(r, p.X, p.Y) != 0, p.In) << p.X << "," << p.Y;
-  EXPECT_TRUE(RectInRegion(r, Rect(0, 0, 3, 3)));    // touches the cut diagonal
-  EXPECT_FALSE(RectInRegion(r, Rect(0, 0, 1, 3)));   // wholly in the cut corner
-  EXPECT_TRUE(RectInRegion(r, Rect(3, 3, 0, 0)));    // inverted rectangles are normalised
+  EXPECT_TRUE(RectInRegion(r, Rect(0, 0, 3, 3)));   // touches the cut diagonal
+  EXPECT_FALSE(RectInRegion(r, Rect(0, 0, 1, 3)));  // wholly in the cut corner
+  EXPECT_TRUE(RectInRegion(r, Rect(3, 3, 0, 0)));   // inverted rectangles are normalised
   EXPECT_TRUE(r->ContainsRect(Rect(0, 3, 20, 7)));
   EXPECT_FALSE(r->ContainsRect(Rect(0, 2, 20, 7)));
   EXPECT_EQ(OffsetRgn(r, 5, -2), COMPLEXREGION);
@@ -182,7 +188,8 @@ TEST(Regions, ClipRegionLimitsCanvasDrawing) {
   // The clip stays on device pixels while the origin moves the drawing one pixel right.
   c->SetWindowOrg(-1, 0);
   c->FillRect(Rect(0, 0, 8, 6));
-  EXPECT_EQ(Ink(bmp), (std::vector<std::string>{".#####..", ".####...", ".###....", ".##.....", ".#......", "........"}));
+  EXPECT_EQ(Ink(bmp), (std::vector<std::string>{".#####..", ".####...", ".###....", ".##.....",
+                                                ".#......", "........"}));
   // Excluding and intersecting work in logical coordinates on top of the selected region.
   c->SetWindowOrg(0, 0);
   c->SelectClipRgn(nullptr);
@@ -191,13 +198,13 @@ TEST(Regions, ClipRegionLimitsCanvasDrawing) {
   c->ExcludeClipRect(Rect(3, 2, 5, 4));
   EXPECT_EQ(c->ClipRect(), Rect(1, 1, 7, 5));
   c->FillRect(Rect(0, 0, 8, 6));
-  EXPECT_EQ(Ink(bmp),
-            (std::vector<std::string>{"........", ".######.", ".##..##.", ".##..##.", ".######.", "........"}));
+  EXPECT_EQ(Ink(bmp), (std::vector<std::string>{"........", ".######.", ".##..##.", ".##..##.",
+                                                ".######.", "........"}));
   // Lines obey the same clip, hole included.
   bmp.Fill(clWhite);
   c->Pen()->SetColor(clBlack);
   c->MoveTo(0, 0);
   c->LineTo(6, 6);
-  EXPECT_EQ(Ink(bmp),
-            (std::vector<std::string>{"........", ".#......", "..#.....", "........", "....#...", "........"}));
+  EXPECT_EQ(Ink(bmp), (std::vector<std::string>{"........", ".#......", "..#.....", "........",
+                                                "....#...", "........"}));
 }

@@ -24,7 +24,8 @@ class TFakeOpener {
   TFakeOpener() {
     FDir = std::filesystem::temp_directory_path() / ("lt-open-" + std::to_string(getpid()));
     std::filesystem::create_directories(FDir);
-    std::ofstream(FDir / "xdg-open") << "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > \"$0.rec.tmp\"\nmv \"$0.rec.tmp\" \"$0.rec\"\n";
+    std::ofstream(FDir / "xdg-open") << "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > "
+                                        "\"$0.rec.tmp\"\nmv \"$0.rec.tmp\" \"$0.rec\"\n";
     chmod((FDir / "xdg-open").c_str(), 0755);
     const char* path = getenv("PATH");
     FOldPath = path ? path : "";
@@ -74,10 +75,18 @@ TEST(ShellOpen, OnlyAddressesAreHandedOver) {
     const char* Url;
     bool Absolute;
   } cases[] = {
-      {"https://example.org", true},  {"mailto:a@b", true},      {"x-chat+1.0:uin=1", true},
-      {"-h", false},                  {"--help", false},         {"/etc/passwd", false},
-      {"notes.txt", false},           {"", false},               {":nothing", false},
-      {"1http://x", false},           {"ht tp://x", false},      {"file name:x", false},
+      {"https://example.org", true},
+      {"mailto:a@b", true},
+      {"x-chat+1.0:uin=1", true},
+      {"-h", false},
+      {"--help", false},
+      {"/etc/passwd", false},
+      {"notes.txt", false},
+      {"", false},
+      {":nothing", false},
+      {"1http://x", false},
+      {"ht tp://x", false},
+      {"file name:x", false},
   };
   for (const Case& c : cases) EXPECT_EQ(LtIsAbsoluteUrl(c.Url), c.Absolute) << c.Url;
 

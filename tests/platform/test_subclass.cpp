@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "platform/backend/headless/TestDriver.h"
-#include "tests/support/MessageRecorder.h"
 #include "platform/ui/Subclass.h"
 #include "platform/ui/Windows.h"
+#include "tests/support/MessageRecorder.h"
 
 namespace {
 
@@ -54,7 +54,8 @@ class SubclassTest : public ::testing::Test {
       wc.lpfnWndProc = &Original;
       RegisterClass(&wc);
     }
-    wnd = CreateWindowEx(0, "SubclassTest", "", WS_POPUP, 0, 0, 50, 50, nullptr, 0, nullptr, nullptr);
+    wnd =
+        CreateWindowEx(0, "SubclassTest", "", WS_POPUP, 0, 0, 50, 50, nullptr, 0, nullptr, nullptr);
   }
   void TearDown() override {
     if (IsWindow(wnd)) DestroyWindow(wnd);
@@ -81,11 +82,13 @@ TEST_F(SubclassTest, NewestHookRunsFirstAndEachPassesOn) {
 // Every order of removing three hooks: the ones left still run newest first, and once all are
 // gone the window has exactly its original procedure again.
 TEST_F(SubclassTest, RemovalInAnyOrderKeepsTheRestAndRestoresTheOriginal) {
-  const std::vector<std::vector<int>> orders = {{1, 2, 3}, {1, 3, 2}, {2, 1, 3}, {2, 3, 1}, {3, 1, 2}, {3, 2, 1}};
+  const std::vector<std::vector<int>> orders = {{1, 2, 3}, {1, 3, 2}, {2, 1, 3},
+                                                {2, 3, 1}, {3, 1, 2}, {3, 2, 1}};
   std::string* names[] = {nullptr, &a, &b, &c};
   for (const auto& order : orders) {
     SCOPED_TRACE(testing::Message() << order[0] << order[1] << order[2]);
-    for (int id = 1; id <= 3; ++id) SetWindowSubclass(wnd, &Named, id, reinterpret_cast<DWORD_PTR>(names[id]));
+    for (int id = 1; id <= 3; ++id)
+      SetWindowSubclass(wnd, &Named, id, reinterpret_cast<DWORD_PTR>(names[id]));
     std::vector<int> left = {3, 2, 1};
     for (int id : order) {
       EXPECT_TRUE(RemoveWindowSubclass(wnd, &Named, id));

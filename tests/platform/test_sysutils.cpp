@@ -6,11 +6,13 @@ TEST(MulDiv, RoundsHalvesAwayFromZero) {
   struct Case {
     int a, b, c, expected;
   } cases[] = {
-      {1, 1, 2, 1},       {-1, 1, 2, -1},     {3, 1, 2, 2},    {-3, 1, 2, -2},
-      {5, 1, 3, 2},       {4, 1, 3, 1},       {-5, 1, 3, -2},  {1, -1, 2, -1},
-      {1, 1, -2, -1},     {-1, -1, -2, -1},   {135, 255, 241, 143},
-      {2000000000, 2, 4, 1000000000},  // needs the 64-bit intermediate
-      {7, 3, 0, -1},                   // division by zero reports -1
+      {1, 1, 2, 1},         {-1, 1, 2, -1},
+      {3, 1, 2, 2},         {-3, 1, 2, -2},
+      {5, 1, 3, 2},         {4, 1, 3, 1},
+      {-5, 1, 3, -2},       {1, -1, 2, -1},
+      {1, 1, -2, -1},       {-1, -1, -2, -1},
+      {135, 255, 241, 143}, {2000000000, 2, 4, 1000000000},  // needs the 64-bit intermediate
+      {7, 3, 0, -1},                                         // division by zero reports -1
   };
   for (const Case& k : cases)
     EXPECT_EQ(MulDiv(k.a, k.b, k.c), k.expected) << k.a << "*" << k.b << "/" << k.c;
@@ -38,10 +40,12 @@ TEST(StrToIntDef, AcceptsOnlyPlainDecimal) {
   struct Case {
     const char* text;
     int expected;
-  } cases[] = {{"42", 42},  {"-5", -5},          {"+7", 7},          {"", 99},
-               {" 1", 99},  {"1 ", 99},          {"0x10", 99},       {"12a", 99},
-               {"-", 99},   {"2147483647", 2147483647}, {"2147483648", 99},
-               {"-2147483648", -2147483647 - 1}};
+  } cases[] = {{"42", 42},         {"-5", -5},
+               {"+7", 7},          {"", 99},
+               {" 1", 99},         {"1 ", 99},
+               {"0x10", 99},       {"12a", 99},
+               {"-", 99},          {"2147483647", 2147483647},
+               {"2147483648", 99}, {"-2147483648", -2147483647 - 1}};
   for (const Case& k : cases) EXPECT_EQ(StrToIntDef(k.text, 99), k.expected) << k.text;
   EXPECT_THROW(StrToInt("x"), EConvertError);
 }
@@ -49,7 +53,15 @@ TEST(StrToIntDef, AcceptsOnlyPlainDecimal) {
 TEST(Utf8, MalformedInputDecodesToReplacementOneByteAtATime) {
   // A lone continuation byte, a truncated three-byte sequence, an overlong
   // slash and a surrogate, each followed by ASCII that must survive.
-  std::u32string got = Utf8ToUtf32("\x80" "a" "\xE5\xB2" "b" "\xC0\xAF" "c" "\xED\xA0\x80" "d");
+  std::u32string got = Utf8ToUtf32(
+      "\x80"
+      "a"
+      "\xE5\xB2"
+      "b"
+      "\xC0\xAF"
+      "c"
+      "\xED\xA0\x80"
+      "d");
   std::u32string want = U"\uFFFDa\uFFFD\uFFFDb\uFFFD\uFFFDc\uFFFD\uFFFD\uFFFDd";
   EXPECT_EQ(got, want);
   EXPECT_FALSE(IsValidUtf8("\xE5\xB2"));

@@ -29,7 +29,9 @@ class DrawTextTest : public ::testing::Test {
   }
 
   int Ink(int x, int y) const { return InkAt(Bmp, x, y); }
-  TRect InkBox(const TRect& area, int threshold = 40) const { return ::InkBox(Bmp, area, threshold); }
+  TRect InkBox(const TRect& area, int threshold = 40) const {
+    return ::InkBox(Bmp, area, threshold);
+  }
   TRect InkBox(int threshold = 40) const {
     return InkBox(TRect(0, 0, Bmp.Width(), Bmp.Height()), threshold);
   }

@@ -80,7 +80,8 @@ TEST_F(TrayIconTest, DoubleClicksAndPressesArriveWithTheScreenPoint) {
   std::vector<std::string> presses;
   tray->OnDblClick = [&](TObject*) { ++doubles; };
   tray->OnMouseDown = [&](TObject*, TMouseButton b, TShiftState, int x, int y) {
-    presses.push_back(std::to_string(static_cast<int>(b)) + "@" + std::to_string(x) + "," + std::to_string(y));
+    presses.push_back(std::to_string(static_cast<int>(b)) + "@" + std::to_string(x) + "," +
+                      std::to_string(y));
   };
   tray->SetVisible(true);
   int id = drv.Backend().TrayIcons().begin()->first;

@@ -36,10 +36,12 @@ void RegisterTestClass(const char* name, UINT style, TColor bg = clWhite) {
   RegisterClass(&wc);
 }
 
-std::unique_ptr<TestWnd> Make(const char* cls, DWORD style, TRect r, HWND parent = nullptr, DWORD ex = 0) {
+std::unique_ptr<TestWnd> Make(const char* cls, DWORD style, TRect r, HWND parent = nullptr,
+                              DWORD ex = 0) {
   auto w = std::make_unique<TestWnd>();
   TestWnd* raw = w.get();
-  w->h = CreateWindowEx(ex, cls, "", style, r.Left, r.Top, r.Width(), r.Height(), parent, 0, nullptr, nullptr);
+  w->h = CreateWindowEx(ex, cls, "", style, r.Left, r.Top, r.Width(), r.Height(), parent, 0,
+                        nullptr, nullptr);
   w->proc = MakeObjectInstance([raw](TMessage& m) {
     raw->log.push_back(m.Msg);
     if (raw->OnMsg && raw->OnMsg(m)) return;
@@ -111,7 +113,8 @@ TEST_F(WindowsTest, CaptureKeepsMouseMessagesUntilReleased) {
   EXPECT_EQ(Only(a->log, {WM_MOUSEMOVE}).size(), 1u);
   EXPECT_TRUE(Only(b->log, {WM_MOUSEMOVE, WM_NCMOUSEMOVE}).empty());
   drv.Release();
-  EXPECT_EQ(Only(a->log, {WM_LBUTTONUP, WM_CAPTURECHANGED}), (std::vector<UINT>{WM_LBUTTONUP, WM_CAPTURECHANGED}));
+  EXPECT_EQ(Only(a->log, {WM_LBUTTONUP, WM_CAPTURECHANGED}),
+            (std::vector<UINT>{WM_LBUTTONUP, WM_CAPTURECHANGED}));
   EXPECT_EQ(GetCapture(), nullptr);
   drv.MoveTo(260, 50);
   EXPECT_EQ(Only(b->log, {WM_MOUSEMOVE}).size(), 1u);
@@ -130,11 +133,11 @@ TEST_F(WindowsTest, DoubleClicksNeedTheClassStyleAndRespectTimeAndDistance) {
     bool expectDbl;
     bool trayPressBetween = false;
   } cases[] = {
-      {dbl.get(), 50, 0, 100, true},    // quick, same place
-      {dbl.get(), 50, 2, 100, true},    // within the 4-pixel box
-      {dbl.get(), 50, 3, 100, false},   // too far
-      {dbl.get(), 50, 0, 501, false},   // too slow
-      {plain.get(), 250, 0, 100, false},  // no CS_DBLCLKS
+      {dbl.get(), 50, 0, 100, true},         // quick, same place
+      {dbl.get(), 50, 2, 100, true},         // within the 4-pixel box
+      {dbl.get(), 50, 3, 100, false},        // too far
+      {dbl.get(), 50, 0, 501, false},        // too slow
+      {plain.get(), 250, 0, 100, false},     // no CS_DBLCLKS
       {dbl.get(), 50, 0, 100, false, true},  // a click on the tray icon came between
   };
   for (const Case& c : cases) {
@@ -143,11 +146,13 @@ TEST_F(WindowsTest, DoubleClicksNeedTheClassStyleAndRespectTimeAndDistance) {
     drv.MoveTo(c.x, 50);
     drv.Click();
     drv.Advance(c.gap);
-    if (c.trayPressBetween) drv.TrayEvent(1, LtTrayEventKind::Down, LtPointerButton::Left, Point(1200, 1010));
+    if (c.trayPressBetween)
+      drv.TrayEvent(1, LtTrayEventKind::Down, LtPointerButton::Left, Point(1200, 1010));
     drv.MoveTo(c.x + c.dx, 50);
     drv.Click();
     auto got = Only(c.w->log, {WM_LBUTTONDOWN, WM_LBUTTONDBLCLK});
-    std::vector<UINT> want = {WM_LBUTTONDOWN, c.expectDbl ? static_cast<UINT>(WM_LBUTTONDBLCLK) : static_cast<UINT>(WM_LBUTTONDOWN)};
+    std::vector<UINT> want = {WM_LBUTTONDOWN, c.expectDbl ? static_cast<UINT>(WM_LBUTTONDBLCLK)
+                                                          : static_cast<UINT>(WM_LBUTTONDOWN)};
     EXPECT_EQ(got, want) << "dx " << c.dx << " gap " << c.gap;
   }
   // a third quick click starts a new pair
@@ -162,7 +167,8 @@ TEST_F(WindowsTest, DoubleClicksNeedTheClassStyleAndRespectTimeAndDistance) {
 TEST_F(WindowsTest, HitTestTransparentPassesTheMouseToTheWindowBeneath) {
   auto top = Make("TestPlain", WS_POPUP, Bounds(0, 0, 200, 200));
   auto under = Make("TestPlain", WS_CHILD | WS_VISIBLE, Bounds(10, 10, 100, 100), top->h);
-  auto over = Make("TestPlain", WS_CHILD | WS_VISIBLE, Bounds(10, 10, 100, 100), top->h);  // created later: on top
+  auto over = Make("TestPlain", WS_CHILD | WS_VISIBLE, Bounds(10, 10, 100, 100),
+                   top->h);  // created later: on top
   ShowWindow(top->h, SW_SHOW);
   bool transparent = true;
   over->OnMsg = [&](TMessage& m) {
@@ -227,8 +233,10 @@ TEST_F(WindowsTest, SubclassedProceduresChainInOrder) {
     if (m.Msg == WM_USER + 1) order.push_back("second");
     m.Result = CallWindowProc(secondOld, w->h, m.Msg, m.WParam, m.LParam) + 1;
   });
-  firstOld = reinterpret_cast<WNDPROC>(SetWindowLong(w->h, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(first)));
-  secondOld = reinterpret_cast<WNDPROC>(SetWindowLong(w->h, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(second)));
+  firstOld = reinterpret_cast<WNDPROC>(
+      SetWindowLong(w->h, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(first)));
+  secondOld = reinterpret_cast<WNDPROC>(
+      SetWindowLong(w->h, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(second)));
   EXPECT_EQ(secondOld, first);
   EXPECT_EQ(SendMessage(w->h, WM_USER + 1, 0, 0), 8);
   EXPECT_EQ(order, (std::vector<std::string>{"second", "first", "base"}));
@@ -315,8 +323,9 @@ TEST_F(WindowsTest, TimersFireAtTheirVirtualTimes) {
   SetTimer(w->h, 1, 500, nullptr);
   SetTimer(w->h, 2, 200, nullptr);
   drv.Advance(1000);
-  std::vector<std::pair<UINT_PTR, uint64_t>> want = {{2, t0 + 200}, {2, t0 + 400}, {1, t0 + 500}, {2, t0 + 600},
-                                                     {2, t0 + 800}, {1, t0 + 1000}, {2, t0 + 1000}};
+  std::vector<std::pair<UINT_PTR, uint64_t>> want = {{2, t0 + 200}, {2, t0 + 400}, {1, t0 + 500},
+                                                     {2, t0 + 600}, {2, t0 + 800}, {1, t0 + 1000},
+                                                     {2, t0 + 1000}};
   EXPECT_EQ(fired, want);
   fired.clear();
   EXPECT_TRUE(KillTimer(w->h, 2));
@@ -394,7 +403,8 @@ TEST_F(WindowsTest, FocusAndKeysGoToTheFocusWindowAndClickActivates) {
   };
   ShowWindow(a->h, SW_SHOW);
   ShowWindow(b->h, SW_SHOW);
-  SetWindowPos(popup->h, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW | SWP_NOACTIVATE);
+  SetWindowPos(popup->h, HWND_TOPMOST, 0, 0, 0, 0,
+               SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW | SWP_NOACTIVATE);
   EXPECT_EQ(GetActiveWindow(), b->h);
   EXPECT_EQ(GetFocus(), b->h);
   a->log.clear();
@@ -417,8 +427,10 @@ TEST_F(WindowsTest, FocusAndKeysGoToTheFocusWindowAndClickActivates) {
   drv.Type("a");
   std::vector<std::pair<UINT, WPARAM>> got;
   for (const auto& e : rec.Entries())
-    if (e.Msg == WM_KEYDOWN || e.Msg == WM_CHAR || e.Msg == WM_KEYUP) got.push_back({e.Msg, e.WParam});
-  EXPECT_EQ(got, (std::vector<std::pair<UINT, WPARAM>>{{WM_KEYDOWN, VK_BACK}, {WM_CHAR, 8}, {WM_KEYUP, VK_BACK}, {WM_CHAR, 'a'}}));
+    if (e.Msg == WM_KEYDOWN || e.Msg == WM_CHAR || e.Msg == WM_KEYUP)
+      got.push_back({e.Msg, e.WParam});
+  EXPECT_EQ(got, (std::vector<std::pair<UINT, WPARAM>>{
+                     {WM_KEYDOWN, VK_BACK}, {WM_CHAR, 8}, {WM_KEYUP, VK_BACK}, {WM_CHAR, 'a'}}));
   auto chars = Only(a->log, {WM_CHAR});
   EXPECT_GE(chars.size(), 4u);  // Ctrl+A, Enter, two Chinese characters
   EXPECT_EQ(GetAsyncKeyState(VK_CONTROL), 0);
@@ -566,7 +578,8 @@ TEST_F(WindowsTest, CustomNonClientAreaShrinksTheClientAndPaintsTheFrame) {
     }
     return false;
   };
-  SetWindowPos(w->h, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
+  SetWindowPos(w->h, nullptr, 0, 0, 0, 0,
+               SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
   ShowWindow(w->h, SW_SHOW);
   TRect cr;
   GetClientRect(w->h, &cr);
@@ -580,7 +593,8 @@ TEST_F(WindowsTest, CustomNonClientAreaShrinksTheClientAndPaintsTheFrame) {
   drv.Click();
   auto nc = Only(w->log, {WM_NCLBUTTONDOWN, WM_LBUTTONDOWN});
   ASSERT_FALSE(nc.empty());
-  EXPECT_EQ(nc.back(), static_cast<UINT>(WM_NCLBUTTONDOWN)) << "a press on the frame is a non-client press";
+  EXPECT_EQ(nc.back(), static_cast<UINT>(WM_NCLBUTTONDOWN))
+      << "a press on the frame is a non-client press";
 }
 
 TEST_F(WindowsTest, TrayIconEventsArriveAsTheCallbackMessage) {
@@ -607,7 +621,8 @@ TEST_F(WindowsTest, TrayIconEventsArriveAsTheCallbackMessage) {
   EXPECT_EQ(drv.Backend().TrayIcons().begin()->second.Tip, "岚途工具箱");
   drv.TrayEvent(id, LtTrayEventKind::Down, LtPointerButton::Right, Point(1200, 1010));
   drv.TrayEvent(id, LtTrayEventKind::DoubleClick, LtPointerButton::Left, Point(1200, 1010));
-  EXPECT_EQ(got, (std::vector<std::pair<WPARAM, LPARAM>>{{7, WM_RBUTTONDOWN}, {7, WM_LBUTTONDBLCLK}}));
+  EXPECT_EQ(got,
+            (std::vector<std::pair<WPARAM, LPARAM>>{{7, WM_RBUTTONDOWN}, {7, WM_LBUTTONDBLCLK}}));
   EXPECT_EQ(where, Point(1200, 1010));
   EXPECT_TRUE(Shell_NotifyIcon(NIM_DELETE, &nid));
   EXPECT_TRUE(drv.Backend().TrayIcons().empty());
@@ -639,7 +654,8 @@ TEST_F(WindowsTest, TopmostWindowsStayAboveActivatedNormalWindows) {
 // window, however often the freed place is used again.
 TEST_F(WindowsTest, AStaleHandleNeverReachesAWindowMadeLater) {
   auto Plain = [] {
-    return CreateWindowEx(0, "TestPlain", "later", WS_POPUP, 0, 0, 10, 10, nullptr, 0, nullptr, nullptr);
+    return CreateWindowEx(0, "TestPlain", "later", WS_POPUP, 0, 0, 10, 10, nullptr, 0, nullptr,
+                          nullptr);
   };
   HWND stale = Plain();
   SetWindowLong(stale, GWL_USERDATA, 42);
@@ -648,8 +664,10 @@ TEST_F(WindowsTest, AStaleHandleNeverReachesAWindowMadeLater) {
   for (int i = 0; i < 30000; ++i) {
     HWND h = Plain();
     ASSERT_NE(h, stale);
-    if (i % 1000 == 0) later.push_back(h);  // a few stay alive, the rest free their place again
-    else DestroyWindow(h);
+    if (i % 1000 == 0)
+      later.push_back(h);  // a few stay alive, the rest free their place again
+    else
+      DestroyWindow(h);
   }
   HWND newest = Plain();
   later.push_back(newest);

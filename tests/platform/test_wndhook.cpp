@@ -26,7 +26,8 @@ class TRecorded : public TGraphicControl {
 };
 
 // A hook that records when a message enters it and when it comes back out.
-void HookRecording(TWndProcHook& Hook, TControl* Control, std::vector<std::string>& Log, std::string Name) {
+void HookRecording(TWndProcHook& Hook, TControl* Control, std::vector<std::string>& Log,
+                   std::string Name) {
   Hook.Hook(Control, [&Log, Name](TMessage& M, const TWndMethod& Next) {
     if (M.Msg == kProbe) Log.push_back(Name + ">");
     Next(M);
@@ -35,7 +36,7 @@ void HookRecording(TWndProcHook& Hook, TControl* Control, std::vector<std::strin
 }
 
 struct RemovalCase {
-  const char* Order;                             // the hooks in the order they come off
+  const char* Order;                            // the hooks in the order they come off
   std::vector<std::vector<std::string>> After;  // the message's path after each removal
 };
 

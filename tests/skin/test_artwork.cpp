@@ -389,7 +389,8 @@ TEST(Artwork, DesktopIconsAreTheProgramIcon) {
   icon.LoadFromStream(stream);
   for (int n : {16, 32, 48, 256}) {
     TLtPngImage png;
-    png.LoadFromFile(std::string(LT_SOURCE_DIR) + "/data/icons/lantu-" + std::to_string(n) + ".png");
+    png.LoadFromFile(std::string(LT_SOURCE_DIR) + "/data/icons/lantu-" + std::to_string(n) +
+                     ".png");
     ASSERT_EQ(png.Width(), n);
     ASSERT_EQ(png.Height(), n);
     EXPECT_EQ(png.PixelAlpha(0, 0), 0) << n << ": a rounded tile";
@@ -404,8 +405,9 @@ TEST(Artwork, DesktopIconsAreTheProgramIcon) {
         int alpha = png.PixelAlpha(x, y);
         if (static_cast<int>(argb >> 24) != alpha) ++differences;
         // Colour only counts where the pixel shows.
-        else if (alpha != 0 && static_cast<uint32_t>(ColorToRGB(png.Pixels(x, y))) !=
-                                   (((argb & 0xFF) << 16) | (argb & 0xFF00) | ((argb >> 16) & 0xFF)))
+        else if (alpha != 0 &&
+                 static_cast<uint32_t>(ColorToRGB(png.Pixels(x, y))) !=
+                     (((argb & 0xFF) << 16) | (argb & 0xFF00) | ((argb >> 16) & 0xFF)))
           ++differences;
       }
     EXPECT_EQ(differences, 0) << n << " x " << n;

@@ -55,7 +55,9 @@ Bytes Deflate(const Bytes& raw) {
   return out;
 }
 
-Bytes Signature() { return {137, 80, 78, 71, 13, 10, 26, 10}; }
+Bytes Signature() {
+  return {137, 80, 78, 71, 13, 10, 26, 10};
+}
 
 Bytes Cat(std::initializer_list<Bytes> parts) {
   Bytes out;
@@ -68,7 +70,8 @@ Bytes RgbRows(int w, int h) {
   Bytes raw;
   for (int y = 0; y < h; ++y) {
     raw.push_back(0);
-    for (int x = 0; x < w; ++x) raw.insert(raw.end(), {uint8_t(x * 40), uint8_t(y * 40), uint8_t(x + y)});
+    for (int x = 0; x < w; ++x)
+      raw.insert(raw.end(), {uint8_t(x * 40), uint8_t(y * 40), uint8_t(x + y)});
   }
   return raw;
 }
@@ -84,7 +87,8 @@ Bytes Save(TLtPngImage& img) {
   return s.Bytes();
 }
 
-// --- the reference decoder ------------------------------------------------------------------------
+// --- the reference decoder
+// ------------------------------------------------------------------------
 
 struct Rgba {
   int W = 0, H = 0;
@@ -129,7 +133,8 @@ bool LibpngDecodeInto(const Bytes& data, Rgba& out, std::vector<png_bytep>& rows
   out.Gamma = png_get_gAMA_fixed(png, info, &g) ? static_cast<uint32_t>(g) : 0;
   out.Px.assign(static_cast<size_t>(out.W) * out.H * 4, 0);
   rows.resize(static_cast<size_t>(out.H));
-  for (int y = 0; y < out.H; ++y) rows[static_cast<size_t>(y)] = out.Px.data() + static_cast<size_t>(y) * out.W * 4;
+  for (int y = 0; y < out.H; ++y)
+    rows[static_cast<size_t>(y)] = out.Px.data() + static_cast<size_t>(y) * out.W * 4;
   png_read_image(png, rows.data());
   png_read_end(png, nullptr);
   png_destroy_read_struct(&png, &info, nullptr);
@@ -174,15 +179,15 @@ Rgba Ours(TLtPngImage& img) {
 // First differing pixel as text, or "" when equal.
 std::string Compare(const Rgba& want, const Rgba& got) {
   if (want.W != got.W || want.H != got.H)
-    return "size " + std::to_string(got.W) + "x" + std::to_string(got.H) + " want " + std::to_string(want.W) + "x" +
-           std::to_string(want.H);
+    return "size " + std::to_string(got.W) + "x" + std::to_string(got.H) + " want " +
+           std::to_string(want.W) + "x" + std::to_string(want.H);
   for (size_t i = 0; i < want.Px.size(); i += 4)
     if (std::memcmp(&want.Px[i], &got.Px[i], 4) != 0) {
       size_t p = i / 4;
       char buf[160];
-      std::snprintf(buf, sizeof buf, "pixel (%zu,%zu): got %d,%d,%d,%d want %d,%d,%d,%d", p % size_t(want.W),
-                    p / size_t(want.W), got.Px[i], got.Px[i + 1], got.Px[i + 2], got.Px[i + 3], want.Px[i],
-                    want.Px[i + 1], want.Px[i + 2], want.Px[i + 3]);
+      std::snprintf(buf, sizeof buf, "pixel (%zu,%zu): got %d,%d,%d,%d want %d,%d,%d,%d",
+                    p % size_t(want.W), p / size_t(want.W), got.Px[i], got.Px[i + 1], got.Px[i + 2],
+                    got.Px[i + 3], want.Px[i], want.Px[i + 1], want.Px[i + 2], want.Px[i + 3]);
       return buf;
     }
   return "";
@@ -191,7 +196,9 @@ std::string Compare(const Rgba& want, const Rgba& got) {
 // A 32-bit canvas filled with one colour.
 struct Surface {
   TBitmap Bmp;
-  explicit Surface(int w, int h, TColor fill = RGB(100, 100, 100)) : Bmp(w, h, pf32bit) { Bmp.Fill(fill); }
+  explicit Surface(int w, int h, TColor fill = RGB(100, 100, 100)) : Bmp(w, h, pf32bit) {
+    Bmp.Fill(fill);
+  }
   TCanvas* Canvas() { return Bmp.Canvas(); }
   TColor At(int x, int y) const { return Bmp.GetPixel(x, y); }
 };
@@ -213,7 +220,8 @@ void MakeRgba(TLtPngImage& img, int w, int h, F pixel) {
 
 }  // namespace
 
-// --- conformance ------------------------------------------------------------------------------------
+// --- conformance
+// ------------------------------------------------------------------------------------
 
 TEST(LtPngImageSuite, EveryValidImageDecodesLikeTheReferenceAfterOurGamma) {
   auto files = PngSuiteNames(false);
@@ -253,11 +261,11 @@ TEST(LtPngImageSuite, CorruptFilesLoadQuietlyEmptyOrPartial) {
     bool Empty;
   };
   const Case cases[] = {
-      {"xs1n0g01.png", true}, {"xs2n0g01.png", true}, {"xs4n0g01.png", true}, {"xs7n0g01.png", true},
-      {"xcrn0g04.png", true}, {"xlfn0g04.png", true},  // damaged signature
-      {"xhdn0g08.png", true},                            // header CRC
-      {"xc1n0g08.png", true}, {"xc9n2c08.png", true},  // colour types
-      {"xd0n2c08.png", true}, {"xd3n2c08.png", true}, {"xd9n2c08.png", true},  // bit depths
+      {"xs1n0g01.png", true},  {"xs2n0g01.png", true}, {"xs4n0g01.png", true},
+      {"xs7n0g01.png", true},  {"xcrn0g04.png", true}, {"xlfn0g04.png", true},  // damaged signature
+      {"xhdn0g08.png", true},                                                   // header CRC
+      {"xc1n0g08.png", true},  {"xc9n2c08.png", true},                          // colour types
+      {"xd0n2c08.png", true},  {"xd3n2c08.png", true}, {"xd9n2c08.png", true},  // bit depths
       {"xcsn0g01.png", false},  // image data CRC: header kept
       {"xdtn0g01.png", false},  // no image data: black image
   };
@@ -278,7 +286,8 @@ TEST(LtPngImageSuite, CorruptFilesLoadQuietlyEmptyOrPartial) {
   EXPECT_EQ(none.Pixels(5, 5), 0);
 }
 
-// --- loading rules -----------------------------------------------------------------------------------
+// --- loading rules
+// -----------------------------------------------------------------------------------
 
 TEST(LtPngImageLoad, SignatureAndHeaderRules) {
   const Bytes idat = Chunk("IDAT", Deflate(RgbRows(3, 2)));
@@ -290,16 +299,26 @@ TEST(LtPngImageLoad, SignatureAndHeaderRules) {
   };
   const Case cases[] = {
       {"no signature", Cat({Chunk("IHDR", Ihdr(3, 2, 8, 2)), idat, iend}), true},
-      {"first chunk not IHDR", Cat({Signature(), Chunk("tEXt", {'a', 0, 'b'}), Chunk("IHDR", Ihdr(3, 2, 8, 2)), idat, iend}),
+      {"first chunk not IHDR",
+       Cat({Signature(), Chunk("tEXt", {'a', 0, 'b'}), Chunk("IHDR", Ihdr(3, 2, 8, 2)), idat,
+            iend}),
        true},
       {"short header", Cat({Signature(), Chunk("IHDR", Bytes(12, 0)), idat, iend}), true},
       {"width beyond 65535", Cat({Signature(), Chunk("IHDR", Ihdr(65536, 1, 8, 0)), iend}), true},
       {"too many pixels", Cat({Signature(), Chunk("IHDR", Ihdr(65535, 65535, 1, 0)), iend}), true},
       {"zero width", Cat({Signature(), Chunk("IHDR", Ihdr(0, 5, 8, 0)), iend}), true},
-      {"compression method", Cat({Signature(), Chunk("IHDR", [] { auto d = Ihdr(3, 2, 8, 2); d[10] = 1; return d; }()),
-                                  idat, iend}),
+      {"compression method",
+       Cat({Signature(),
+            Chunk("IHDR",
+                  [] {
+                    auto d = Ihdr(3, 2, 8, 2);
+                    d[10] = 1;
+                    return d;
+                  }()),
+            idat, iend}),
        true},
-      {"interlace method 2", Cat({Signature(), Chunk("IHDR", Ihdr(3, 2, 8, 2, 2)), idat, iend}), true},
+      {"interlace method 2", Cat({Signature(), Chunk("IHDR", Ihdr(3, 2, 8, 2, 2)), idat, iend}),
+       true},
       {"only the header", Cat({Signature(), Chunk("IHDR", Ihdr(3, 2, 8, 2))}), false},
       {"valid", Cat({Signature(), Chunk("IHDR", Ihdr(3, 2, 8, 2)), idat, iend}), false},
   };
@@ -315,7 +334,8 @@ TEST(LtPngImageLoad, SignatureAndHeaderRules) {
 TEST(LtPngImageLoad, WrongCrcStopsAtThatChunkKeepingThoseBefore) {
   TLtPngImage img;
   Load(img, Cat({Signature(), Chunk("IHDR", Ihdr(3, 2, 8, 2)), Chunk("tEXt", {'k', 0, 'v'}),
-                 Chunk("pHYs", Bytes(9, 1), true), Chunk("IDAT", Deflate(RgbRows(3, 2))), Chunk("IEND", {})}));
+                 Chunk("pHYs", Bytes(9, 1), true), Chunk("IDAT", Deflate(RgbRows(3, 2))),
+                 Chunk("IEND", {})}));
   ASSERT_EQ(img.Chunks().Count(), 3);
   EXPECT_EQ(img.Chunks().Item(1)->NameText(), "tEXt");
   EXPECT_EQ(img.Chunks().Item(2)->NameText(), "pHYs");
@@ -327,11 +347,14 @@ TEST(LtPngImageLoad, ConsecutiveIdatChunksAreOneObjectAndDecodeWhole) {
   Bytes z = Deflate(RgbRows(5, 4));
   size_t a = z.size() / 3, b = 2 * z.size() / 3;
   TLtPngImage img;
-  Load(img, Cat({Signature(), Chunk("IHDR", Ihdr(5, 4, 8, 2)), Chunk("IDAT", Bytes(z.begin(), z.begin() + a)),
-                 Chunk("IDAT", Bytes(z.begin() + a, z.begin() + b)), Chunk("IDAT", Bytes(z.begin() + b, z.end())),
-                 Chunk("tEXt", {'k', 0}), Chunk("IEND", {})}));
+  Load(img, Cat({Signature(), Chunk("IHDR", Ihdr(5, 4, 8, 2)),
+                 Chunk("IDAT", Bytes(z.begin(), z.begin() + a)),
+                 Chunk("IDAT", Bytes(z.begin() + a, z.begin() + b)),
+                 Chunk("IDAT", Bytes(z.begin() + b, z.end())), Chunk("tEXt", {'k', 0}),
+                 Chunk("IEND", {})}));
   int idats = 0;
-  for (int i = 0; i < img.Chunks().Count(); ++i) idats += img.Chunks().Item(i)->NameText() == "IDAT";
+  for (int i = 0; i < img.Chunks().Count(); ++i)
+    idats += img.Chunks().Item(i)->NameText() == "IDAT";
   EXPECT_EQ(idats, 1);
   EXPECT_EQ(img.Chunks().Count(), 4);  // IHDR, IDAT, tEXt, IEND
   EXPECT_EQ(img.Pixels(4, 3), RGB(160, 120, 7));
@@ -344,8 +367,9 @@ TEST(LtPngImageLoad, BrokenImageDataGivesThePartDecodedSoFar) {
   // Data interrupted by another chunk: the first part decodes, the rest stays black.
   const size_t cut = z.size() / 2;
   TLtPngImage split;
-  Load(split, Cat({Signature(), Chunk("IHDR", Ihdr(4, 6, 8, 2)), Chunk("IDAT", Bytes(z.begin(), z.begin() + cut)),
-                   Chunk("tEXt", {'k', 0}), Chunk("IDAT", Bytes(z.begin() + cut, z.end())), Chunk("IEND", {})}));
+  Load(split, Cat({Signature(), Chunk("IHDR", Ihdr(4, 6, 8, 2)),
+                   Chunk("IDAT", Bytes(z.begin(), z.begin() + cut)), Chunk("tEXt", {'k', 0}),
+                   Chunk("IDAT", Bytes(z.begin() + cut, z.end())), Chunk("IEND", {})}));
   EXPECT_EQ(split.Width(), 4);
   EXPECT_EQ(split.Pixels(1, 0), RGB(40, 0, 1));
   EXPECT_EQ(split.Pixels(3, 5), 0);
@@ -354,7 +378,8 @@ TEST(LtPngImageLoad, BrokenImageDataGivesThePartDecodedSoFar) {
   Bytes bad = z;
   for (size_t i = 2; i < bad.size(); ++i) bad[i] ^= 0x5A;
   TLtPngImage broken;
-  Load(broken, Cat({Signature(), Chunk("IHDR", Ihdr(4, 6, 8, 2)), Chunk("IDAT", bad), Chunk("IEND", {})}));
+  Load(broken,
+       Cat({Signature(), Chunk("IHDR", Ihdr(4, 6, 8, 2)), Chunk("IDAT", bad), Chunk("IEND", {})}));
   EXPECT_FALSE(broken.Empty());
   EXPECT_EQ(broken.Pixels(3, 5), 0);
 }
@@ -438,8 +463,8 @@ TEST(LtPngImageLoad, GammaTableFollowsTheFileGamma) {
   EXPECT_EQ(img.GammaTable[255], 255);
   EXPECT_EQ(img.InverseGamma[186], 128);
   // Every load starts again from the identity.
-  Load(img, Cat({Signature(), Chunk("IHDR", Ihdr(3, 2, 8, 2)), Chunk("IDAT", Deflate(RgbRows(3, 2))),
-                 Chunk("IEND", {})}));
+  Load(img, Cat({Signature(), Chunk("IHDR", Ihdr(3, 2, 8, 2)),
+                 Chunk("IDAT", Deflate(RgbRows(3, 2))), Chunk("IEND", {})}));
   EXPECT_FALSE(img.Empty());
   EXPECT_TRUE(img.GammaIsIdentity());
 }
@@ -488,11 +513,12 @@ TEST(LtPngImageLoad, OnlyTheFirstGammaBeforeTheDataCounts) {
   const Bytes gammaOther = {0xAE, 0x43, 0x6C, 0x82};  // what the fuzzer put after the data
   const Bytes idat = Chunk("IDAT", Deflate(RgbRows(3, 2)));
   TLtPngImage plain, late, twice;
-  Load(plain, Cat({Signature(), Chunk("IHDR", Ihdr(3, 2, 8, 2)), Chunk("gAMA", gamma1), idat, Chunk("IEND", {})}));
-  Load(late, Cat({Signature(), Chunk("IHDR", Ihdr(3, 2, 8, 2)), Chunk("gAMA", gamma1), idat, Chunk("gAMA", gammaOther),
-                  Chunk("IEND", {})}));
-  Load(twice, Cat({Signature(), Chunk("IHDR", Ihdr(3, 2, 8, 2)), Chunk("gAMA", gamma1), Chunk("gAMA", gammaOther), idat,
+  Load(plain, Cat({Signature(), Chunk("IHDR", Ihdr(3, 2, 8, 2)), Chunk("gAMA", gamma1), idat,
                    Chunk("IEND", {})}));
+  Load(late, Cat({Signature(), Chunk("IHDR", Ihdr(3, 2, 8, 2)), Chunk("gAMA", gamma1), idat,
+                  Chunk("gAMA", gammaOther), Chunk("IEND", {})}));
+  Load(twice, Cat({Signature(), Chunk("IHDR", Ihdr(3, 2, 8, 2)), Chunk("gAMA", gamma1),
+                   Chunk("gAMA", gammaOther), idat, Chunk("IEND", {})}));
   for (TLtPngImage* img : {&late, &twice}) {
     EXPECT_EQ(img->GammaTable, plain.GammaTable);
     TLtPngImage back;
@@ -505,7 +531,8 @@ TEST(LtPngImageLoad, OnlyTheFirstGammaBeforeTheDataCounts) {
   }
 }
 
-// --- transparency -------------------------------------------------------------------------------------
+// --- transparency
+// -------------------------------------------------------------------------------------
 
 TEST(LtPngImageTransparency, ModesByColourTypeAndTable) {
   struct Case {
@@ -513,9 +540,9 @@ TEST(LtPngImageTransparency, ModesByColourTypeAndTable) {
     TLtPngTransparencyMode Mode;
   };
   const Case cases[] = {
-      {"basn2c08.png", ptmNone}, {"basn0g04.png", ptmNone},    {"basn3p08.png", ptmNone},
-      {"tbrn2c08.png", ptmBit},  {"tbbn0g04.png", ptmBit},     {"tbbn2c16.png", ptmBit},
-      {"tbbn3p08.png", ptmBit},  {"tm3n3p02.png", ptmPartial}, {"basn4a08.png", ptmPartial},
+      {"basn2c08.png", ptmNone},    {"basn0g04.png", ptmNone},    {"basn3p08.png", ptmNone},
+      {"tbrn2c08.png", ptmBit},     {"tbbn0g04.png", ptmBit},     {"tbbn2c16.png", ptmBit},
+      {"tbbn3p08.png", ptmBit},     {"tm3n3p02.png", ptmPartial}, {"basn4a08.png", ptmPartial},
       {"basn6a16.png", ptmPartial},
   };
   for (auto& c : cases) {
@@ -531,8 +558,9 @@ TEST(LtPngImageTransparency, IndexedWithOneClearEntryIsBitTransparent) {
   // 2 x 1, palette red / green, entry 1 fully transparent.
   Bytes raw = {0, 0, 1};
   TLtPngImage img;
-  Load(img, Cat({Signature(), Chunk("IHDR", Ihdr(2, 1, 8, 3)), Chunk("PLTE", {255, 0, 0, 0, 255, 0}),
-                 Chunk("tRNS", {255, 0}), Chunk("IDAT", Deflate(raw)), Chunk("IEND", {})}));
+  Load(img,
+       Cat({Signature(), Chunk("IHDR", Ihdr(2, 1, 8, 3)), Chunk("PLTE", {255, 0, 0, 0, 255, 0}),
+            Chunk("tRNS", {255, 0}), Chunk("IDAT", Deflate(raw)), Chunk("IEND", {})}));
   EXPECT_EQ(img.TransparencyMode(), ptmBit);
   EXPECT_EQ(img.TransparentColor(), RGB(0, 255, 0));
   Surface s(2, 1);
@@ -542,8 +570,9 @@ TEST(LtPngImageTransparency, IndexedWithOneClearEntryIsBitTransparent) {
 
   // One half-transparent entry needs blending, not masking.
   TLtPngImage half;
-  Load(half, Cat({Signature(), Chunk("IHDR", Ihdr(2, 1, 8, 3)), Chunk("PLTE", {255, 0, 0, 0, 255, 0}),
-                  Chunk("tRNS", {255, 128}), Chunk("IDAT", Deflate(raw)), Chunk("IEND", {})}));
+  Load(half,
+       Cat({Signature(), Chunk("IHDR", Ihdr(2, 1, 8, 3)), Chunk("PLTE", {255, 0, 0, 0, 255, 0}),
+            Chunk("tRNS", {255, 128}), Chunk("IDAT", Deflate(raw)), Chunk("IEND", {})}));
   EXPECT_EQ(half.TransparencyMode(), ptmPartial);
 }
 
@@ -590,7 +619,8 @@ TEST(LtPngImageTransparency, CreateAlphaGivesOpaqueAlphaAndKeepsKeyedPixelsClear
   keyed.CreateAlpha();
   EXPECT_EQ(keyed.TransparencyMode(), ptmPartial);
   for (int y = 0; y < 32; ++y)
-    for (int x = 0; x < 32; ++x) EXPECT_EQ(keyed.AlphaScanline(y)[x], clear[size_t(y * 32 + x)] ? 0 : 255);
+    for (int x = 0; x < 32; ++x)
+      EXPECT_EQ(keyed.AlphaScanline(y)[x], clear[size_t(y * 32 + x)] ? 0 : 255);
 
   TLtPngImage indexed;
   Load(indexed, PngSuiteBytes("basn3p04.png"));
@@ -602,12 +632,14 @@ TEST(LtPngImageTransparency, CreateAlphaGivesOpaqueAlphaAndKeepsKeyedPixelsClear
   EXPECT_EQ(indexed.PixelAlpha(10, 10), 255);
 }
 
-// --- drawing ----------------------------------------------------------------------------------------
+// --- drawing
+// ----------------------------------------------------------------------------------------
 
 TEST(LtPngImageDraw, BlendFormulaAndItsEnds) {
   TLtPngImage img;
   MakeRgba(img, 3, 1, [](int x, int) {
-    static const std::array<int, 4> px[3] = {{200, 200, 200, 128}, {10, 20, 30, 0}, {10, 20, 30, 255}};
+    static const std::array<int, 4> px[3] = {
+        {200, 200, 200, 128}, {10, 20, 30, 0}, {10, 20, 30, 255}};
     return px[x];
   });
   Surface s(3, 1);
@@ -688,7 +720,8 @@ TEST(LtPngImageDraw, GreyAlphaAndIndexedTablesBlendThroughTheColourTable) {
   // Grey with alpha: level 200 at alpha 128 over 100.
   Bytes raw = {0, 200, 128, 200, 0};
   TLtPngImage grey;
-  Load(grey, Cat({Signature(), Chunk("IHDR", Ihdr(2, 1, 8, 4)), Chunk("IDAT", Deflate(raw)), Chunk("IEND", {})}));
+  Load(grey, Cat({Signature(), Chunk("IHDR", Ihdr(2, 1, 8, 4)), Chunk("IDAT", Deflate(raw)),
+                  Chunk("IEND", {})}));
   Surface s(2, 1);
   grey.Draw(s.Canvas(), Rect(0, 0, 2, 1));
   EXPECT_EQ(s.At(0, 0), RGB(150, 150, 150));
@@ -696,12 +729,14 @@ TEST(LtPngImageDraw, GreyAlphaAndIndexedTablesBlendThroughTheColourTable) {
 
   Bytes idx = {0, 0, 1};
   TLtPngImage pal;
-  Load(pal, Cat({Signature(), Chunk("IHDR", Ihdr(2, 1, 8, 3)), Chunk("PLTE", {200, 0, 0, 0, 0, 200}),
-                 Chunk("tRNS", {128, 64}), Chunk("IDAT", Deflate(idx)), Chunk("IEND", {})}));
+  Load(pal,
+       Cat({Signature(), Chunk("IHDR", Ihdr(2, 1, 8, 3)), Chunk("PLTE", {200, 0, 0, 0, 0, 200}),
+            Chunk("tRNS", {128, 64}), Chunk("IDAT", Deflate(idx)), Chunk("IEND", {})}));
   Surface t(2, 1);
   pal.Draw(t.Canvas(), Rect(0, 0, 2, 1));
   EXPECT_EQ(t.At(0, 0), RGB(150, 50, 50));
-  EXPECT_EQ(t.At(1, 0), RGB((191 * 100 + 255) >> 8, (191 * 100 + 255) >> 8, (200 * 64 + 191 * 100 + 255) >> 8));
+  EXPECT_EQ(t.At(1, 0),
+            RGB((191 * 100 + 255) >> 8, (191 * 100 + 255) >> 8, (200 * 64 + 191 * 100 + 255) >> 8));
 }
 
 TEST(LtPngImageDraw, RespectsCanvasOriginAndClip) {
@@ -716,7 +751,8 @@ TEST(LtPngImageDraw, RespectsCanvasOriginAndClip) {
   EXPECT_EQ(s.At(0, 0), RGB(100, 100, 100));
 }
 
-// --- pixels, geometry, copies ---------------------------------------------------------------------
+// --- pixels, geometry, copies
+// ---------------------------------------------------------------------
 
 TEST(LtPngImagePixels, ReadsWritesAndBounds) {
   TLtPngImage img;
@@ -767,7 +803,8 @@ TEST(LtPngImagePixels, ResizeKeepsTopLeftAndOpaqueNewAlpha) {
     Rgba after = Ours(img);
     for (int y = 0; y < 20; ++y)
       for (int x = 0; x < 32; ++x)
-        ASSERT_EQ(0, std::memcmp(&after.Px[size_t(y * 40 + x) * 4], &before.Px[size_t(y * 32 + x) * 4], 4));
+        ASSERT_EQ(0, std::memcmp(&after.Px[size_t(y * 40 + x) * 4],
+                                 &before.Px[size_t(y * 32 + x) * 4], 4));
     if (img.AlphaScanline(0)) {
       EXPECT_EQ(img.AlphaScanline(5)[35], 255);
     }
@@ -844,7 +881,8 @@ TEST(LtPngImageCopy, RegisteredAsThePngPictureFormat) {
   EXPECT_NE(dynamic_cast<TLtPngImage*>(byName.get()), nullptr);
 }
 
-// --- writing ----------------------------------------------------------------------------------------
+// --- writing
+// ----------------------------------------------------------------------------------------
 
 TEST(LtPngImageSave, EveryWrittenFormatReadsBackInBothDecoders) {
   struct Case {
@@ -853,19 +891,21 @@ TEST(LtPngImageSave, EveryWrittenFormatReadsBackInBothDecoders) {
     TLtPngFilters Filters;
   };
   const Case cases[] = {
-      {COLOR_RGB, 8, imNone, pngfSub},          {COLOR_RGB, 8, imAdam7, pngfAll},
-      {COLOR_RGBALPHA, 8, imNone, pngfAll},     {COLOR_RGBALPHA, 8, imAdam7, pngfPaeth},
-      {COLOR_GRAYSCALE, 8, imNone, pngfUp},     {COLOR_GRAYSCALE, 1, imAdam7, pngfAll},
+      {COLOR_RGB, 8, imNone, pngfSub},           {COLOR_RGB, 8, imAdam7, pngfAll},
+      {COLOR_RGBALPHA, 8, imNone, pngfAll},      {COLOR_RGBALPHA, 8, imAdam7, pngfPaeth},
+      {COLOR_GRAYSCALE, 8, imNone, pngfUp},      {COLOR_GRAYSCALE, 1, imAdam7, pngfAll},
       {COLOR_GRAYSCALE, 2, imNone, pngfAverage}, {COLOR_GRAYSCALEALPHA, 8, imAdam7, pngfAll},
-      {COLOR_PALETTE, 8, imNone, pngfAll},      {COLOR_PALETTE, 4, imAdam7, pngfNone},
+      {COLOR_PALETTE, 8, imNone, pngfAll},       {COLOR_PALETTE, 4, imAdam7, pngfNone},
   };
   std::mt19937 rng(7);
   for (auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << int(c.ColorType) << "/" << int(c.Depth) << "/" << c.Interlace);
+    SCOPED_TRACE(testing::Message()
+                 << int(c.ColorType) << "/" << int(c.Depth) << "/" << c.Interlace);
     for (auto [w, h] : {std::pair{1, 1}, std::pair{13, 7}, std::pair{33, 20}}) {
       TLtPngImage img;
       ASSERT_TRUE(img.CreateBlank(c.ColorType, c.Depth, w, h));
-      const int levels = c.ColorType == COLOR_PALETTE || c.ColorType == COLOR_GRAYSCALE ? 1 << c.Depth : 256;
+      const int levels =
+          c.ColorType == COLOR_PALETTE || c.ColorType == COLOR_GRAYSCALE ? 1 << c.Depth : 256;
       for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
           // Smooth areas with noise: gives every filter something to do.
@@ -895,8 +935,8 @@ TEST(LtPngImageSave, EveryWrittenFormatReadsBackInBothDecoders) {
 }
 
 TEST(LtPngImageSave, SuiteImagesSurviveARoundTrip) {
-  for (const char* name : {"basn3p02.png", "tbbn3p08.png", "tbrn2c08.png", "basn0g16.png", "g25n3p04.png",
-                           "ctzn0g04.png", "basi6a16.png"}) {
+  for (const char* name : {"basn3p02.png", "tbbn3p08.png", "tbrn2c08.png", "basn0g16.png",
+                           "g25n3p04.png", "ctzn0g04.png", "basi6a16.png"}) {
     SCOPED_TRACE(name);
     TLtPngImage img;
     Load(img, PngSuiteBytes(name));

@@ -114,7 +114,8 @@ TEST_F(SkinManagerTest, ApplyingTheReferenceChangesNoPixelAndRepeatsExactly) {
 // A part first used after a recolouring (a rebuild that creates the outlook bar) looks like the
 // parts recoloured with it.
 TEST_F(SkinManagerTest, APartLoadedAfterARecolouringIsRecolouredToo) {
-  ASSERT_EQ(SkinManagers.FindPart("OutLookbar"), nullptr) << "the test needs a part nobody used yet";
+  ASSERT_EQ(SkinManagers.FindPart("OutLookbar"), nullptr)
+      << "the test needs a part nobody used yet";
   SkinManagers.ApplyHSV(30, 200, 200);
   TLtControlSkinManager* late = SkinManagers.GetPart("OutLookbar", nullptr);
   ASSERT_NE(late, nullptr);

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
-TMessageRecorder::~TMessageRecorder() { Detach(); }
+TMessageRecorder::~TMessageRecorder() {
+  Detach();
+}
 
 void TMessageRecorder::Attach(HWND Wnd) {
   Detach();
@@ -12,7 +14,8 @@ void TMessageRecorder::Attach(HWND Wnd) {
     FEntries.push_back({m.Msg, m.WParam, m.LParam});
     m.Result = CallWindowProc(FOld, FWnd, m.Msg, m.WParam, m.LParam);
   });
-  FOld = reinterpret_cast<WNDPROC>(SetWindowLong(Wnd, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(FMine)));
+  FOld =
+      reinterpret_cast<WNDPROC>(SetWindowLong(Wnd, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(FMine)));
 }
 
 void TMessageRecorder::Detach() {
@@ -29,10 +32,12 @@ void TMessageRecorder::Detach() {
 std::vector<UINT> TMessageRecorder::Messages(std::initializer_list<UINT> Only) const {
   std::vector<UINT> out;
   for (const Entry& e : FEntries)
-    if (Only.size() == 0 || std::find(Only.begin(), Only.end(), e.Msg) != Only.end()) out.push_back(e.Msg);
+    if (Only.size() == 0 || std::find(Only.begin(), Only.end(), e.Msg) != Only.end())
+      out.push_back(e.Msg);
   return out;
 }
 
 int TMessageRecorder::Count(UINT Msg) const {
-  return static_cast<int>(std::count_if(FEntries.begin(), FEntries.end(), [&](const Entry& e) { return e.Msg == Msg; }));
+  return static_cast<int>(std::count_if(FEntries.begin(), FEntries.end(),
+                                        [&](const Entry& e) { return e.Msg == Msg; }));
 }

@@ -23,7 +23,9 @@ bool Present() {
 
 }  // namespace
 
-std::string PngSuiteDir() { return LT_SHARED_DIR "/pngsuite"; }
+std::string PngSuiteDir() {
+  return LT_SHARED_DIR "/pngsuite";
+}
 
 std::string PngSuiteFile(const std::string& Name) {
   Present();

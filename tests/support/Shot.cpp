@@ -8,11 +8,14 @@
 bool NearColor(TColor A, TColor B, int Tolerance) {
   A = ColorToRGB(A);
   B = ColorToRGB(B);
-  return std::abs(GetRValue(A) - GetRValue(B)) <= Tolerance && std::abs(GetGValue(A) - GetGValue(B)) <= Tolerance &&
+  return std::abs(GetRValue(A) - GetRValue(B)) <= Tolerance &&
+         std::abs(GetGValue(A) - GetGValue(B)) <= Tolerance &&
          std::abs(GetBValue(A) - GetBValue(B)) <= Tolerance;
 }
 
-TColor TShot::At(int X, int Y) const { return Bitmap->Canvas()->Pixels(Origin.X + X, Origin.Y + Y) & 0xFFFFFF; }
+TColor TShot::At(int X, int Y) const {
+  return Bitmap->Canvas()->Pixels(Origin.X + X, Origin.Y + Y) & 0xFFFFFF;
+}
 
 int TShot::Count(const TRect& R, TColor C) const {
   const TColor want = ColorToRGB(C) & 0xFFFFFF;
@@ -43,7 +46,8 @@ bool TShot::SamePixels(const TShot& Other) const {
   TBitmap& b = *Other.Bitmap;
   if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
   for (int y = 0; y < a.Height(); ++y)
-    if (std::memcmp(a.ScanLine(y), b.ScanLine(y), static_cast<size_t>(a.Width()) * 4) != 0) return false;
+    if (std::memcmp(a.ScanLine(y), b.ScanLine(y), static_cast<size_t>(a.Width()) * 4) != 0)
+      return false;
   return true;
 }
 

@@ -22,7 +22,9 @@ struct TShot {
   int CountNot(const TRect& R, TColor C) const { return Area(R) - Count(R, C); }
   // Pixels of R within Tolerance of C, or not.
   int CountNear(const TRect& R, TColor C, int Tolerance = 40) const;
-  int CountFar(const TRect& R, TColor C, int Tolerance) const { return Area(R) - CountNear(R, C, Tolerance); }
+  int CountFar(const TRect& R, TColor C, int Tolerance) const {
+    return Area(R) - CountNear(R, C, Tolerance);
+  }
   // Rectangle A of this shot shows the same pixels as rectangle B (of the same size) of Other.
   bool Same(const TRect& A, const TShot& Other, const TRect& B) const;
   // The whole captured window, its frame included, is identical.

@@ -2,4 +2,6 @@
 
 #include "skin/LtSkinManager.h"
 
-void TShippedSkinColours::Apply() { SkinManagers.ApplyHSV(kShippedH, kShippedS, kShippedV); }
+void TShippedSkinColours::Apply() {
+  SkinManagers.ApplyHSV(kShippedH, kShippedS, kShippedV);
+}

@@ -4,7 +4,9 @@
 
 #include "skin/LtSkinManager.h"
 
-bool TViewShot::All(const TRect& R, TColor C) const { return CountNot(R, C) == 0; }
+bool TViewShot::All(const TRect& R, TColor C) const {
+  return CountNot(R, C) == 0;
+}
 
 bool TViewShot::Same(const TRect& R, const TBitmap& Ref) const {
   for (int y = R.Top; y < R.Bottom; ++y)
@@ -30,7 +32,9 @@ void ViewTest::SetUp() {
   Driver.Pump();
 }
 
-void ViewTest::TearDown() { delete Form; }
+void ViewTest::TearDown() {
+  delete Form;
+}
 
 TViewShot ViewTest::Shot(TWinControl* View) {
   Driver.Pump();

@@ -35,4 +35,6 @@ class ViewTest : public testing::Test {
 };
 
 // Plain RGB of a colour as the pixels hold it.
-inline TColor Rgb(TColor C) { return ColorToRGB(C) & 0xFFFFFF; }
+inline TColor Rgb(TColor C) {
+  return ColorToRGB(C) & 0xFFFFFF;
+}

@@ -20,7 +20,9 @@ class ExpandListTest : public ViewTest {
     Box = new TLtExpandListBox(Form);
     Box->SetBounds(10, 10, 200, 125);
     Box->SetParent(Form);
-    Box->OnChange = [this](TObject*, TLtListBoxItem* I) { Changes.push_back(I ? I->Caption() : "nil"); };
+    Box->OnChange = [this](TObject*, TLtListBoxItem* I) {
+      Changes.push_back(I ? I->Caption() : "nil");
+    };
     Driver.Pump();
   }
 
@@ -28,7 +30,8 @@ class ExpandListTest : public ViewTest {
   void Fill(const std::vector<int>& Children) {
     for (size_t i = 0; i < Children.size(); ++i) {
       TLtExpandListItem* m = Box->ListItems()->Add("M" + std::to_string(i));
-      for (int j = 0; j < Children[i]; ++j) m->AddChild("C" + std::to_string(i) + "." + std::to_string(j));
+      for (int j = 0; j < Children[i]; ++j)
+        m->AddChild("C" + std::to_string(i) + "." + std::to_string(j));
     }
   }
   std::vector<std::string> Visible() const {
@@ -170,7 +173,8 @@ TEST_F(ExpandListTest, MouseDownInSubItemReportsTheCellAndCanKeepTheSelection) {
   };
   std::vector<Hit> hits;
   bool keep = false;
-  Box->OnMouseDownInSubItem = [&](TObject*, TLtListBoxItem* I, int Sub, const TRect& R, TPoint, bool& Change) {
+  Box->OnMouseDownInSubItem = [&](TObject*, TLtListBoxItem* I, int Sub, const TRect& R, TPoint,
+                                  bool& Change) {
     hits.push_back({I->Caption(), Sub, R});
     if (keep) Change = false;
   };
@@ -239,12 +243,14 @@ TEST_F(ExpandListTest, HostDrawingReplacesRows) {
     bool operator==(const Call&) const = default;
   };
   std::vector<Call> calls;
-  Box->OnDrawMainItemEvent = [&](TObject*, TBitmap* Buffer, TLtExpandListItem* I, TRect R, bool Sel, bool& Def) {
+  Box->OnDrawMainItemEvent = [&](TObject*, TBitmap* Buffer, TLtExpandListItem* I, TRect R, bool Sel,
+                                 bool& Def) {
     calls.push_back({I->Caption(), R, Sel});
     Buffer->Canvas()->FillSolidRect(R, clRed);
     Def = false;
   };
-  Box->OnDrawChildItemEvent = [&](TObject*, TBitmap*, TLtExpandChildItem* I, TRect R, bool Sel, bool&) {
+  Box->OnDrawChildItemEvent = [&](TObject*, TBitmap*, TLtExpandChildItem* I, TRect R, bool Sel,
+                                  bool&) {
     calls.push_back({I->Caption(), R, Sel});
   };
   Box->SetItemIndex(1);
@@ -362,7 +368,8 @@ TEST_F(ExpandHeaderTest, SplitMainItemDrawsSubItemsInTheirColumns) {
   };
   std::vector<Sub> subs;
   std::vector<TRect> mains;
-  Box->OnDrawSubItemEvent = [&](TObject*, TBitmap*, TLtListBoxItem* I, int Sub, TRect R, bool, bool&) {
+  Box->OnDrawSubItemEvent = [&](TObject*, TBitmap*, TLtListBoxItem* I, int Sub, TRect R, bool,
+                                bool&) {
     if (I == m) subs.push_back({Sub, R});
   };
   Box->OnDrawMainItemEvent = [&](TObject*, TBitmap*, TLtExpandListItem* I, TRect R, bool, bool&) {
@@ -472,7 +479,8 @@ TEST_F(ExpandListTest, DocsPicture) {
   Box->EndUpdate(true, false, true, false);
   Box->SetSplitMainItem(true);
   const char* groups[] = {"常用工具", "Development", "Office"};
-  const char* tools[][3] = {{"Editor", "Terminal", "Calculator"}, {"Compiler", "Debugger", ""}, {"", "", ""}};
+  const char* tools[][3] = {
+      {"Editor", "Terminal", "Calculator"}, {"Compiler", "Debugger", ""}, {"", "", ""}};
   for (int g = 0; g < 3; ++g) {
     TLtExpandListItem* m = Box->ListItems()->Add(groups[g]);
     int n = 0;
@@ -498,12 +506,15 @@ TEST_F(ExpandListTest, BackgroundPictureTilesStretchesOrIsIgnored) {
   pic.SetPixel(0, 0, clRed);
   Box->SetBackGround(&pic);
   Box->SetFrameVisible(false);
-  EXPECT_EQ(Shot(Box).At(100, 60), Rgb(SkinManagers.GetClientColor())) << "a new picture waits for the host's repaint";
+  EXPECT_EQ(Shot(Box).At(100, 60), Rgb(SkinManagers.GetClientColor()))
+      << "a new picture waits for the host's repaint";
   Box->Invalidate();
   TViewShot s = Shot(Box);
   // Tiled from the top of the rows (y 17).
-  for (TPoint p : {Point(0, 17), Point(3, 17), Point(0, 20), Point(198, 119)}) EXPECT_EQ(s.At(p.X, p.Y), clRed) << p.X << "," << p.Y;
-  for (TPoint p : {Point(1, 17), Point(0, 18), Point(4, 21)}) EXPECT_EQ(s.At(p.X, p.Y), clLime) << p.X << "," << p.Y;
+  for (TPoint p : {Point(0, 17), Point(3, 17), Point(0, 20), Point(198, 119)})
+    EXPECT_EQ(s.At(p.X, p.Y), clRed) << p.X << "," << p.Y;
+  for (TPoint p : {Point(1, 17), Point(0, 18), Point(4, 21)})
+    EXPECT_EQ(s.At(p.X, p.Y), clLime) << p.X << "," << p.Y;
   Box->SetBkgrndStyle(VS_Stretch);
   s = Shot(Box);
   EXPECT_TRUE(s.All(Rect(0, 17, 66, 52), clRed)) << "the red pixel grows to a third of the band";

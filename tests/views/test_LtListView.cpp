@@ -25,7 +25,8 @@ class ListViewTest : public ViewTest {
   }
 
   void Fill(int Count) {
-    for (int i = 0; i < Count; ++i) List->ListItems()->Add()->SetCaption("Item " + std::to_string(i));
+    for (int i = 0; i < Count; ++i)
+      List->ListItems()->Add()->SetCaption("Item " + std::to_string(i));
   }
   // A point in the middle of row K.
   void ClickRow(int K) { Driver.Click(List, 50, 17 * K + 8); }
@@ -85,8 +86,10 @@ TEST_F(ListViewTest, PaintsStripesTheSkinnedSelectionAndTheClientColour) {
   const TColor client = Rgb(SkinManagers.GetClientColor());
   // Right of the centred captions every row shows its background alone.
   const int x0 = 150, x1 = 199;
-  for (int k : {0, 4}) EXPECT_TRUE(s.All(Rect(x0, 17 * k, x1, 17 * k + 17), client)) << "even row " << k;
-  for (int k : {1, 3}) EXPECT_TRUE(s.All(Rect(x0, 17 * k, x1, 17 * k + 17), RGB(207, 230, 239))) << "odd row " << k;
+  for (int k : {0, 4})
+    EXPECT_TRUE(s.All(Rect(x0, 17 * k, x1, 17 * k + 17), client)) << "even row " << k;
+  for (int k : {1, 3})
+    EXPECT_TRUE(s.All(Rect(x0, 17 * k, x1, 17 * k + 17), RGB(207, 230, 239))) << "odd row " << k;
   EXPECT_TRUE(s.All(Rect(0, 85, 200, 125), client)) << "below the items";
 
   // The selected row is the Menu image's cell (3, 18)-(5, 38) stretched over the row, to its
@@ -121,7 +124,8 @@ TEST_F(ListViewTest, WithoutTheSkinTheSelectionIsSolidOrAGradient) {
   s = Shot(List);
   // Style 5 runs from the start colour at the right-most column towards the end colour.
   TBitmap ref(200, 125);
-  GradientFill(ref.Canvas(), Rect(0, 17, 200, 34), LtGradientHorizontal, 1, RGB(200, 40, 40), RGB(0, 0, 200));
+  GradientFill(ref.Canvas(), Rect(0, 17, 200, 34), LtGradientHorizontal, 1, RGB(200, 40, 40),
+               RGB(0, 0, 200));
   EXPECT_TRUE(s.Same(Rect(150, 17, 200, 34), ref));
   EXPECT_EQ(s.At(199, 20), RGB(200, 40, 40));
 }
@@ -189,10 +193,10 @@ TEST_F(ListViewTest, KeysMoveTheSelectionAndScrollByTheRules) {
     int Index, Top;
   };
   const Step steps[] = {
-      {VK_DOWN, 1, 0},   {VK_DOWN, 2, 0},   {VK_DOWN, 3, 0},  {VK_DOWN, 4, 0},   {VK_DOWN, 5, 0},
-      {VK_DOWN, 6, 0},   {VK_DOWN, 7, 1},   {VK_UP, 6, 1},    {VK_UP, 5, 1},     {VK_UP, 4, 1},
-      {VK_UP, 3, 1},     {VK_UP, 2, 1},     {VK_UP, 1, 1},    {VK_UP, 0, 0},     {VK_UP, 0, 0},
-      {VK_END, 29, 23},  {VK_HOME, 0, 0},   {VK_NEXT, 7, 7},  {VK_NEXT, 14, 14}, {VK_NEXT, 21, 21},
+      {VK_DOWN, 1, 0},   {VK_DOWN, 2, 0},    {VK_DOWN, 3, 0},  {VK_DOWN, 4, 0},   {VK_DOWN, 5, 0},
+      {VK_DOWN, 6, 0},   {VK_DOWN, 7, 1},    {VK_UP, 6, 1},    {VK_UP, 5, 1},     {VK_UP, 4, 1},
+      {VK_UP, 3, 1},     {VK_UP, 2, 1},      {VK_UP, 1, 1},    {VK_UP, 0, 0},     {VK_UP, 0, 0},
+      {VK_END, 29, 23},  {VK_HOME, 0, 0},    {VK_NEXT, 7, 7},  {VK_NEXT, 14, 14}, {VK_NEXT, 21, 21},
       {VK_NEXT, 23, 23}, {VK_PRIOR, 16, 16}, {VK_PRIOR, 9, 9}, {VK_PRIOR, 2, 2},  {VK_PRIOR, 0, 0},
   };
   int n = 0;
@@ -242,7 +246,8 @@ TEST_F(ListViewTest, DoubleClickOnARowReportsTheSelection) {
   std::vector<int> dbl;
   List->OnDblClick = [&](TObject*, int I) { dbl.push_back(I); };
   Driver.DoubleClick(List->ClientToScreen(Point(50, 25)).X, List->ClientToScreen(Point(50, 25)).Y);
-  Driver.DoubleClick(List->ClientToScreen(Point(50, 100)).X, List->ClientToScreen(Point(50, 100)).Y);
+  Driver.DoubleClick(List->ClientToScreen(Point(50, 100)).X,
+                     List->ClientToScreen(Point(50, 100)).Y);
   EXPECT_EQ(dbl, (std::vector<int>{1})) << "below the items nothing";
 }
 
@@ -257,10 +262,12 @@ TEST_F(ListViewTest, OwnerDrawingGetsTheRowAndCanReplaceTheCaption) {
     }
   };
   const TViewShot s = Shot(List);
-  EXPECT_EQ(rects, (std::vector<TRect>{Rect(2, 0, 199, 17), Rect(2, 17, 199, 34), Rect(2, 34, 199, 51)}));
+  EXPECT_EQ(rects,
+            (std::vector<TRect>{Rect(2, 0, 199, 17), Rect(2, 17, 199, 34), Rect(2, 34, 199, 51)}));
   EXPECT_TRUE(s.All(Rect(2, 17, 12, 34), clRed));
   EXPECT_TRUE(s.All(Rect(12, 17, 199, 34), RGB(207, 230, 239))) << "no caption drawn on row 1";
-  EXPECT_GT(s.CountNot(Rect(12, 0, 199, 17), SkinManagers.GetClientColor()), 0) << "row 0 keeps its caption";
+  EXPECT_GT(s.CountNot(Rect(12, 0, 199, 17), SkinManagers.GetClientColor()), 0)
+      << "row 0 keeps its caption";
 }
 
 // --- the header ----------------------------------------------------------------------------------
@@ -297,7 +304,8 @@ TEST_F(ListHeaderTest, SeparatorsAreDottedInTheFrameColourAndWhite) {
     TColor C;
   } squares[] = {{5, frame}, {7, clWhite}, {10, frame}, {12, clWhite}, {15, frame}, {17, clWhite}};
   for (int right : {80, 140}) {
-    for (const auto& q : squares) EXPECT_TRUE(s.All(Rect(right - 2, q.Top, right, q.Top + 2), q.C)) << right << "," << q.Top;
+    for (const auto& q : squares)
+      EXPECT_TRUE(s.All(Rect(right - 2, q.Top, right, q.Top + 2), q.C)) << right << "," << q.Top;
     EXPECT_NE(s.At(right - 2, 9), frame) << "gaps show the band";
     EXPECT_NE(s.At(right - 2, 19), clWhite) << "no square past the bottom";
   }
@@ -332,8 +340,10 @@ TEST_F(ListHeaderTest, SubItemsAreDrawnInTheirColumnsCells) {
   const TViewShot s = Shot(List);
   EXPECT_EQ(captions, (std::vector<TRect>{Rect(0, 21, 79, 38)}));
   EXPECT_EQ(subs, (std::vector<Sub>{{0, Rect(80, 21, 139, 38)}, {1, Rect(140, 21, 179, 38)}}));
-  EXPECT_GT(s.CountNot(Rect(80, 21, 139, 38), SkinManagers.GetClientColor()), 0) << "sub-item 0 drawn";
-  EXPECT_TRUE(s.All(Rect(140, 21, 179, 38), SkinManagers.GetClientColor())) << "sub-item 1 left to the host";
+  EXPECT_GT(s.CountNot(Rect(80, 21, 139, 38), SkinManagers.GetClientColor()), 0)
+      << "sub-item 0 drawn";
+  EXPECT_TRUE(s.All(Rect(140, 21, 179, 38), SkinManagers.GetClientColor()))
+      << "sub-item 1 left to the host";
 }
 
 TEST_F(ListHeaderTest, DraggingAGripResizesTheColumnDownToThirty) {
@@ -384,7 +394,8 @@ TEST_F(ListViewTest, OutOfRangeIndexesHaveDefinedResults) {
   // No row is drawn selected.
   const TViewShot s = Shot(List);
   for (int k = 0; k < 5; ++k)
-    EXPECT_TRUE(s.All(Rect(160, 17 * k, 199, 17 * k + 17), k % 2 ? RGB(207, 230, 239) : Rgb(SkinManagers.GetClientColor())));
+    EXPECT_TRUE(s.All(Rect(160, 17 * k, 199, 17 * k + 17),
+                      k % 2 ? RGB(207, 230, 239) : Rgb(SkinManagers.GetClientColor())));
   List->SetFocus();
   Driver.Key(VK_UP);
   EXPECT_EQ(List->ItemIndex(), 4) << "Up brings a stale index back to the last item";
@@ -464,7 +475,8 @@ TEST_F(ListViewTest, AnAddRepaintsItsRowAnUpdateRepaintsOnceAtItsEnd) {
 
   List->BeginUpdate();
   for (int i = 0; i < 10; ++i) List->ListItems()->Add()->SetCaption("more");
-  EXPECT_FALSE(GetUpdateRect(List->Handle(), &update, FALSE)) << "nothing repaints inside the update";
+  EXPECT_FALSE(GetUpdateRect(List->Handle(), &update, FALSE))
+      << "nothing repaints inside the update";
   EXPECT_FALSE(List->VertBar()->Visible()) << "the bar follows at EndUpdate";
   List->EndUpdate();
   EXPECT_TRUE(List->VertBar()->Visible());
@@ -479,7 +491,9 @@ TEST_F(ListViewTest, TwentyThousandItemsAddedInOneUpdateLandWhole) {
   List->SetItemIndex(25);
   ASSERT_EQ(List->TopIndex(), 19);
   std::vector<std::string> drawn;
-  List->OnDrawItem = [&](TObject*, TLtListItem* Item, TRect, bool&) { drawn.push_back(Item->Caption()); };
+  List->OnDrawItem = [&](TObject*, TLtListItem* Item, TRect, bool&) {
+    drawn.push_back(Item->Caption());
+  };
   auto captions = [](int From, int To) {
     std::vector<std::string> v;
     for (int i = From; i <= To; ++i) v.push_back("Entry " + std::to_string(i));
@@ -489,7 +503,8 @@ TEST_F(ListViewTest, TwentyThousandItemsAddedInOneUpdateLandWhole) {
 
   List->BeginUpdate();
   List->ListItems()->Clear();
-  for (int i = 0; i < 20000; ++i) List->ListItems()->Add()->SetCaption("Entry " + std::to_string(i));
+  for (int i = 0; i < 20000; ++i)
+    List->ListItems()->Add()->SetCaption("Entry " + std::to_string(i));
   List->EndUpdate();
   EXPECT_EQ(List->ListItems()->Count(), 20000);
   EXPECT_TRUE(List->VertBar()->Visible());
@@ -547,10 +562,10 @@ TEST_F(ListViewTest, DocsPicture) {
   List->SetBounds(10, 10, 240, 150);
   List->SetColumnVisible(true);
   List->SetShowFrame(true);
-  const char* names[][2] = {{"Editor", "/usr/bin/gedit"},     {"Terminal", "/usr/bin/xterm"},
-                            {"Calculator", "/usr/bin/bc"},     {"Browser", "/usr/bin/firefox"},
-                            {"Files", "/usr/bin/nautilus"},    {"Mail", "/usr/bin/thunderbird"},
-                            {"Notes", "/usr/bin/xed"},         {"Music", "/usr/bin/rhythmbox"}};
+  const char* names[][2] = {{"Editor", "/usr/bin/gedit"},   {"Terminal", "/usr/bin/xterm"},
+                            {"Calculator", "/usr/bin/bc"},  {"Browser", "/usr/bin/firefox"},
+                            {"Files", "/usr/bin/nautilus"}, {"Mail", "/usr/bin/thunderbird"},
+                            {"Notes", "/usr/bin/xed"},      {"Music", "/usr/bin/rhythmbox"}};
   TLtListColumn* c0 = List->Columns()->Add();
   c0->SetCaption("名称");
   c0->Setwidth(85);
@@ -583,7 +598,8 @@ TEST_F(ListViewTest, ImagesSitAfterTheCaptionShiftOfTheirAlignment) {
     item->SetImageAlignment(align);
   }
   const TViewShot s = Shot(List);
-  // Alignment 0: row left 2, + 4, then the image 6 further in; the 16-pixel image is centred in 17 rows.
+  // Alignment 0: row left 2, + 4, then the image 6 further in; the 16-pixel image is centred in 17
+  // rows.
   EXPECT_TRUE(s.All(Rect(12, 0, 28, 16), clRed));
   EXPECT_NE(s.At(11, 5), clRed);
   EXPECT_NE(s.At(28, 5), clRed);
@@ -603,7 +619,8 @@ TEST_F(ListViewTest, ResizingRelaysRowsAndKeepsTheLastPageFull) {
   EXPECT_EQ(List->GetItemAt(Point(270, 40)), 2);
   EXPECT_EQ(List->VertBar()->Left(), 284);
   const TViewShot s = Shot(List);
-  EXPECT_NE(s.At(270, 40), Rgb(SkinManagers.GetClientColor())) << "the selection reaches the new edge";
+  EXPECT_NE(s.At(270, 40), Rgb(SkinManagers.GetClientColor()))
+      << "the selection reaches the new edge";
   // Scrolled to the end, then taller by three rows: the page stays full, the bar agrees.
   List->VertBar()->SetPosition(List->VertBar()->Max());
   ASSERT_EQ(List->TopIndex(), 13);

@@ -18,7 +18,9 @@ namespace {
 using Strings = std::vector<std::string>;
 const TColor kBack = RGB(226, 234, 240);
 
-std::string Name(TLtTreeNode* Node) { return Node != nullptr ? Node->Text() : "nil"; }
+std::string Name(TLtTreeNode* Node) {
+  return Node != nullptr ? Node->Text() : "nil";
+}
 
 // A form holding one 200 x 200 tree with rows 20 pixels tall, and a record
 // of what the tree tells its host.
@@ -32,8 +34,12 @@ class TreeViewTest : public testing::Test {
     Tree->SetBounds(10, 10, 200, 200);
     Tree->SetParent(Form);
     Tree->SetItemHeight(20);
-    Tree->OnChange = [this](TObject*, TLtTreeNode* Node) { Events.push_back("change " + Name(Node)); };
-    Tree->OnDblClick = [this](TObject*, TLtTreeNode* Node) { Events.push_back("dblclick " + Name(Node)); };
+    Tree->OnChange = [this](TObject*, TLtTreeNode* Node) {
+      Events.push_back("change " + Name(Node));
+    };
+    Tree->OnDblClick = [this](TObject*, TLtTreeNode* Node) {
+      Events.push_back("dblclick " + Name(Node));
+    };
     Tree->OnMouseDown = [this](TObject*, TMouseButton, TShiftState, int X, int Y) {
       Events.push_back("mousedown " + std::to_string(X) + "," + std::to_string(Y));
     };
@@ -75,7 +81,9 @@ class TreeViewTest : public testing::Test {
     return shot;
   }
   // A pixel of the tree in its client coordinates.
-  TColor At(TBitmap& Shot, int X, int Y) { return Shot.Canvas()->Pixels(Origin.X + X, Origin.Y + Y) & 0xFFFFFF; }
+  TColor At(TBitmap& Shot, int X, int Y) {
+    return Shot.Canvas()->Pixels(Origin.X + X, Origin.Y + Y) & 0xFFFFFF;
+  }
   // The area the next paint will draw, in the tree's client coordinates.
   TRegion Dirty() {
     HRGN rgn = CreateRectRgn(0, 0, 0, 0);
@@ -184,7 +192,8 @@ TEST_F(TreeViewTest, ANodeAddedOutOfSightRepaintsOnlyItsParentsRow) {
   Tree->Items()->AddChild(groups[1], "g1.t2");
   EXPECT_EQ(VisibleTexts(), (Strings{"g0", "g1", "g1.t0", "g1.t1", "g1.t2", "g2"}));
   groups[2]->SetExpanded(true);
-  EXPECT_EQ(VisibleTexts(), (Strings{"g0", "g1", "g1.t0", "g1.t1", "g1.t2", "g2", "g2.t0", "g2.t0.x"}));
+  EXPECT_EQ(VisibleTexts(),
+            (Strings{"g0", "g1", "g1.t0", "g1.t1", "g1.t2", "g2", "g2.t0", "g2.t0.x"}));
 }
 
 // --- layouts -------------------------------------------------------------------------------------
@@ -290,11 +299,12 @@ TEST_F(TreeViewTest, ClicksSelectDeselectAndScroll) {
   ClickAt(50, 30);
   EXPECT_EQ(Name(Tree->Selected()), "g0.t0");
   EXPECT_TRUE(Tree->Selected()->Selected());
-  ClickAt(50, 30);  // the same node again: no change event
+  ClickAt(50, 30);   // the same node again: no change event
   ClickAt(50, 150);  // below the last node without a bar: nothing selected
   EXPECT_EQ(Tree->Selected(), nullptr);
   EXPECT_FALSE(groups[0]->GetItem(0)->Selected());
-  EXPECT_EQ(Events, (Strings{"change g0.t0", "mousedown 50,30", "mousedown 50,30", "change nil", "mousedown 50,150"}));
+  EXPECT_EQ(Events, (Strings{"change g0.t0", "mousedown 50,30", "mousedown 50,30", "change nil",
+                             "mousedown 50,150"}));
 
   // With the bar: a click below the boundary row scrolls one row and selects
   // the page's last node.
@@ -343,7 +353,8 @@ TEST_F(TreeViewTest, DoubleClicksToggleGroupsAndNameTheNode) {
   Driver.Advance(1000);
   const TPoint empty = Driver.ScreenPoint(Tree, 60, 150);
   Driver.DoubleClick(empty.X, empty.Y);
-  EXPECT_EQ(Events, (Strings{"change nil", "mousedown 60,150"})) << "a double click on no node names nothing";
+  EXPECT_EQ(Events, (Strings{"change nil", "mousedown 60,150"}))
+      << "a double click on no node names nothing";
 }
 
 TEST_F(TreeViewTest, WithoutShowSelectedClicksSelectSilentlyAndDrawNoHighlight) {
@@ -401,7 +412,8 @@ TEST_F(TreeViewTest, PaintsBackgroundFrameSelectionAndExpandBoxFromTheSkin) {
   EXPECT_EQ(At(*shot, 100, 150), client);
   TLtControlSkinManager* form = SkinManagers.FindPart("SkinForm");
   const TColor frame = MixColor(form->GetPixel(0, 6), form->GetPixel(1, 6), 67) & 0xFFFFFF;
-  for (TPoint p : {Point(0, 0), Point(0, 100), Point(199, 199), Point(100, 0), Point(100, 199), Point(199, 50)})
+  for (TPoint p : {Point(0, 0), Point(0, 100), Point(199, 199), Point(100, 0), Point(100, 199),
+                   Point(199, 50)})
     EXPECT_EQ(At(*shot, p.X, p.Y), frame) << p.X << "," << p.Y;
 
   // The highlight of row 1 (y 20 .. 40): three slices of the "Menu" image.
@@ -418,7 +430,7 @@ TEST_F(TreeViewTest, PaintsBackgroundFrameSelectionAndExpandBoxFromTheSkin) {
 
   // The expand boxes: g (expanded) shows a minus, the childless second root none.
   const TColor pen = RGB(153, 153, 204);
-  EXPECT_EQ(At(*shot, 3, 5), pen);    // box (3, 5) - (12, 14)
+  EXPECT_EQ(At(*shot, 3, 5), pen);  // box (3, 5) - (12, 14)
   EXPECT_EQ(At(*shot, 11, 13), pen);
   EXPECT_EQ(At(*shot, 5, 9), pen) << "the minus";
   EXPECT_EQ(At(*shot, 10, 9), 0xFFFFFF) << "line ends are left out";
@@ -448,7 +460,8 @@ TEST_F(TreeViewTest, AnAmpersandInANameIsShownAsItIs) {
 TEST_F(TreeViewTest, OnDrawNodeGetsTheBufferAndCanReplaceTheDrawing) {
   Build(1, 2);
   std::vector<std::pair<std::string, TRect>> calls;
-  Tree->OnDrawNode = [&](TObject*, TBitmap* Buffer, TLtTreeNode* Item, const TRect& R, bool Selected, bool& Default) {
+  Tree->OnDrawNode = [&](TObject*, TBitmap* Buffer, TLtTreeNode* Item, const TRect& R,
+                         bool Selected, bool& Default) {
     calls.push_back({Item->Text() + (Selected ? "*" : ""), R});
     if (Item->Text() == "g0.t1") {
       Buffer->Canvas()->FillSolidRect(R, RGB(200, 10, 20));
@@ -460,8 +473,9 @@ TEST_F(TreeViewTest, OnDrawNodeGetsTheBufferAndCanReplaceTheDrawing) {
   calls.clear();
   Tree->Invalidate();
   auto shot = Shot();
-  EXPECT_EQ(calls, (std::vector<std::pair<std::string, TRect>>{
-                       {"g0", Rect(0, 0, 199, 20)}, {"g0.t0*", Rect(0, 20, 199, 40)}, {"g0.t1", Rect(0, 40, 199, 60)}}));
+  EXPECT_EQ(calls, (std::vector<std::pair<std::string, TRect>>{{"g0", Rect(0, 0, 199, 20)},
+                                                               {"g0.t0*", Rect(0, 20, 199, 40)},
+                                                               {"g0.t1", Rect(0, 40, 199, 60)}}));
   EXPECT_EQ(At(*shot, 100, 50), RGB(200, 10, 20));
   EXPECT_EQ(At(*shot, 198, 50), RGB(200, 10, 20)) << "nothing drawn over it";
 }
@@ -568,14 +582,16 @@ TEST_F(TreeViewTest, LookupsOutsideTheListAnswerNothing) {
   Tree->SelectNode(stranger);
   EXPECT_EQ(Tree->Selected(), nullptr);
   EXPECT_FALSE(stranger->Selected());
-  EXPECT_EQ(Tree->Items()->AddChild(stranger, "y"), nullptr) << "a parent from another view is refused";
+  EXPECT_EQ(Tree->Items()->AddChild(stranger, "y"), nullptr)
+      << "a parent from another view is refused";
   EXPECT_EQ(stranger->Count(), 0);
   // A zero row height is taken as one pixel rather than dividing by zero.
   Tree->SetItemHeight(0);
   EXPECT_EQ(Tree->ItemHeight(), 1);
 }
 
-// --- narrow repaints and the skin -----------------------------------------------------------------
+// --- narrow repaints and the skin
+// -----------------------------------------------------------------
 
 TEST_F(TreeViewTest, ChangesRepaintOnlyWhatTheyTouch) {
   Build(1, 3);
@@ -626,7 +642,8 @@ TEST_F(TreeViewTest, PlainColoursABackgroundPictureAndNodeImages) {
   EXPECT_EQ(At(*shot, 150, 150), RGB(100, 150, 200));
   const TColor hl = ColorToRGB(clHighlight);
   auto half = [](int c, int k) { return k + (c - k) * 50 / 100; };
-  EXPECT_EQ(At(*shot, 150, 22), RGB(half(100, GetRValue(hl)), half(150, GetGValue(hl)), half(200, GetBValue(hl))));
+  EXPECT_EQ(At(*shot, 150, 22),
+            RGB(half(100, GetRValue(hl)), half(150, GetGValue(hl)), half(200, GetBValue(hl))));
   Tree->SetBkgrndStyle(VS_None);
   shot = Shot();
   EXPECT_EQ(At(*shot, 150, 150), 0xFFFFFF);
@@ -686,15 +703,18 @@ TEST(TreeViewPicture, ATreeWithATwoLineRowAndAScrolledBar) {
   tree->EndUpdate(true, true);
   // The host draws the selected tool itself: the highlight, its title and,
   // on the second line, the program it starts.
-  tree->OnDrawNode = [&](TObject*, TBitmap* Buffer, TLtTreeNode* Item, const TRect& R, bool Selected, bool& Default) {
+  tree->OnDrawNode = [&](TObject*, TBitmap* Buffer, TLtTreeNode* Item, const TRect& R,
+                         bool Selected, bool& Default) {
     if (!Selected) return;
     Default = false;
     TCanvas* c = Buffer->Canvas();
-    LtDrawMenuSelection(SkinManagers.GetPart("Menu", nullptr), c, Rect(3, R.Top, R.Right - 2, R.Bottom));
+    LtDrawMenuSelection(SkinManagers.GetPart("Menu", nullptr), c,
+                        Rect(3, R.Top, R.Right - 2, R.Bottom));
     c->Font()->Assign(tree->Font());
     c->Brush()->SetStyle(bsClear);
     const int left = R.Left + Item->Level() * 6 + 14;
-    TRect line1 = Rect(left, R.Top, R.Right, R.Top + 23), line2 = Rect(left, R.Top + 23, R.Right, R.Bottom);
+    TRect line1 = Rect(left, R.Top, R.Right, R.Top + 23),
+          line2 = Rect(left, R.Top + 23, R.Right, R.Bottom);
     c->Font()->SetColor(clWhite);
     DrawText(c, Item->Text(), line1, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS);
     c->Font()->SetColor(RGB(220, 232, 244));

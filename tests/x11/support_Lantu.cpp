@@ -18,7 +18,9 @@ bool InCutCorner(int x, int y, int w, int h) {
   return x < cut || x >= w - cut;
 }
 
-bool InClockLine(int y) { return y >= 24 && y < 50; }
+bool InClockLine(int y) {
+  return y >= 24 && y < 50;
+}
 
 }  // namespace
 
@@ -43,7 +45,8 @@ bool ShowsTheHeadlessPixels(_XDisplay* probe, XWin win, const THeadlessShot& hea
     for (int y = 0; y < r.Height(); ++y)
       for (int x = 0; x < r.Width(); ++x) {
         size_t i = static_cast<size_t>(y) * r.Width() + x;
-        if (!InCutCorner(x, y, r.Width(), r.Height()) && !InClockLine(y) && real[i] != headless.Pixels[i])
+        if (!InCutCorner(x, y, r.Width(), r.Height()) && !InClockLine(y) &&
+            real[i] != headless.Pixels[i])
           return false;
       }
     return true;
@@ -75,8 +78,8 @@ void TLantuDesktopTest::Start(const std::string& catalogue) {
 
 void TLantuDesktopTest::Click(int x, int y, int count, XWin win) {
   const TRect at = win ? ClientRect(FProbe, win) : FAt;
-  ASSERT_EQ(Xdotool({"mousemove", "--sync", std::to_string(at.Left + x), std::to_string(at.Top + y), "click",
-                     "--repeat", std::to_string(count), "--delay", "80", "1"}),
+  ASSERT_EQ(Xdotool({"mousemove", "--sync", std::to_string(at.Left + x), std::to_string(at.Top + y),
+                     "click", "--repeat", std::to_string(count), "--delay", "80", "1"}),
             0);
 }
 
@@ -85,13 +88,16 @@ void TLantuDesktopTest::Type(const std::string& text) {
   ASSERT_EQ(Xdotool({"type", "--delay", "30", text}), 0);
 }
 
-void TLantuDesktopTest::PointerAway() { ASSERT_EQ(Xdotool({"mousemove", "--sync", "1", "1"}), 0); }
+void TLantuDesktopTest::PointerAway() {
+  ASSERT_EQ(Xdotool({"mousemove", "--sync", "1", "1"}), 0);
+}
 
 void TLantuDesktopTest::ClickPopupRow(int top) {
   XWin menu = 0;
   ASSERT_TRUE(WaitUntil([&] { return (menu = TopmostPopup(FProbe)) != 0; })) << "no menu opened";
   const TRect r = SettledClientRect(FProbe, menu);
   ASSERT_FALSE(r.IsEmpty());
-  ASSERT_EQ(Xdotool({"mousemove", "--sync", std::to_string(r.Left + 30), std::to_string(r.Top + top), "click", "1"}),
+  ASSERT_EQ(Xdotool({"mousemove", "--sync", std::to_string(r.Left + 30),
+                     std::to_string(r.Top + top), "click", "1"}),
             0);
 }

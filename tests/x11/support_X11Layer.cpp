@@ -40,7 +40,9 @@ bool TX11LayerTest::Wait(const std::function<bool()>& cond, int timeoutMs) {
   return WaitUntil(cond, timeoutMs, [this] { Pump(); });
 }
 
-XWin TX11LayerTest::Window() { return static_cast<XWin>(LtSurfaceOfWindow(FForm->Handle())); }
+XWin TX11LayerTest::Window() {
+  return static_cast<XWin>(LtSurfaceOfWindow(FForm->Handle()));
+}
 
 int TX11LayerTest::Xdotool(std::vector<std::string> args) {
   args.insert(args.begin(), "xdotool");

@@ -303,8 +303,8 @@ TBareXServer::TBareXServer(const char* screen) {
   int fds[2];
   if (pipe(fds) != 0) return;
   // The server picks a free display number and writes it to the pipe once it accepts clients.
-  FServer = TChildProcess({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen,
-                           "-nolisten", "tcp"});
+  FServer = TChildProcess(
+      {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen, "-nolisten", "tcp"});
   close(fds[1]);
   std::string number;
   char buf[16];
@@ -461,12 +461,14 @@ void DropKeyboardFocus(Display* dpy) {
 bool BindKeysForText(Display* dpy, const std::string& utf8) {
   int minCode = 0, maxCode = 0, perCode = 0;
   XDisplayKeycodes(dpy, &minCode, &maxCode);
-  KeySym* map = XGetKeyboardMapping(dpy, static_cast<KeyCode>(minCode), maxCode - minCode + 1, &perCode);
+  KeySym* map =
+      XGetKeyboardMapping(dpy, static_cast<KeyCode>(minCode), maxCode - minCode + 1, &perCode);
   if (!map) return false;
   auto symsOf = [&](int code) { return map + static_cast<size_t>(code - minCode) * perCode; };
   auto bound = [&](KeySym sym) {
     for (int code = minCode; code <= maxCode; ++code)
-      if (std::find(symsOf(code), symsOf(code) + perCode, sym) != symsOf(code) + perCode) return true;
+      if (std::find(symsOf(code), symsOf(code) + perCode, sym) != symsOf(code) + perCode)
+        return true;
     return false;
   };
   bool ok = true;
@@ -476,7 +478,8 @@ bool BindKeysForText(Display* dpy, const std::string& utf8) {
     KeySym sym = cp < 0x100 ? static_cast<KeySym>(cp) : 0x01000000 | static_cast<KeySym>(cp);
     if (bound(sym)) continue;
     // A key that produces nothing at any level is free; look from the top, where keymaps are empty.
-    while (spare >= minCode && std::any_of(symsOf(spare), symsOf(spare) + perCode, [](KeySym k) { return k != NoSymbol; }))
+    while (spare >= minCode && std::any_of(symsOf(spare), symsOf(spare) + perCode,
+                                           [](KeySym k) { return k != NoSymbol; }))
       --spare;
     if (spare < minCode) {
       ok = false;
@@ -515,8 +518,8 @@ TRect SettledClientRect(Display* dpy, XWin w, const std::function<void()>& pump,
 }
 
 bool PointerGrabbed(Display* dpy) {
-  int rc = XGrabPointer(dpy, DefaultRootWindow(dpy), False, ButtonPressMask, GrabModeAsync, GrabModeAsync, None,
-                        None, CurrentTime);
+  int rc = XGrabPointer(dpy, DefaultRootWindow(dpy), False, ButtonPressMask, GrabModeAsync,
+                        GrabModeAsync, None, None, CurrentTime);
   if (rc == GrabSuccess) XUngrabPointer(dpy, CurrentTime);
   XSync(dpy, False);
   return rc == AlreadyGrabbed;
@@ -619,8 +622,8 @@ std::string WindowTitle(Display* dpy, XWin w) {
   int format = 0;
   unsigned long n = 0, after = 0;
   unsigned char* data = nullptr;
-  XGetWindowProperty(dpy, w, ProbeAtom(dpy, "_NET_WM_NAME"), 0, 1024, False, ProbeAtom(dpy, "UTF8_STRING"),
-                     &actual, &format, &n, &after, &data);
+  XGetWindowProperty(dpy, w, ProbeAtom(dpy, "_NET_WM_NAME"), 0, 1024, False,
+                     ProbeAtom(dpy, "UTF8_STRING"), &actual, &format, &n, &after, &data);
   std::string s = data ? std::string(reinterpret_cast<char*>(data), n) : "";
   if (data) XFree(data);
   return s;
@@ -644,7 +647,8 @@ XWin TopmostPopup(Display* dpy) {
   // XQueryTree lists the children bottom to top.
   for (unsigned i = n; i-- > 0 && !found;) {
     XWindowAttributes a{};
-    if (XGetWindowAttributes(dpy, children[i], &a) && a.override_redirect && a.map_state == IsViewable)
+    if (XGetWindowAttributes(dpy, children[i], &a) && a.override_redirect &&
+        a.map_state == IsViewable)
       found = children[i];
   }
   if (children) XFree(children);

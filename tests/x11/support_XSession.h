@@ -124,7 +124,9 @@ void DropKeyboardFocus(_XDisplay* dpy);  // no window has the keyboard afterward
 // program that reads a key press after the next remapping sees another character, or none. The
 // keys stay bound for the rest of the session. False when there are not enough spare keys.
 bool BindKeysForText(_XDisplay* dpy, const std::string& utf8);
-std::vector<TSize> NetWmIconSizes(_XDisplay* dpy, XWin w);  // the images of _NET_WM_ICON           // the window with the keyboard focus
+std::vector<TSize> NetWmIconSizes(
+    _XDisplay* dpy,
+    XWin w);  // the images of _NET_WM_ICON           // the window with the keyboard focus
 // The first window, anywhere in the tree (tray icons sit inside the panel), whose WM_CLASS
 // instance name is `instance`; 0 when there is none.
 XWin FindWindowByInstance(_XDisplay* dpy, const std::string& instance);

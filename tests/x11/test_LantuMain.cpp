@@ -26,13 +26,12 @@ const std::string kRecorder = LT_BINARY_DIR "/tests/app/lt_recorder";
 // pixels high and the side bars 2 wide, so the controls on the client panel sit 2 right and
 // 31 down of their own positions; the catalogue and the lower button row sit on the form.
 constexpr int kTreeLeft = 6, kTreeTop = 92, kTreeWidth = 233;
-constexpr int kRow = 23;                      // a tree row; a selected tool's row is two of them
-constexpr int kRowsTop = kTreeTop + 1;        // inside the catalogue's frame
+constexpr int kRow = 23;                // a tree row; a selected tool's row is two of them
+constexpr int kRowsTop = kTreeTop + 1;  // inside the catalogue's frame
 const TPoint kSearchBox{2 + 4 + 100, 31 + 39 + 10};
 const TPoint kPaletteButton{2 + 219 + 11, 31 + 16 + 11};
 constexpr int kHueBarLeft = 51 + 15, kHueBarTop = 68 + 1;  // the colour panel sits on the form
 constexpr int kBandHeight = 22;                            // an outlook page's title
-
 
 // The catalogue, as the launcher's users keep it: GB18030 on disk.
 struct TCatalogue {
@@ -49,9 +48,11 @@ struct TCatalogue {
            "<LtToolsConfig UseTreeStyle=\"" + (tree ? "True" : "False") +
            "\" H=\"0\" S=\"0\" V=\"146\">"
            "<Pages Caption=\"常用工具\">"
-           "<ToolNode Caption=\"录音机\" FileName=\"" + Recorder + "\" WorkDir=\"" + WorkDir +
+           "<ToolNode Caption=\"录音机\" FileName=\"" +
+           Recorder + "\" WorkDir=\"" + WorkDir +
            "\" Paramstr=\"录音机 -x &quot;你 好&quot;\"/>"
-           "<ToolNode Caption=\"不存在\" FileName=\"/nonexistent/lantu-tool\" WorkDir=\"\" Paramstr=\"\"/>"
+           "<ToolNode Caption=\"不存在\" FileName=\"/nonexistent/lantu-tool\" WorkDir=\"\" "
+           "Paramstr=\"\"/>"
            "</Pages>"
            "<Pages Caption=\"编辑器\">"
            "<ToolNode Caption=\"真\" FileName=\"/bin/true\" WorkDir=\"\" Paramstr=\"\"/>"
@@ -72,7 +73,8 @@ class LantuMain : public TLantuDesktopTest {
   std::string Y(int y) const { return std::to_string(FAt.Top + y); }
   // The catalogue's rows from `top` (window coordinates) to the catalogue's bottom edge.
   std::vector<uint32_t> Rows(int top, int height) const {
-    return Screenshot(FProbe, Bounds(FAt.Left + kTreeLeft + 1, FAt.Top + top, kTreeWidth - 2, height));
+    return Screenshot(FProbe,
+                      Bounds(FAt.Left + kTreeLeft + 1, FAt.Top + top, kTreeWidth - 2, height));
   }
   int TreeRowTop(int index) const { return kRowsTop + kRow * index; }
   // Waits until a message box of the launcher's shows, and gives it back.
@@ -106,7 +108,8 @@ TEST_F(LantuMain, TheTreeOpensStartsSearchesRecoloursAndQuitsFromTheTray) {
   Click(60, TreeRowTop(3) + 8, 2);
   XWin box = MessageBox();
   ASSERT_NE(box, 0u) << "no warning box for a program that does not exist";
-  ASSERT_TRUE(WaitUntil([&] { return FocusedWindow(FProbe) == box; })) << "the box takes the keyboard";
+  ASSERT_TRUE(WaitUntil([&] { return FocusedWindow(FProbe) == box; }))
+      << "the box takes the keyboard";
   ASSERT_EQ(Xdotool({"key", "Return"}), 0);
   EXPECT_TRUE(WaitUntil([&] { return !WindowViewable(FProbe, box); })) << "Return closes the box";
 
@@ -120,7 +123,9 @@ TEST_F(LantuMain, TheTreeOpensStartsSearchesRecoloursAndQuitsFromTheTray) {
   ASSERT_EQ(Xdotool({"key", "Return"}), 0);
   PointerAway();
   const uint32_t selectionEnd = 0xFDF2C6;
-  auto edge = [&](int y) { return Screenshot(FProbe, Bounds(FAt.Left + kTreeLeft + kTreeWidth - 4, FAt.Top + y, 1, 1)); };
+  auto edge = [&](int y) {
+    return Screenshot(FProbe, Bounds(FAt.Left + kTreeLeft + kTreeWidth - 4, FAt.Top + y, 1, 1));
+  };
   EXPECT_TRUE(WaitUntil([&] {
     return edge(TreeRowTop(7) - 1) == std::vector<uint32_t>{selectionEnd} &&
            edge(TreeRowTop(5) - 1) != std::vector<uint32_t>{selectionEnd} &&
@@ -151,7 +156,8 @@ TEST_F(LantuMain, TheTreeOpensStartsSearchesRecoloursAndQuitsFromTheTray) {
   TRect iconRect = SettledClientRect(FProbe, icon);
   ASSERT_FALSE(iconRect.IsEmpty());
   TPoint c = iconRect.CenterPoint();
-  ASSERT_EQ(Xdotool({"mousemove", "--sync", std::to_string(c.X), std::to_string(c.Y), "click", "3"}), 0);
+  ASSERT_EQ(
+      Xdotool({"mousemove", "--sync", std::to_string(c.X), std::to_string(c.Y), "click", "3"}), 0);
   // Rows of 20 pixels below a 3-pixel margin: 关于, 帮助, 系统设置, a 4-pixel line, 退出.
   ClickPopupRow(3 + 3 * 20 + 4 + 10);
   EXPECT_EQ(FLantu.WaitExit(10000), 0) << "退出 ends the launcher with status 0";

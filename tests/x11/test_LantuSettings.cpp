@@ -32,7 +32,8 @@ constexpr int kBarTop = 92 + 1, kBandHeight = 22;
 const char* const kStart =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
     "<LtToolsConfig UseTreeStyle=\"True\" H=\"0\" S=\"0\" V=\"200\"><Pages Caption=\"常用工具\">"
-    "<ToolNode Caption=\"旧\" FileName=\"/bin/true\" WorkDir=\"\" Paramstr=\"\"/></Pages></LtToolsConfig>\n";
+    "<ToolNode Caption=\"旧\" FileName=\"/bin/true\" WorkDir=\"\" "
+    "Paramstr=\"\"/></Pages></LtToolsConfig>\n";
 
 class LantuSettings : public TLantuDesktopTest {
  protected:
@@ -58,7 +59,8 @@ class LantuSettings : public TLantuDesktopTest {
   XWin Focused(const std::string& title) {
     XWin w = WaitForWindow(FProbe, title, 10000);
     EXPECT_NE(w, 0u) << "no window " << title;
-    EXPECT_TRUE(WaitUntil([&] { return w && FocusedWindow(FProbe) == w; })) << title << " has no keyboard";
+    EXPECT_TRUE(WaitUntil([&] { return w && FocusedWindow(FProbe) == w; }))
+        << title << " has no keyboard";
     return w;
   }
   // Answers the name question.
@@ -81,17 +83,18 @@ class LantuSettings : public TLantuDesktopTest {
     Key("ctrl+a");
     Type(Recorder);
     Key("Return");  // a typed file is picked
-    ASSERT_TRUE(WaitUntil([&] { return !WindowViewable(FProbe, chooser); })) << "the chooser stays open";
-    OnPage(92 + 27, 319 + 10);                // "添加"
-    OnPage(347 + 13, 137 + 12);               // up: the new tool goes first
-    OnPage(78, 34 + 1 + 20 + 10);             // the group "新组"
-    OnDialog(45, 268);                        // "修改工具组"
+    ASSERT_TRUE(WaitUntil([&] { return !WindowViewable(FProbe, chooser); }))
+        << "the chooser stays open";
+    OnPage(92 + 27, 319 + 10);     // "添加"
+    OnPage(347 + 13, 137 + 12);    // up: the new tool goes first
+    OnPage(78, 34 + 1 + 20 + 10);  // the group "新组"
+    OnDialog(45, 268);             // "修改工具组"
     Name("常用工具");
-    XWin error = Focused("错误");              // "您添加的组项已经存在！"
+    XWin error = Focused("错误");  // "您添加的组项已经存在！"
     ASSERT_NE(error, 0u);
     Key("Return");
     ASSERT_TRUE(WaitUntil([&] { return !WindowViewable(FProbe, error); }));
-    OnDialog(47, 50 + 11);  // "系统设置"
+    OnDialog(47, 50 + 11);    // "系统设置"
     OnPage(14 + 8, 27 + 10);  // untick "树结构样式"
     // The hue bar from its left end 60 pixels to the right: 359 * 60 / 268 of the way, 80.
     const TRect at = ClientRect(FProbe, FDialog);
@@ -105,7 +108,8 @@ class LantuSettings : public TLantuDesktopTest {
   void Close(bool ok) {
     const TRect r = ClientRect(FProbe, FDialog);
     OnDialog(r.Width() - (ok ? 115 : 60) + 22, r.Height() - 27 + 10);
-    ASSERT_TRUE(WaitUntil([&] { return !WindowViewable(FProbe, FDialog); })) << "the dialog stays open";
+    ASSERT_TRUE(WaitUntil([&] { return !WindowViewable(FProbe, FDialog); }))
+        << "the dialog stays open";
   }
 
   TTempDir Dir;
@@ -120,9 +124,12 @@ TEST_F(LantuSettings, OkSavesExactlyTheEditsAndTheBarStartsTheNewTool) {
   Close(true);
   const std::string expected =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-      "<LtToolsConfig UseTreeStyle=\"False\" H=\"80\" S=\"0\" V=\"200\"><Pages Caption=\"常用工具\">"
-      "<ToolNode Caption=\"lt_recorder\" FileName=\"" + Recorder + "\" WorkDir=\"" + Dir.Path() +
-      "/\" Paramstr=\"\"/><ToolNode Caption=\"旧\" FileName=\"/bin/true\" WorkDir=\"\" Paramstr=\"\"/>"
+      "<LtToolsConfig UseTreeStyle=\"False\" H=\"80\" S=\"0\" V=\"200\"><Pages "
+      "Caption=\"常用工具\">"
+      "<ToolNode Caption=\"lt_recorder\" FileName=\"" +
+      Recorder + "\" WorkDir=\"" + Dir.Path() +
+      "/\" Paramstr=\"\"/><ToolNode Caption=\"旧\" FileName=\"/bin/true\" WorkDir=\"\" "
+      "Paramstr=\"\"/>"
       "</Pages><Pages Caption=\"新组\"/></LtToolsConfig>\n";
   EXPECT_EQ(ReadWholeFile(File), expected);
 
@@ -135,7 +142,8 @@ TEST_F(LantuSettings, OkSavesExactlyTheEditsAndTheBarStartsTheNewTool) {
   Click(60, kBarTop + kBandHeight / 2);
   PointerAway();
   Click(60, kBarTop + kBandHeight + 8, 2);
-  ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(Recorder + ".rec"); })) << "the recorder did not run";
+  ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(Recorder + ".rec"); }))
+      << "the recorder did not run";
   TRecord record = ParseRecord(ReadWholeFile(Recorder + ".rec"));
   EXPECT_EQ(record.Argv, std::vector<std::string>{Recorder});
   EXPECT_EQ(record.Cwd, Dir.Path());

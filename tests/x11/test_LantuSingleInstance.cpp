@@ -48,7 +48,8 @@ TEST(LantuSingleInstance, ASecondStartBringsTheFirstBackAndEnds) {
   const std::string sameFile = dir + "/./" + catalogue.substr(catalogue.rfind('/') + 1);
   EXPECT_EQ(RunTool({kLantu, "--backend", "x11", "--config", sameFile}, nullptr, 10000), 0)
       << "the second start ends with success";
-  EXPECT_TRUE(WaitUntil([&] { return WindowViewable(probe, win); })) << "the first one is back on the screen";
+  EXPECT_TRUE(WaitUntil([&] { return WindowViewable(probe, win); }))
+      << "the first one is back on the screen";
   EXPECT_TRUE(WaitUntil([&] { return FocusedWindow(probe) == win; })) << "and has the keyboard";
   EXPECT_TRUE(first.Running());
   EXPECT_EQ(LauncherWindows(probe), 1);
@@ -62,7 +63,8 @@ TEST(LantuSingleInstance, AnotherCatalogueRunsItsOwnLauncher) {
   TChildProcess first({kLantu, "--backend", "x11", "--config", a});
   ASSERT_NE(WaitForWindow(probe, kTitle), 0u);
   TChildProcess second({kLantu, "--backend", "x11", "--config", b});
-  EXPECT_TRUE(WaitUntil([&] { return access(b.c_str(), R_OK) == 0; })) << "the second one starts for real";
+  EXPECT_TRUE(WaitUntil([&] { return access(b.c_str(), R_OK) == 0; }))
+      << "the second one starts for real";
   EXPECT_TRUE(WaitUntil([&] { return second.Running() && LauncherWindows(probe) == 2; }));
   unlink(a.c_str());
   unlink(b.c_str());

@@ -55,7 +55,8 @@ TEST(LantuWindow, RealWindowMatchesTheHeadlessRendering) {
   std::vector<long> extents = FrameExtents(session->Probe(), win);
   for (long e : extents) EXPECT_EQ(e, 0) << "the window manager must not decorate it";
   std::vector<TSize> icons = NetWmIconSizes(session->Probe(), win);
-  EXPECT_NE(std::find(icons.begin(), icons.end(), TSize{16, 16}), icons.end()) << "the program icon";
+  EXPECT_NE(std::find(icons.begin(), icons.end(), TSize{16, 16}), icons.end())
+      << "the program icon";
   EXPECT_NE(std::find(icons.begin(), icons.end(), TSize{32, 32}), icons.end());
 
   TRect r = ClientRect(session->Probe(), win);
@@ -84,9 +85,9 @@ TEST(LantuWindow, DraggingTheTitleMovesTheWindow) {
   EXPECT_TRUE(WaitUntil([&] {
     TRect now = ClientRect(session->Probe(), win);
     return now.Left == before.Left - 100 && now.Top == before.Top + 60;
-  })) << "window at " << ClientRect(session->Probe(), win).Left << ","
-      << ClientRect(session->Probe(), win).Top << ", expected " << before.Left - 100 << ","
-      << before.Top + 60;
+  })) << "window at "
+      << ClientRect(session->Probe(), win).Left << "," << ClientRect(session->Probe(), win).Top
+      << ", expected " << before.Left - 100 << "," << before.Top + 60;
 }
 
 TEST(LantuWindow, RealClicksAndKeysReachTheSearchBox) {
@@ -104,12 +105,14 @@ TEST(LantuWindow, RealClicksAndKeysReachTheSearchBox) {
     return !empty.empty();
   }));
   DropKeyboardFocus(session->Probe());
-  RunTool({"xdotool", "mousemove", std::to_string(box.Left + 20), std::to_string(box.Top + 10), "click", "1"});
+  RunTool({"xdotool", "mousemove", std::to_string(box.Left + 20), std::to_string(box.Top + 10),
+           "click", "1"});
   EXPECT_TRUE(WaitUntil([&] { return FocusedWindow(session->Probe()) == win; }))
       << "a click gives the launcher the keyboard";
   RunTool({"xdotool", "type", "--delay", "50", "bin"});
-  EXPECT_TRUE(WaitUntil([&] { return CountDifferences(Screenshot(session->Probe(), box), empty) > 0; }))
-      << "typed text must show in the search box";
+  EXPECT_TRUE(WaitUntil([&] {
+    return CountDifferences(Screenshot(session->Probe(), box), empty) > 0;
+  })) << "typed text must show in the search box";
 }
 
 // The minimise button sends the launcher to the notification area; a double click on its icon
@@ -133,33 +136,38 @@ TEST(LantuWindow, MinimisingGoesToTheTrayOrWithoutOneToTheTaskbar) {
   // The minimise button sits left of the close button at the top right of the title.
   const std::string minX = std::to_string(r.Right - 42 - 12), minY = std::to_string(r.Top + 9);
   auto clickMinimise = [&] {
-    return RunTool({"xdotool", "mousemove", "--sync", minX, minY, "click", "1", "mousemove", "10", "10"});
+    return RunTool(
+        {"xdotool", "mousemove", "--sync", minX, minY, "click", "1", "mousemove", "10", "10"});
   };
 
   ASSERT_EQ(clickMinimise(), 0);
-  EXPECT_TRUE(WaitUntil([&] { return !WindowViewable(probe, win) && !WindowIconified(probe, win); }))
-      << "the window must go to the tray";
+  EXPECT_TRUE(WaitUntil([&] {
+    return !WindowViewable(probe, win) && !WindowIconified(probe, win);
+  })) << "the window must go to the tray";
   TRect iconRect = SettledClientRect(probe, icon);
   ASSERT_FALSE(iconRect.IsEmpty()) << "the tray icon kept moving";
   TPoint c = iconRect.CenterPoint();
-  ASSERT_EQ(RunTool({"xdotool", "mousemove", "--sync", std::to_string(c.X), std::to_string(c.Y), "click",
-                     "--repeat", "2", "--delay", "80", "1", "mousemove", "10", "10"}),
+  ASSERT_EQ(RunTool({"xdotool", "mousemove", "--sync", std::to_string(c.X), std::to_string(c.Y),
+                     "click", "--repeat", "2", "--delay", "80", "1", "mousemove", "10", "10"}),
             0);
-  ASSERT_TRUE(WaitUntil([&] { return WindowViewable(probe, win); })) << "a double click brings it back";
+  ASSERT_TRUE(WaitUntil([&] { return WindowViewable(probe, win); }))
+      << "a double click brings it back";
   EXPECT_EQ(ClientRect(probe, win), r) << "it comes back where it was";
   EXPECT_TRUE(ShowsTheHeadlessPixels(probe, win, headless)) << "and looks as it did";
 
   session->StopTray();
   ASSERT_EQ(clickMinimise(), 0);
   EXPECT_TRUE(WaitUntil([&] { return WindowIconified(probe, win); }))
-      << "without a tray the window is iconified, not withdrawn; viewable " << WindowViewable(probe, win)
-      << " stray icon viewable " << WindowViewable(probe, icon) << " at " << ClientRect(probe, icon).Left << ","
-      << ClientRect(probe, icon).Top << " focus " << FocusedWindow(probe) << " win " << win;
+      << "without a tray the window is iconified, not withdrawn; viewable "
+      << WindowViewable(probe, win) << " stray icon viewable " << WindowViewable(probe, icon)
+      << " at " << ClientRect(probe, icon).Left << "," << ClientRect(probe, icon).Top << " focus "
+      << FocusedWindow(probe) << " win " << win;
   EXPECT_FALSE(Contains(NetWmState(probe, win), "_NET_WM_STATE_SKIP_TASKBAR"));
   ASSERT_EQ(RunTool({"xdotool", "windowactivate", std::to_string(win)}), 0);
   EXPECT_TRUE(WaitUntil([&] { return WindowViewable(probe, win); }));
-  EXPECT_TRUE(WaitUntil([&] { return Contains(NetWmState(probe, win), "_NET_WM_STATE_SKIP_TASKBAR"); }))
-      << "back on the screen, it leaves the taskbar again";
+  EXPECT_TRUE(WaitUntil([&] {
+    return Contains(NetWmState(probe, win), "_NET_WM_STATE_SKIP_TASKBAR");
+  })) << "back on the screen, it leaves the taskbar again";
   EXPECT_TRUE(session->StartTray());
 }
 

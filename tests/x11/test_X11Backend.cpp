@@ -321,18 +321,21 @@ std::string CursorImage(Display* dpy) {
   if (!c) return {};
   std::string s = std::to_string(c->width) + "x" + std::to_string(c->height) + "@" +
                   std::to_string(c->xhot) + "," + std::to_string(c->yhot) + ":";
-  for (int i = 0; i < c->width * c->height; ++i) s += std::to_string(c->pixels[i] & 0xFFFFFFFFu) + " ";
+  for (int i = 0; i < c->width * c->height; ++i)
+    s += std::to_string(c->pixels[i] & 0xFFFFFFFFu) + " ";
   XFree(c);
   return s;
 }
 
 TEST_F(X11BackendTest, EachCursorShapeLooksDifferentAndTheHiddenOneIsEmpty) {
   int event = 0, error = 0;
-  if (!XFixesQueryExtension(Probe(), &event, &error)) GTEST_SKIP() << "no XFIXES to read the cursor";
+  if (!XFixesQueryExtension(Probe(), &event, &error))
+    GTEST_SKIP() << "no XFIXES to read the cursor";
   Show(Bounds(100, 100, 200, 150));
   Xdotool({"mousemove", "--sync", "150", "160"});
-  const LtCursorShape shapes[] = {LtCursorShape::Arrow,    LtCursorShape::SizeWE,   LtCursorShape::SizeNS,
-                                  LtCursorShape::SizeNWSE, LtCursorShape::SizeNESW, LtCursorShape::Hand,
+  const LtCursorShape shapes[] = {LtCursorShape::Arrow,    LtCursorShape::SizeWE,
+                                  LtCursorShape::SizeNS,   LtCursorShape::SizeNWSE,
+                                  LtCursorShape::SizeNESW, LtCursorShape::Hand,
                                   LtCursorShape::IBeam,    LtCursorShape::SizeAll};
   std::vector<std::string> seen;
   for (LtCursorShape shape : shapes) {
@@ -340,19 +343,23 @@ TEST_F(X11BackendTest, EachCursorShapeLooksDifferentAndTheHiddenOneIsEmpty) {
     FBackend->SetCursorShape(shape);
     std::string image;
     // The server shows the new cursor once it has processed the change.
-    ASSERT_TRUE(Wait([&] {
-      image = CursorImage(Probe());
-      return !image.empty() && (seen.empty() || image != seen.back());
-    }, 3000));
+    ASSERT_TRUE(Wait(
+        [&] {
+          image = CursorImage(Probe());
+          return !image.empty() && (seen.empty() || image != seen.back());
+        },
+        3000));
     EXPECT_EQ(std::find(seen.begin(), seen.end(), image), seen.end()) << "two shapes look the same";
     seen.push_back(image);
   }
   FBackend->SetCursorShape(LtCursorShape::Hidden);
   std::string hidden;
-  ASSERT_TRUE(Wait([&] {
-    hidden = CursorImage(Probe());
-    return hidden != seen.back();
-  }, 3000));
+  ASSERT_TRUE(Wait(
+      [&] {
+        hidden = CursorImage(Probe());
+        return hidden != seen.back();
+      },
+      3000));
   EXPECT_EQ(hidden.find_first_not_of("0 ", hidden.find(':') + 1), std::string::npos)
       << "the hidden pointer draws nothing";
   FBackend->SetCursorShape(LtCursorShape::Arrow);
@@ -362,7 +369,9 @@ TEST_F(X11BackendTest, ButtonStateIsThePointersEvenOutsideOurWindows) {
   Show(Bounds(100, 100, 200, 150));
   // Pressed and released over the bare desktop: no event reaches us, the state still shows.
   Xdotool({"mousemove", "--sync", "700", "700", "mousedown", "1"});
-  EXPECT_TRUE(Wait([&] { return FBackend->PointerButtons() == 1u << static_cast<int>(LtPointerButton::Left); }, 3000));
+  EXPECT_TRUE(Wait(
+      [&] { return FBackend->PointerButtons() == 1u << static_cast<int>(LtPointerButton::Left); },
+      3000));
   Xdotool({"mousedown", "3"});
   EXPECT_TRUE(Wait([&] { return FBackend->PointerButtons() == 3u; }, 3000));
   Xdotool({"mouseup", "1", "mouseup", "3"});
@@ -382,14 +391,17 @@ TEST_F(X11BackendTest, TheMessageBeepRingsTheServersBell) {
   XkbSelectEvents(listener, XkbUseCoreKbd, XkbBellNotifyMask, XkbBellNotifyMask);
   XSync(listener, False);
   FBackend->Beep(MB_ICONEXCLAMATION);
-  bool rang = WaitUntil([&] {
-    while (XPending(listener)) {
-      XEvent ev;
-      XNextEvent(listener, &ev);
-      if (ev.type == xkbEvent && reinterpret_cast<XkbAnyEvent&>(ev).xkb_type == XkbBellNotify) return true;
-    }
-    return false;
-  }, 5000);
+  bool rang = WaitUntil(
+      [&] {
+        while (XPending(listener)) {
+          XEvent ev;
+          XNextEvent(listener, &ev);
+          if (ev.type == xkbEvent && reinterpret_cast<XkbAnyEvent&>(ev).xkb_type == XkbBellNotify)
+            return true;
+        }
+        return false;
+      },
+      5000);
   XCloseDisplay(listener);
   EXPECT_TRUE(rang);
 }

@@ -40,18 +40,20 @@ class X11DockingTest : public TX11SkinnedFormTest {
   ::testing::AssertionResult SettlesAt(const TRect& R, int timeoutMs = 10000) {
     if (Wait([&] { return OnScreen() == R; }, timeoutMs)) return ::testing::AssertionSuccess();
     TRect o = OnScreen();
-    return ::testing::AssertionFailure() << "on screen at (" << o.Left << ", " << o.Top << ", " << o.Right << ", "
-                                         << o.Bottom << ")";
+    return ::testing::AssertionFailure() << "on screen at (" << o.Left << ", " << o.Top << ", "
+                                         << o.Right << ", " << o.Bottom << ")";
   }
   // Presses on the title (100 pixels in) and drags in a few moves until the pointer is at (X, Y).
   void DragTitleTo(int X, int Y) {
     TRect r = OnScreen();
     int fx = r.Left + 100, fy = r.Top + 15;
-    std::vector<std::string> args = {"xdotool", "mousemove", std::to_string(fx), std::to_string(fy), "sleep", "0.2",
-                                     "mousedown", "1", "sleep", "0.2"};
+    std::vector<std::string> args = {"xdotool", "mousemove", std::to_string(fx), std::to_string(fy),
+                                     "sleep",   "0.2",       "mousedown",        "1",
+                                     "sleep",   "0.2"};
     for (int i = 1; i <= 4; ++i) {
-      for (const std::string& a : {std::string("mousemove"), std::to_string(fx + (X - fx) * i / 4),
-                                   std::to_string(fy + (Y - fy) * i / 4), std::string("sleep"), std::string("0.1")})
+      for (const std::string& a :
+           {std::string("mousemove"), std::to_string(fx + (X - fx) * i / 4),
+            std::to_string(fy + (Y - fy) * i / 4), std::string("sleep"), std::string("0.1")})
         args.push_back(a);
     }
     for (const char* a : {"sleep", "0.2", "mouseup", "1"}) args.push_back(a);
@@ -70,7 +72,8 @@ class X11DockingTest : public TX11SkinnedFormTest {
     while (XPending(FSession->Probe())) {
       XEvent e;
       XNextEvent(FSession->Probe(), &e);
-      if (e.type == ConfigureNotify && e.xconfigure.window == Window() && e.xconfigure.y != 0) tops.push_back(e.xconfigure.y);
+      if (e.type == ConfigureNotify && e.xconfigure.window == Window() && e.xconfigure.y != 0)
+        tops.push_back(e.xconfigure.y);
     }
     return tops;
   }
@@ -82,7 +85,9 @@ class X11DockingTest : public TX11SkinnedFormTest {
     return i == Want.size();
   }
   void PointerTo(int X, int Y) {
-    ASSERT_EQ(RunToolPumping({"xdotool", "mousemove", std::to_string(X), std::to_string(Y)}, [this] { Pump(); }), 0);
+    ASSERT_EQ(RunToolPumping({"xdotool", "mousemove", std::to_string(X), std::to_string(Y)},
+                             [this] { Pump(); }),
+              0);
   }
 
   TLtFrmHideShow* FDock = nullptr;
@@ -102,13 +107,15 @@ TEST_F(X11DockingTest, TopEdgeSnapsHidesToAStripAndComesBack) {
   EXPECT_TRUE(SettlesAt(Bounds(400, FDock->FrameWidth() - 535, 245, 535)));
   EXPECT_TRUE(WindowViewable(FSession->Probe(), Window()));
   std::vector<int> hiding = TopsSeen();
-  EXPECT_TRUE(InOrder({-55, -108, -161, -214, -267, -320, -373, -426, -479, -531}, hiding)) << testing::PrintToString(hiding);
+  EXPECT_TRUE(InOrder({-55, -108, -161, -214, -267, -320, -373, -426, -479, -531}, hiding))
+      << testing::PrintToString(hiding);
 
   // Touching the strip brings it back, step by step.
   PointerTo(500, 1);
   EXPECT_TRUE(SettlesAt(Bounds(400, -2, 245, 535)));
   std::vector<int> showing = TopsSeen();
-  EXPECT_TRUE(InOrder({-478, -425, -372, -319, -266, -213, -160, -107, -54, -2}, showing)) << testing::PrintToString(showing);
+  EXPECT_TRUE(InOrder({-478, -425, -372, -319, -266, -213, -160, -107, -54, -2}, showing))
+      << testing::PrintToString(showing);
   PointerTo(500, 200);
   Wait([] { return false; }, 500);
   EXPECT_EQ(OnScreen(), Bounds(400, -2, 245, 535));

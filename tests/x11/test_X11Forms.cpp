@@ -50,13 +50,16 @@ TEST_F(X11FormsTest, TypedTextAndShortcutsReachTheEdit) {
   // Every character has its key before typing starts (see BindKeysForText).
   ASSERT_TRUE(BindKeysForText(FSession->Probe(), typed));
   ASSERT_EQ(Xdotool({"type", typed}), 0);
-  EXPECT_TRUE(Wait([&] { return edit->Text() == typed; }, 5000)) << "got \"" << edit->Text() << "\"";
+  EXPECT_TRUE(Wait([&] { return edit->Text() == typed; }, 5000))
+      << "got \"" << edit->Text() << "\"";
 
   // Ctrl+A, Ctrl+C: another program pastes what the edit holds.
   ASSERT_EQ(Xdotool({"key", "ctrl+a", "ctrl+c"}), 0);
   Wait([] { return false; }, 300);
   std::string pasted;
-  ASSERT_EQ(RunToolPumping({"xclip", "-o", "-selection", "clipboard"}, [this] { Pump(); }, &pasted), 0);
+  ASSERT_EQ(RunToolPumping(
+                {"xclip", "-o", "-selection", "clipboard"}, [this] { Pump(); }, &pasted),
+            0);
   EXPECT_EQ(pasted, typed);
 
   // Shift+Left selects the last character, Backspace removes it; Ctrl+V pastes another
@@ -67,11 +70,13 @@ TEST_F(X11FormsTest, TypedTextAndShortcutsReachTheEdit) {
   ASSERT_EQ(RunTool({"xclip", "-i", "-selection", "clipboard"}, nullptr, 5000, &other), 0);
   Wait([] { return false; }, 200);
   ASSERT_EQ(Xdotool({"key", "ctrl+v"}), 0);
-  EXPECT_TRUE(Wait([&] { return edit->Text() == "Hello, 岚途工具箱：粘贴"; }, 5000)) << edit->Text();
+  EXPECT_TRUE(Wait([&] { return edit->Text() == "Hello, 岚途工具箱：粘贴"; }, 5000))
+      << edit->Text();
 
   // A compose sequence and a dead key give one accented letter each.
   ASSERT_EQ(Xdotool({"key", "End", "Multi_key", "e", "apostrophe", "dead_grave", "a"}), 0);
-  EXPECT_TRUE(Wait([&] { return edit->Text() == "Hello, 岚途工具箱：粘贴éà"; }, 5000)) << edit->Text();
+  EXPECT_TRUE(Wait([&] { return edit->Text() == "Hello, 岚途工具箱：粘贴éà"; }, 5000))
+      << edit->Text();
 }
 
 TEST_F(X11FormsTest, TheTrayIconReportsPressesAndDoubleClicksWithTheScreenPoint) {
@@ -92,11 +97,12 @@ TEST_F(X11FormsTest, TheTrayIconReportsPressesAndDoubleClicksWithTheScreenPoint)
   TRect at = SettledClientRect(FSession->Probe(), icon, [this] { Pump(); });
   ASSERT_FALSE(at.IsEmpty()) << "the icon kept moving";
   TPoint c = at.CenterPoint();
-  ASSERT_EQ(Xdotool({"mousemove", "--sync", std::to_string(c.X), std::to_string(c.Y), "click", "3"}), 0);
+  ASSERT_EQ(
+      Xdotool({"mousemove", "--sync", std::to_string(c.X), std::to_string(c.Y), "click", "3"}), 0);
   ASSERT_TRUE(Wait([&] { return !presses.empty(); }))
-      << "clicked at " << c.X << "," << c.Y << " on window " << WindowUnderPointer(FSession->Probe())
-      << "; the icon " << icon << " is now at " << ClientRect(FSession->Probe(), icon).Left << ","
-      << ClientRect(FSession->Probe(), icon).Top;
+      << "clicked at " << c.X << "," << c.Y << " on window "
+      << WindowUnderPointer(FSession->Probe()) << "; the icon " << icon << " is now at "
+      << ClientRect(FSession->Probe(), icon).Left << "," << ClientRect(FSession->Probe(), icon).Top;
   EXPECT_EQ(presses[0].first, mbRight);
   EXPECT_EQ(presses[0].second, c);
   Wait([] { return false; }, 700);  // past the double-click time

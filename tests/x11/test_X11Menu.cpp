@@ -47,14 +47,18 @@ class X11MenuTest : public TX11LayerTest {
     return item;
   }
   int ClickAt(TPoint P, int Button = 1) {
-    return Xdotool({"mousemove", "--sync", std::to_string(P.X), std::to_string(P.Y), "click", std::to_string(Button)});
+    return Xdotool({"mousemove", "--sync", std::to_string(P.X), std::to_string(P.Y), "click",
+                    std::to_string(Button)});
   }
-  int MoveTo(TPoint P) { return Xdotool({"mousemove", "--sync", std::to_string(P.X), std::to_string(P.Y)}); }
+  int MoveTo(TPoint P) {
+    return Xdotool({"mousemove", "--sync", std::to_string(P.X), std::to_string(P.Y)});
+  }
   XWin Surface(TWinControl* C) { return static_cast<XWin>(LtSurfaceOfWindow(C->Handle())); }
   bool OnScreen(TLtMenuPopWindow* W) { return W && WindowViewable(FSession->Probe(), Surface(W)); }
   TPoint At(TLtMenuItem* Item) {
     TLtMenuPopWindow* w = Item->ParentWindow();
-    return Point(w->Left() + Item->ItemRect().Left + 30, w->Top() + (Item->ItemRect().Top + Item->ItemRect().Bottom) / 2);
+    return Point(w->Left() + Item->ItemRect().Left + 30,
+                 w->Top() + (Item->ItemRect().Top + Item->ItemRect().Bottom) / 2);
   }
   void ShowForm() {
     FForm->Show();
@@ -107,7 +111,8 @@ TEST_F(X11MenuTest, HoverOpensTheSubmenuAndALeafRunsItsActionAndClosesBoth) {
   EXPECT_EQ(FEvents, (std::vector<std::string>{"hide", "click 使用帮助"}));
   EXPECT_EQ(FMenu->Window(), nullptr);
   EXPECT_TRUE(Wait([&] {
-    return !WindowViewable(FSession->Probe(), rootWin) && !WindowViewable(FSession->Probe(), subWin);
+    return !WindowViewable(FSession->Probe(), rootWin) &&
+           !WindowViewable(FSession->Probe(), subWin);
   }));
 }
 
@@ -132,7 +137,9 @@ TEST_F(X11MenuTest, AClickOnTheDesktopClosesTheMenuEvenWhileAnotherProgramIsActi
 TEST_F(X11MenuTest, TheTrayMenuOpensAndClosesWhileTheLauncherIsInactive) {
   ASSERT_TRUE(FSession->TrayRunning() || FSession->StartTray());
   auto* tray = new TTrayIcon(FForm);
-  tray->OnMouseDown = [this](TObject*, TMouseButton, TShiftState, int X, int Y) { FMenu->Popup(X, Y); };
+  tray->OnMouseDown = [this](TObject*, TMouseButton, TShiftState, int X, int Y) {
+    FMenu->Popup(X, Y);
+  };
   tray->SetVisible(true);
   XWin icon = 0;
   ASSERT_TRUE(Wait([&] {
@@ -171,7 +178,8 @@ TEST_F(X11MenuTest, ChineseTypedAndRightClickPasteOfWhatAnotherProgramCopied) {
       << "no context menu";
   TLtMenuItem* paste = nullptr;
   for (int i = 0; i < edit->ContextMenu()->Items()->Count(); ++i)
-    if (edit->ContextMenu()->Items()->Items(i)->Caption() == "粘贴") paste = edit->ContextMenu()->Items()->Items(i);
+    if (edit->ContextMenu()->Items()->Items(i)->Caption() == "粘贴")
+      paste = edit->ContextMenu()->Items()->Items(i);
   ASSERT_NE(paste, nullptr);
   EXPECT_TRUE(paste->Enabled()) << "the clipboard's text was not seen";
   ExpectScreenShowsWindow(edit->ContextMenu()->Window());

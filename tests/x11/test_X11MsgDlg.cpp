@@ -54,7 +54,8 @@ class X11MsgDlgTest : public TX11SkinnedFormTest {
       TRect r = SettledClientRect(probe, box);
       seen.Box = r;
       std::vector<XWin> order = ClientList(probe, true);
-      auto b = std::find(order.begin(), order.end(), box), l = std::find(order.begin(), order.end(), launcher);
+      auto b = std::find(order.begin(), order.end(), box),
+           l = std::find(order.begin(), order.end(), launcher);
       seen.AboveLauncher = b != order.end() && l != order.end() && b > l;
       std::vector<std::string> args = act(r);
       args.insert(args.begin(), "xdotool");
@@ -68,12 +69,16 @@ class X11MsgDlgTest : public TX11SkinnedFormTest {
     person.join();
     return result;
   }
-
 };
 
 TEST_F(X11MsgDlgTest, EnterPressesYes) {
   Seen seen;
-  int r = ShowBox("回车", {mbYes, mbNo}, [](const TRect&) { return std::vector<std::string>{"key", "Return"}; }, seen);
+  int r = ShowBox(
+      "回车", {mbYes, mbNo},
+      [](const TRect&) {
+        return std::vector<std::string>{"key", "Return"};
+      },
+      seen);
   EXPECT_EQ(r, 6);
   EXPECT_EQ(seen.ToolExit, 0);
   EXPECT_TRUE(seen.AboveLauncher);
@@ -84,24 +89,35 @@ TEST_F(X11MsgDlgTest, EnterPressesYes) {
 
 TEST_F(X11MsgDlgTest, EscClosesABoxWithOnlyCancel) {
   Seen seen;
-  int r = ShowBox("退出", {mbCancel}, [](const TRect&) { return std::vector<std::string>{"key", "Escape"}; }, seen);
+  int r = ShowBox(
+      "退出", {mbCancel},
+      [](const TRect&) {
+        return std::vector<std::string>{"key", "Escape"};
+      },
+      seen);
   EXPECT_EQ(r, 2);
   EXPECT_EQ(seen.ToolExit, 0);
 }
 
 TEST_F(X11MsgDlgTest, AClickOnNoGivesNo) {
   // Where "No" sits in this box (the same box, built once more on this thread).
-  std::unique_ptr<TMsgForm> probeBox(CreateSkinMessageDialog("您添加的组项已经存在！", mtError, {mbYes, mbNo, mbCancel}));
+  std::unique_ptr<TMsgForm> probeBox(
+      CreateSkinMessageDialog("您添加的组项已经存在！", mtError, {mbYes, mbNo, mbCancel}));
   TRect no = probeBox->Button(mbNo)->BoundsRect();
   probeBox.reset();
   Seen seen;
-  int r = ShowBox("点击", {mbYes, mbNo, mbCancel},
-                  [no](const TRect& box) {
-                    return std::vector<std::string>{"mousemove", std::to_string(box.Left + no.Left + no.Width() / 2),
-                                                    std::to_string(box.Top + no.Top + no.Height() / 2), "sleep", "0.2",
-                                                    "click", "1"};
-                  },
-                  seen);
+  int r = ShowBox(
+      "点击", {mbYes, mbNo, mbCancel},
+      [no](const TRect& box) {
+        return std::vector<std::string>{"mousemove",
+                                        std::to_string(box.Left + no.Left + no.Width() / 2),
+                                        std::to_string(box.Top + no.Top + no.Height() / 2),
+                                        "sleep",
+                                        "0.2",
+                                        "click",
+                                        "1"};
+      },
+      seen);
   EXPECT_EQ(r, 7);
   EXPECT_EQ(seen.ToolExit, 0);
 }
@@ -111,7 +127,12 @@ TEST_F(X11MsgDlgTest, CtrlCCopiesTheBoxForOtherPrograms) {
   if (!ToolInstalled("xclip")) GTEST_SKIP() << "xclip is not installed";
   Seen seen;
   seen.Paste = true;
-  int r = ShowBox("复制", {mbOK}, [](const TRect&) { return std::vector<std::string>{"key", "ctrl+c"}; }, seen);
+  int r = ShowBox(
+      "复制", {mbOK},
+      [](const TRect&) {
+        return std::vector<std::string>{"key", "ctrl+c"};
+      },
+      seen);
   EXPECT_EQ(r, 1);  // Escape presses OK
   const std::string d = "---------------------------\r\n";
   EXPECT_EQ(seen.Pasted, d + "复制\r\n" + d + "您添加的组项已经存在！\r\n" + d + "确定   \r\n" + d);

@@ -66,6 +66,5 @@ TEST(X11Properties, BottomStrutGivesThePanelsRectangle) {
       {"end at the largest int", Strut(30, 0, INT_MAX), TRect(0, 570, 800, 600)},
       {"end at the largest long", Strut(30, LONG_MIN, LONG_MAX), TRect(0, 570, 800, 600)},
   };
-  for (const Case& C : Cases)
-    EXPECT_EQ(X11BottomStrutRect(Screen, C.Values), C.Expected) << C.Name;
+  for (const Case& C : Cases) EXPECT_EQ(X11BottomStrutRect(Screen, C.Values), C.Expected) << C.Name;
 }

@@ -91,9 +91,8 @@ TEST_F(X11TrackBarTest, DraggingTheHueThumbSweepsTheWholeRange) {
   };
 
   // To the right in steps of 6 pixels, well past the end.
-  ASSERT_EQ(Xdotool({"mousemove", "--sync", std::to_string(x0), std::to_string(y), "mousedown",
-                     "1"}),
-            0);
+  ASSERT_EQ(
+      Xdotool({"mousemove", "--sync", std::to_string(x0), std::to_string(y), "mousedown", "1"}), 0);
   for (int dx = 6; dx <= 220; dx += 6) dragTo(dx);
   EXPECT_EQ(Runs(seen), expected);
   EXPECT_EQ(seen.back(), 359) << "the right end gives 359";

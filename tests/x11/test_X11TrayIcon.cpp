@@ -42,7 +42,9 @@ class X11TrayIconTest : public ::testing::Test {
     return FIcon->Docked() && WindowViewable(FSession->Probe(), FIcon->WindowId());
   }
   // Where the icon stays once the tray has laid it out.
-  TRect IconRect() { return SettledClientRect(FSession->Probe(), FIcon->WindowId(), [this] { Pump(); }); }
+  TRect IconRect() {
+    return SettledClientRect(FSession->Probe(), FIcon->WindowId(), [this] { Pump(); });
+  }
 
   TXSession* FSession = nullptr;
   std::unique_ptr<TX11Display> FDisplay;
@@ -59,7 +61,8 @@ TEST_F(X11TrayIconTest, DocksShowsTheIconAndReportsClicksWithTheScreenPoint) {
   // The centre shows the icon's colour.
   TPoint c = r.CenterPoint();
   EXPECT_TRUE(Wait([&] {
-    return Screenshot(FSession->Probe(), Bounds(c.X, c.Y, 1, 1)) == std::vector<uint32_t>{0xE02010u};
+    return Screenshot(FSession->Probe(), Bounds(c.X, c.Y, 1, 1)) ==
+           std::vector<uint32_t>{0xE02010u};
   })) << "the icon's colour shows in the tray";
 
   ASSERT_EQ(RunTool({"xdotool", "mousemove", "--sync", std::to_string(c.X), std::to_string(c.Y),
@@ -172,8 +175,8 @@ TEST_F(X11TrayIconTest, WithoutATrayMinimisingKeepsTheWindowReachable) {
   EXPECT_TRUE(HasState(probe, s, "_NET_WM_STATE_SKIP_TASKBAR"));
   backend->SetSurfaceMinimized(s, true);
   ASSERT_TRUE(WaitUntil([&] { return backend->WindowOf(s)->Minimized(); }, 15000, pump));
-  EXPECT_TRUE(WaitUntil([&] { return !HasState(probe, s, "_NET_WM_STATE_SKIP_TASKBAR"); }, 15000,
-                        pump))
+  EXPECT_TRUE(
+      WaitUntil([&] { return !HasState(probe, s, "_NET_WM_STATE_SKIP_TASKBAR"); }, 15000, pump))
       << "an iconified window needs a taskbar button to come back";
   // The user brings it back through the desktop (as a click on its taskbar button does): that
   // is reported, while our own minimising was not.

@@ -41,7 +41,9 @@ struct TTreeForm {
     Tree->BeginUpdate();
     for (int g = 0; g < 6; ++g) {
       TLtTreeNode* group = Tree->Items()->AddChild(nullptr, "工具组 " + std::to_string(g + 1));
-      for (int t = 0; t < 8; ++t) Tree->Items()->AddChild(group, "工具 " + std::to_string(g + 1) + "-" + std::to_string(t + 1));
+      for (int t = 0; t < 8; ++t)
+        Tree->Items()->AddChild(group,
+                                "工具 " + std::to_string(g + 1) + "-" + std::to_string(t + 1));
       group->SetExpanded(true);
       Groups.push_back(group);
     }
@@ -52,8 +54,9 @@ struct TTreeForm {
 // A window's pf32bit pixels as 0x00RRGGBB, rows top-down.
 std::vector<uint32_t> Pixels(const TBitmap& Bmp) {
   const auto* bits = Bmp.Bits();
-  return PictureRgb(std::vector<uint8_t>(bits, bits + static_cast<size_t>(Bmp.Width()) * Bmp.Height() * 4), Bmp.Width(),
-                    Rect(0, 0, Bmp.Width(), Bmp.Height()));
+  return PictureRgb(
+      std::vector<uint8_t>(bits, bits + static_cast<size_t>(Bmp.Width()) * Bmp.Height() * 4),
+      Bmp.Width(), Rect(0, 0, Bmp.Width(), Bmp.Height()));
 }
 
 // What a run leaves behind, to be rebuilt headlessly.
@@ -107,7 +110,9 @@ class X11TreeViewTest : public ::testing::Test {
     TRect w = ClientRect(FSession->Probe(), Window());
     return Point(w.Left + FView->Tree->Left() + X, w.Top + FView->Tree->Top() + Y);
   }
-  int MoveTo(TPoint P) { return Xdotool({"mousemove", "--sync", std::to_string(P.X), std::to_string(P.Y)}); }
+  int MoveTo(TPoint P) {
+    return Xdotool({"mousemove", "--sync", std::to_string(P.X), std::to_string(P.Y)});
+  }
 
   TXSession* FSession = nullptr;
   std::unique_ptr<TX11Backend> FBackend;
@@ -132,24 +137,30 @@ TEST_F(X11TreeViewTest, RealInputScrollsSelectsAndTogglesAndThePixelsMatchTheHea
 
   // Dragging the thumb: to the bottom of the track shows the last page, back to the top the first.
   bar->UpdateLayout();
-  const TPoint thumb = bar->Part(TLtLessScrollBar::kThumb).Rect.CenterPoint() + Point(bar->Left(), bar->Top());
+  const TPoint thumb =
+      bar->Part(TLtLessScrollBar::kThumb).Rect.CenterPoint() + Point(bar->Left(), bar->Top());
   const TPoint from = OnScreen(thumb.X, thumb.Y);
-  ASSERT_EQ(Xdotool({"mousemove", "--sync", std::to_string(from.X), std::to_string(from.Y), "mousedown", "1",
-                     "mousemove", "--sync", std::to_string(from.X), std::to_string(from.Y + 60), "mousemove", "--sync",
-                     std::to_string(from.X), std::to_string(from.Y + 400), "mouseup", "1"}),
+  ASSERT_EQ(Xdotool({"mousemove", "--sync", std::to_string(from.X), std::to_string(from.Y),
+                     "mousedown", "1", "mousemove", "--sync", std::to_string(from.X),
+                     std::to_string(from.Y + 60), "mousemove", "--sync", std::to_string(from.X),
+                     std::to_string(from.Y + 400), "mouseup", "1"}),
             0);
-  EXPECT_TRUE(Wait([&] { return tree->TopIndex() == lastTop; }, 5000)) << tree->TopIndex() << " of " << lastTop;
+  EXPECT_TRUE(Wait([&] { return tree->TopIndex() == lastTop; }, 5000))
+      << tree->TopIndex() << " of " << lastTop;
   bar->UpdateLayout();
-  const TPoint low = bar->Part(TLtLessScrollBar::kThumb).Rect.CenterPoint() + Point(bar->Left(), bar->Top());
+  const TPoint low =
+      bar->Part(TLtLessScrollBar::kThumb).Rect.CenterPoint() + Point(bar->Left(), bar->Top());
   const TPoint back = OnScreen(low.X, low.Y);
-  ASSERT_EQ(Xdotool({"mousemove", "--sync", std::to_string(back.X), std::to_string(back.Y), "mousedown", "1",
-                     "mousemove", "--sync", std::to_string(back.X), std::to_string(back.Y - 400), "mouseup", "1"}),
+  ASSERT_EQ(Xdotool({"mousemove", "--sync", std::to_string(back.X), std::to_string(back.Y),
+                     "mousedown", "1", "mousemove", "--sync", std::to_string(back.X),
+                     std::to_string(back.Y - 400), "mouseup", "1"}),
             0);
   EXPECT_TRUE(Wait([&] { return tree->TopIndex() == 0; }, 5000)) << tree->TopIndex();
 
   // Holding the lower arrow: one row at once, then more after half a second, until released.
   const TRect arrow = bar->Part(TLtLessScrollBar::kSecondArrow).Rect;
-  ASSERT_EQ(MoveTo(OnScreen(bar->Left() + arrow.CenterPoint().X, bar->Top() + arrow.CenterPoint().Y)), 0);
+  ASSERT_EQ(
+      MoveTo(OnScreen(bar->Left() + arrow.CenterPoint().X, bar->Top() + arrow.CenterPoint().Y)), 0);
   ASSERT_EQ(Xdotool({"mousedown", "1"}), 0);
   EXPECT_TRUE(Wait([&] { return tree->TopIndex() >= 1; }, 5000));
   EXPECT_TRUE(Wait([&] { return tree->TopIndex() >= 5; }, 5000)) << "the arrow did not repeat";
@@ -199,10 +210,13 @@ TEST_F(X11TreeViewTest, RealInputScrollsSelectsAndTogglesAndThePixelsMatchTheHea
   ASSERT_EQ(win.Height(), 300);
   // What the screen shows once it has caught up with the window's last paint.
   std::vector<uint32_t> shown;
-  EXPECT_TRUE(Wait([&] {
-    shown = Screenshot(FSession->Probe(), win);
-    return CountDifferences(shown, Pixels(*LtWindowPixels(FView->Form->Handle()))) == 0;
-  }, 5000)) << "the screen does not show the window's pixels";
+  EXPECT_TRUE(Wait(
+      [&] {
+        shown = Screenshot(FSession->Probe(), win);
+        return CountDifferences(shown, Pixels(*LtWindowPixels(FView->Form->Handle()))) == 0;
+      },
+      5000))
+      << "the screen does not show the window's pixels";
   EndX();
 
   // The same state drawn headlessly.
@@ -225,7 +239,8 @@ TEST_F(X11TreeViewTest, RealInputScrollsSelectsAndTogglesAndThePixelsMatchTheHea
   }
   ASSERT_EQ(shown.size(), 245u * 300u);
   ASSERT_EQ(headless.size(), shown.size());
-  EXPECT_EQ(CountDifferences(shown, headless), 0u) << "the window differs from the headless rendering";
+  EXPECT_EQ(CountDifferences(shown, headless), 0u)
+      << "the window differs from the headless rendering";
 }
 
 }  // namespace

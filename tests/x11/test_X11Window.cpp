@@ -131,10 +131,12 @@ TEST_F(X11WindowTest, LauncherWindowIsUndecoratedAboveOthersAndOffTheTaskbar) {
 
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round == 0 ? "first show" : "shown again");
-    Wait([&] {
-      auto s = NetWmState(Probe(), ours->Id());
-      return Has(s, "_NET_WM_STATE_ABOVE") && Has(s, "_NET_WM_STATE_SKIP_TASKBAR");
-    }, 3000);
+    Wait(
+        [&] {
+          auto s = NetWmState(Probe(), ours->Id());
+          return Has(s, "_NET_WM_STATE_ABOVE") && Has(s, "_NET_WM_STATE_SKIP_TASKBAR");
+        },
+        3000);
     auto state = NetWmState(Probe(), ours->Id());
     EXPECT_TRUE(Has(state, "_NET_WM_STATE_ABOVE"));
     EXPECT_TRUE(Has(state, "_NET_WM_STATE_SKIP_TASKBAR"));
@@ -177,7 +179,9 @@ struct TPresentCase {
   int Width, Height;
   bool AllowShm;
 };
-void PrintTo(const TPresentCase& c, std::ostream* os) { *os << c.Name; }
+void PrintTo(const TPresentCase& c, std::ostream* os) {
+  *os << c.Name;
+}
 
 class X11PresentTest : public X11WindowTest, public ::testing::WithParamInterface<TPresentCase> {
  protected:
@@ -239,12 +243,11 @@ TEST_P(X11PresentTest, ScreenShowsExactlyThePresentedPixels) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    SharedMemoryOrNot, X11PresentTest,
-    ::testing::Values(TPresentCase{"LargeSharedMemory", 560, 480, true},
-                      TPresentCase{"LargePlainRequests", 560, 480, false},
-                      TPresentCase{"Small", 240, 180, true}),
-    [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(SharedMemoryOrNot, X11PresentTest,
+                         ::testing::Values(TPresentCase{"LargeSharedMemory", 560, 480, true},
+                                           TPresentCase{"LargePlainRequests", 560, 480, false},
+                                           TPresentCase{"Small", 240, 180, true}),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(X11WindowTest, ResizingKeepsTheOldPixelsUntilTheNewOnesArrive) {
   auto w = Make(LauncherOptions(Bounds(40, 40, 100, 80)));
@@ -482,7 +485,8 @@ TEST_F(X11WindowTest, StateChangedBeforeTheMapIsSeenReachesTheWindowManager) {
     return Wait([&] {
       auto s = NetWmState(Probe(), w->Id());
       return w->Minimized() && Has(s, "_NET_WM_STATE_HIDDEN") &&
-             Has(s, "_NET_WM_STATE_SKIP_TASKBAR") == skipTaskbar && Has(s, "_NET_WM_STATE_ABOVE") == above;
+             Has(s, "_NET_WM_STATE_SKIP_TASKBAR") == skipTaskbar &&
+             Has(s, "_NET_WM_STATE_ABOVE") == above;
     });
   };
   for (bool on : {false, true}) {

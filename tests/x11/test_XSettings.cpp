@@ -61,7 +61,8 @@ class TBlock {
   }
   TBlock& Count() {
     ++FCount;
-    for (int i = 0; i < 4; ++i) Bytes[8 + i] = static_cast<uint8_t>(FCount >> (8 * (FMsb ? 3 - i : i)));
+    for (int i = 0; i < 4; ++i)
+      Bytes[8 + i] = static_cast<uint8_t>(FCount >> (8 * (FMsb ? 3 - i : i)));
     return *this;
   }
   bool FMsb;
@@ -73,12 +74,16 @@ class TBlock {
 TEST(XSettings, WellFormedBlocksInBothByteOrders) {
   for (bool msb : {false, true}) {
     TBlock b(msb);
-    b.Integer("Net/DoubleClickTime", 400).String("Net/IconThemeName", "Papirus-Dark").Colour("Gtk/Colour")
-        .String("Net/ThemeName", "Adwaita").String("Empty", "");
+    b.Integer("Net/DoubleClickTime", 400)
+        .String("Net/IconThemeName", "Papirus-Dark")
+        .Colour("Gtk/Colour")
+        .String("Net/ThemeName", "Adwaita")
+        .String("Empty", "");
     std::map<std::string, std::string> strings;
     ASSERT_TRUE(ParseXSettings(b.Bytes.data(), b.Bytes.size(), strings)) << "msb " << msb;
-    EXPECT_EQ(strings, (std::map<std::string, std::string>{
-                           {"Net/IconThemeName", "Papirus-Dark"}, {"Net/ThemeName", "Adwaita"}, {"Empty", ""}}));
+    EXPECT_EQ(strings, (std::map<std::string, std::string>{{"Net/IconThemeName", "Papirus-Dark"},
+                                                           {"Net/ThemeName", "Adwaita"},
+                                                           {"Empty", ""}}));
   }
 }
 
@@ -124,7 +129,8 @@ TEST(XSettings, TheBackendAsksTheRunningSettingsManager) {
   Atom settings = XInternAtom(dpy, "_XSETTINGS_SETTINGS", False);
   XChangeProperty(dpy, manager, settings, settings, 8, PropModeReplace, b.Bytes.data(),
                   static_cast<int>(b.Bytes.size()));
-  Atom selection = XInternAtom(dpy, ("_XSETTINGS_S" + std::to_string(DefaultScreen(dpy))).c_str(), False);
+  Atom selection =
+      XInternAtom(dpy, ("_XSETTINGS_S" + std::to_string(DefaultScreen(dpy))).c_str(), False);
   XSetSelectionOwner(dpy, selection, manager, CurrentTime);
   XSync(dpy, False);
   EXPECT_EQ(backend->DesktopSetting("Net/IconThemeName"), "Papirus");

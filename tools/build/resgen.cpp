@@ -66,8 +66,8 @@ int main(int argc, char** argv) {
   }
   out << "const LtResourceEntry kEntries[] = {\n";
   for (size_t i = 0; i < entries.size(); ++i)
-    out << "  {\"" << entries[i].name << "\", \"" << entries[i].type << "\", kData" << i
-        << ", " << entries[i].size << "},\n";
+    out << "  {\"" << entries[i].name << "\", \"" << entries[i].type << "\", kData" << i << ", "
+        << entries[i].size << "},\n";
   out << "  {nullptr, nullptr, nullptr, 0}\n};\n}  // namespace\n\n"
          "const LtResourceEntry* LtEmbeddedResources() { return kEntries; }\n";
   return out ? 0 : 1;

@@ -22,7 +22,9 @@ const THeadlessBackend::Surface* THeadlessBackend::Find(LtSurface id) const {
   return it == FSurfaces.end() ? nullptr : it->second.get();
 }
 
-void THeadlessBackend::Enqueue(std::function<void(ILtBackendSink&)> Event) { FEvents.push_back(std::move(Event)); }
+void THeadlessBackend::Enqueue(std::function<void(ILtBackendSink&)> Event) {
+  FEvents.push_back(std::move(Event));
+}
 
 // The program's other descriptors are polled, never waited on: the virtual clock must stay in the
 // test's hands.
@@ -124,7 +126,8 @@ void THeadlessBackend::SetSurfaceVisible(LtSurface id, bool Visible, bool Activa
   if (!s) return;
   s->Visible = Visible;
   if (!Visible) s->Minimized = false;
-  if (Visible && std::find(FOrder.begin(), FOrder.end(), id) == FOrder.end()) FOrder.insert(FOrder.begin(), id);
+  if (Visible && std::find(FOrder.begin(), FOrder.end(), id) == FOrder.end())
+    FOrder.insert(FOrder.begin(), id);
   if (!Visible) FOrder.erase(std::remove(FOrder.begin(), FOrder.end(), id), FOrder.end());
   if (Visible && Activate) FFocused = id;
 }
@@ -212,15 +215,17 @@ void FillDesktop(TBitmap& out, int w, int h, const TRect& taskbar, TColor desk, 
   out.Canvas()->FillSolidRect(TRect(0, 0, w, h), desk);
   if (!taskbar.IsEmpty()) {
     out.Canvas()->FillSolidRect(taskbar, bar);
-    out.Canvas()->FillSolidRect(TRect(taskbar.Left, taskbar.Top, taskbar.Right, taskbar.Top + 1), RGB(255, 255, 255));
+    out.Canvas()->FillSolidRect(TRect(taskbar.Left, taskbar.Top, taskbar.Right, taskbar.Top + 1),
+                                RGB(255, 255, 255));
   }
 }
 
 }  // namespace
 
 void THeadlessBackend::RenderDesktop(TBitmap& Out) const {
-  FillDesktop(Out, FWidth, FHeight, FTaskbar > 0 ? TRect(0, FHeight - FTaskbar, FWidth, FHeight) : TRect(),
-              FDesktopColor, FTaskbarColor);
+  FillDesktop(Out, FWidth, FHeight,
+              FTaskbar > 0 ? TRect(0, FHeight - FTaskbar, FWidth, FHeight) : TRect(), FDesktopColor,
+              FTaskbarColor);
   for (auto it = FOrder.rbegin(); it != FOrder.rend(); ++it) {
     const Surface* s = Find(*it);
     if (!s || !s->Visible || s->Minimized) continue;

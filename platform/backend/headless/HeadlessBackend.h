@@ -22,7 +22,8 @@
 class EHeadlessStall : public ELtLoopAbort {
  public:
   const char* what() const noexcept override {
-    return "headless backend: a message loop waits, but no input, scripted step or timer can wake it";
+    return "headless backend: a message loop waits, but no input, scripted step or timer can wake "
+           "it";
   }
 };
 
@@ -40,7 +41,9 @@ class THeadlessBackend : public ILtBackend {
 
   TRect ScreenRect() override { return TRect(0, 0, FWidth, FHeight); }
   TRect WorkArea() override { return TRect(0, 0, FWidth, FHeight - FTaskbar); }
-  TRect TaskbarRect() override { return FTaskbar > 0 ? TRect(0, FHeight - FTaskbar, FWidth, FHeight) : TRect(); }
+  TRect TaskbarRect() override {
+    return FTaskbar > 0 ? TRect(0, FHeight - FTaskbar, FWidth, FHeight) : TRect();
+  }
 
   LtSurface CreateSurface(const LtSurfaceInfo& Info) override;
   void DestroySurface(LtSurface Surface) override;
@@ -91,7 +94,9 @@ class THeadlessBackend : public ILtBackend {
     return it == FDesktopSettings.end() ? std::string() : it->second;
   }
   // What the virtual desktop publishes (DesktopSetting).
-  void SetDesktopSetting(const std::string& Name, const std::string& Value) { FDesktopSettings[Name] = Value; }
+  void SetDesktopSetting(const std::string& Name, const std::string& Value) {
+    FDesktopSettings[Name] = Value;
+  }
   void SetProgramIcon(const std::vector<const TBitmap*>& Images) override;
 
   // --- for the test driver ---

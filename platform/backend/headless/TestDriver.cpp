@@ -47,10 +47,16 @@ TPoint TLtTestDriver::ScreenPoint(HWND Wnd, int X, int Y) const {
   return p;
 }
 
-TPoint TLtTestDriver::ScreenPoint(TControl* Control, int X, int Y) const { return Control->ClientToScreen(Point(X, Y)); }
+TPoint TLtTestDriver::ScreenPoint(TControl* Control, int X, int Y) const {
+  return Control->ClientToScreen(Point(X, Y));
+}
 
-void TLtTestDriver::MoveTo(HWND Wnd, int X, int Y) { MoveTo(ScreenPoint(Wnd, X, Y)); }
-void TLtTestDriver::MoveTo(TControl* Control, int X, int Y) { MoveTo(ScreenPoint(Control, X, Y)); }
+void TLtTestDriver::MoveTo(HWND Wnd, int X, int Y) {
+  MoveTo(ScreenPoint(Wnd, X, Y));
+}
+void TLtTestDriver::MoveTo(TControl* Control, int X, int Y) {
+  MoveTo(ScreenPoint(Control, X, Y));
+}
 
 void TLtTestDriver::Press(LtPointerButton B) {
   TPoint p = FPointer;
@@ -82,7 +88,9 @@ void TLtTestDriver::Click(int X, int Y, LtPointerButton B) {
   Click(B);
 }
 
-void TLtTestDriver::Click(TControl* Control, int X, int Y, LtPointerButton B) { Click(ScreenPoint(Control, X, Y).X, ScreenPoint(Control, X, Y).Y, B); }
+void TLtTestDriver::Click(TControl* Control, int X, int Y, LtPointerButton B) {
+  Click(ScreenPoint(Control, X, Y).X, ScreenPoint(Control, X, Y).Y, B);
+}
 
 void TLtTestDriver::DoubleClick(int X, int Y) {
   MoveTo(X, Y);
@@ -136,7 +144,9 @@ void TLtTestDriver::Type(const std::string& Utf8) {
   AfterInput();
 }
 
-uint64_t TLtTestDriver::Now() const { return FBackend->NowMs(); }
+uint64_t TLtTestDriver::Now() const {
+  return FBackend->NowMs();
+}
 
 void TLtTestDriver::Advance(uint64_t Ms) {
   uint64_t target = FBackend->NowMs() + Ms;
@@ -151,7 +161,9 @@ void TLtTestDriver::Advance(uint64_t Ms) {
   Pump();
 }
 
-void TLtTestDriver::WhenWaiting(std::function<void()> Step) { FBackend->AddWaitStep(std::move(Step)); }
+void TLtTestDriver::WhenWaiting(std::function<void()> Step) {
+  FBackend->AddWaitStep(std::move(Step));
+}
 
 void TLtTestDriver::DeactivateApp() {
   FBackend->Enqueue([](ILtBackendSink& s) { s.Activation(false, 0); });
@@ -233,8 +245,14 @@ std::unique_ptr<TBitmap> TLtTestDriver::CaptureDesktop() {
   return out;
 }
 
-TColor TLtTestDriver::DesktopPixel(int X, int Y) { return CaptureDesktop()->GetPixel(X, Y); }
+TColor TLtTestDriver::DesktopPixel(int X, int Y) {
+  return CaptureDesktop()->GetPixel(X, Y);
+}
 
-std::string TLtTestDriver::SaveDesktop(const std::string& Path) { return LtSaveImage(*CaptureDesktop(), Path); }
+std::string TLtTestDriver::SaveDesktop(const std::string& Path) {
+  return LtSaveImage(*CaptureDesktop(), Path);
+}
 
-std::string TLtTestDriver::SaveWindow(HWND Wnd, const std::string& Path) { return LtSaveImage(*CaptureWindow(Wnd), Path); }
+std::string TLtTestDriver::SaveWindow(HWND Wnd, const std::string& Path) {
+  return LtSaveImage(*CaptureWindow(Wnd), Path);
+}

@@ -188,10 +188,17 @@ TX11Window* TX11Backend::WindowOf(LtSurface surface) {
 
 bool X11ButtonToPointer(int xButton, LtPointerButton& out) {
   switch (xButton) {
-    case 1: out = LtPointerButton::Left; return true;
-    case 2: out = LtPointerButton::Middle; return true;
-    case 3: out = LtPointerButton::Right; return true;
-    default: return false;  // wheel and extra buttons
+    case 1:
+      out = LtPointerButton::Left;
+      return true;
+    case 2:
+      out = LtPointerButton::Middle;
+      return true;
+    case 3:
+      out = LtPointerButton::Right;
+      return true;
+    default:
+      return false;  // wheel and extra buttons
   }
 }
 
@@ -567,7 +574,8 @@ unsigned TX11Backend::PointerButtons() {
   unsigned buttons = 0;
   for (int x = 1; x <= 3; ++x) {
     LtPointerButton b;
-    if ((mask & (Button1Mask << (x - 1))) && X11ButtonToPointer(x, b)) buttons |= 1u << static_cast<int>(b);
+    if ((mask & (Button1Mask << (x - 1))) && X11ButtonToPointer(x, b))
+      buttons |= 1u << static_cast<int>(b);
   }
   return buttons;
 }
@@ -650,7 +658,9 @@ void TX11Backend::SetClipboardText(const std::string& utf8) {
   FClipboard->SetText(utf8);
 }
 
-bool TX11Backend::TrySetClipboardText(const std::string& utf8) { return FClipboard->SetText(utf8); }
+bool TX11Backend::TrySetClipboardText(const std::string& utf8) {
+  return FClipboard->SetText(utf8);
+}
 
 bool TX11Backend::GetClipboardText(std::string& utf8) {
   return FClipboard->GetText(utf8);

@@ -284,8 +284,8 @@ void TX11Window::SetTopmost(bool on) {
 void TX11Window::SetSkipTaskbar(bool on) {
   if (FOptions.SkipTaskbar == on) return;
   FOptions.SkipTaskbar = on;
-  UpdateNetState(on, {FDisplay.Atoms()._NET_WM_STATE_SKIP_TASKBAR,
-                      FDisplay.Atoms()._NET_WM_STATE_SKIP_PAGER});
+  UpdateNetState(
+      on, {FDisplay.Atoms()._NET_WM_STATE_SKIP_TASKBAR, FDisplay.Atoms()._NET_WM_STATE_SKIP_PAGER});
 }
 
 void TX11Window::SetTransientFor(XId owner) {
@@ -655,8 +655,8 @@ bool TX11Window::PutDirect(const uint8_t* bits, std::ptrdiff_t stride, int width
     FreeBacking();
     if (FMapped)
       for (const TRect& r : rects)
-        XPutImage(dpy, FWindow, static_cast<GC>(FGc), img, r.Left, r.Top, r.Left, r.Top,
-                  r.Width(), r.Height());
+        XPutImage(dpy, FWindow, static_cast<GC>(FGc), img, r.Left, r.Top, r.Left, r.Top, r.Width(),
+                  r.Height());
     XFlush(dpy);
   }
   img->data = nullptr;  // not ours to free
@@ -903,7 +903,8 @@ void TX11Window::HandleXEvent(XEvent& xe) {
       const XConfigureEvent& c = xe.xconfigure;
       if (c.window != FWindow) return;
       TRect actual;
-      const bool ownPosition = xe.xany.send_event || FOptions.Kind == TX11WindowKind::Popup || FUnmanaged;
+      const bool ownPosition =
+          xe.xany.send_event || FOptions.Kind == TX11WindowKind::Popup || FUnmanaged;
       if (ownPosition) {
         actual = ::Bounds(c.x, c.y, c.width, c.height);  // root coordinates
       } else {
@@ -924,11 +925,12 @@ void TX11Window::HandleXEvent(XEvent& xe) {
       // size) while events about earlier ones are still on their way. Such an event is judged by
       // its size alone and settles nothing; where the window stands, the window manager's own
       // event tells.
-      auto echo = ownPosition
-                      ? std::find(FPendingBounds.begin(), FPendingBounds.end(), actual)
-                      : std::find_if(FPendingBounds.begin(), FPendingBounds.end(), [&](const TRect& r) {
-                          return r.Width() == actual.Width() && r.Height() == actual.Height();
-                        });
+      auto echo =
+          ownPosition
+              ? std::find(FPendingBounds.begin(), FPendingBounds.end(), actual)
+              : std::find_if(FPendingBounds.begin(), FPendingBounds.end(), [&](const TRect& r) {
+                  return r.Width() == actual.Width() && r.Height() == actual.Height();
+                });
       if (echo != FPendingBounds.end()) {
         if (ownPosition) FPendingBounds.erase(FPendingBounds.begin(), echo);
         return;

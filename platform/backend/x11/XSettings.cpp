@@ -9,7 +9,8 @@ namespace {
 
 class TReader {
  public:
-  TReader(const uint8_t* data, size_t size, bool msbFirst) : FData(data), FSize(size), FMsb(msbFirst) {}
+  TReader(const uint8_t* data, size_t size, bool msbFirst)
+      : FData(data), FSize(size), FMsb(msbFirst) {}
   bool Skip(size_t n) {
     if (n > FSize - FPos) return false;
     FPos += n;
@@ -54,7 +55,9 @@ bool ParseXSettings(const uint8_t* Data, size_t Size, std::map<std::string, std:
   for (uint32_t i = 0; i < count; ++i) {
     uint32_t type = 0, nameLength = 0, lastChange = 0, length = 0;
     std::string name, value;
-    if (!r.Card8(type) || !r.Skip(1) || !r.Card16(nameLength) || !r.Text(nameLength, name) || !r.Card32(lastChange)) return false;
+    if (!r.Card8(type) || !r.Skip(1) || !r.Card16(nameLength) || !r.Text(nameLength, name) ||
+        !r.Card32(lastChange))
+      return false;
     switch (type) {
       case 0:  // integer
         if (!r.Skip(4)) return false;
@@ -85,8 +88,8 @@ std::string ReadXSetting(_XDisplay* Dpy, int Screen, const std::string& Name) {
   unsigned char* data = nullptr;
   // The manager may go away between the two requests: a vanished window is no settings.
   TX11ErrorTrap trap(Dpy);
-  int rc = XGetWindowProperty(Dpy, owner, property, 0, 1 << 20, False, property, &actual, &format, &items, &after,
-                              &data);
+  int rc = XGetWindowProperty(Dpy, owner, property, 0, 1 << 20, False, property, &actual, &format,
+                              &items, &after, &data);
   std::string value;
   if (trap.Check() == 0 && rc == Success && data && format == 8) {
     std::map<std::string, std::string> strings;
