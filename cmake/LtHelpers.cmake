@@ -16,15 +16,25 @@ function(lt_folder_tests label)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/test_*.cpp)
   file(GLOB support CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/support_*.cpp)
-  foreach(test ${tests})
-    get_filename_component(stem ${test} NAME_WE)
-    set(target ${label}_${stem})
-    add_executable(${target} ${test} ${support})
-    target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main)
-    target_compile_definitions(${target} PRIVATE
+  set(definitions
       LT_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
       LT_BINARY_DIR="${PROJECT_BINARY_DIR}"
       LT_SHARED_DIR="${PROJECT_SOURCE_DIR}/../shared")
+  # The folder's support code is compiled once, not once for every test program that uses it.
+  set(support_library)
+  if(support)
+    set(support_library ${label}_support)
+    add_library(${support_library} STATIC ${support})
+    target_link_libraries(${support_library} PUBLIC ${ARG_DEPS} GTest::gtest)
+    target_compile_definitions(${support_library} PRIVATE ${definitions})
+  endif()
+  foreach(test ${tests})
+    get_filename_component(stem ${test} NAME_WE)
+    set(target ${label}_${stem})
+    add_executable(${target} ${test})
+    target_link_libraries(${target} PRIVATE ${support_library} ${ARG_DEPS} GTest::gtest
+                                            GTest::gtest_main)
+    target_compile_definitions(${target} PRIVATE ${definitions})
     add_test(NAME ${target} COMMAND ${target})
     set_tests_properties(${target} PROPERTIES LABELS ${label} TIMEOUT 600)
   endforeach()
