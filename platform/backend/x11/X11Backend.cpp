@@ -1,4 +1,5 @@
 #include "platform/backend/x11/X11Backend.h"
+#include "platform/backend/x11/X11Monitors.h"
 #include "platform/backend/x11/XSettings.h"
 
 #include "platform/os/FdWatch.h"
@@ -176,6 +177,7 @@ std::unique_ptr<TX11Backend> TX11Backend::Create(const char* display, std::strin
 }
 
 TX11Backend::~TX11Backend() {
+  FHotkey.reset();
   FTrays.clear();
   FSurfaces.clear();
   FClipboard.reset();
@@ -723,4 +725,23 @@ void TX11Backend::RemoveTrayIcon(int id) {
 
 std::string TX11Backend::DesktopSetting(const std::string& name) {
   return ReadXSetting(FDisplay->Dpy(), FDisplay->ScreenNumber(), name);
+}
+
+ILtBackend::LtHotkeyResult TX11Backend::SetGlobalHotkey(int virtualKey, unsigned modifiers,
+                                                        LtHotkeyPressed onPressed) {
+  if (!FHotkey) FHotkey = std::make_unique<TX11Hotkey>(*FDisplay);
+  FHotkey->OnPressed = std::move(onPressed);
+  switch (FHotkey->Set(virtualKey, modifiers)) {
+    case TX11Hotkey::TResult::Registered:
+      return LtHotkeyResult::Registered;
+    case TX11Hotkey::TResult::Taken:
+      return LtHotkeyResult::Taken;
+    case TX11Hotkey::TResult::NoKey:
+      break;
+  }
+  return LtHotkeyResult::Unsupported;
+}
+
+TRect TX11Backend::MonitorAt(TPoint screen) {
+  return X11MonitorAt(*FDisplay, screen);
 }

@@ -12,6 +12,7 @@
 
 #include "platform/backend/x11/X11Clipboard.h"
 #include "platform/backend/x11/X11Display.h"
+#include "platform/backend/x11/X11Hotkey.h"
 #include "platform/backend/x11/X11TrayIcon.h"
 #include "platform/backend/x11/X11Window.h"
 #include "platform/ui/Backend.h"
@@ -66,6 +67,9 @@ class TX11Backend : public ILtBackend {
   std::string DesktopSetting(const std::string& name) override;
   // _NET_WM_ICON of every window, present and future.
   void SetProgramIcon(const std::vector<const TBitmap*>& images) override;
+  LtHotkeyResult SetGlobalHotkey(int virtualKey, unsigned modifiers,
+                                 LtHotkeyPressed onPressed) override;
+  TRect MonitorAt(TPoint screen) override;
 
  private:
   TX11Backend() = default;
@@ -83,6 +87,7 @@ class TX11Backend : public ILtBackend {
   std::unordered_map<LtSurface, std::unique_ptr<TX11Window>> FSurfaces;
   std::map<int, std::unique_ptr<TX11TrayIcon>> FTrays;
   std::vector<TX11IconImage> FProgramIcon;
+  std::unique_ptr<TX11Hotkey> FHotkey;
   ILtBackendSink* FSink = nullptr;
   LtSurface FGrab = 0;
   // The open popup that wants presses elsewhere on the desktop, and whether X gave it the pointer.
