@@ -1,4 +1,5 @@
 #include "app/FormMain.h"
+#include "app/LaunchHistoryFile.h"
 
 #include <sys/time.h>
 
@@ -245,6 +246,8 @@ void TForm1::FormCreate(TObject*) {
   FQQItem = add(FHelpItem, "QQ联系");
   FSettingsItem = add(root, "系统设置");
   FSettingsItem->OnClick = [this](TObject* S) { LtSpeedButton3Click(S); };
+  FQuickLaunchItem = add(root, "快速启动");
+  FQuickLaunchItem->OnClick = [this](TObject*) { ToggleQuickLaunch(); };
   add(root, "-");
   FExitItem = add(root, "退出");
   FExitItem->OnClick = [this](TObject* S) { MenuItemClick(S); };
@@ -281,6 +284,7 @@ void TForm1::FormShow(TObject*) {
       b->SetAnchors({akLeft, akBottom});
     }
   }
+  StartKeyboardLaunch(FConfigXml->Root());
   // 5.
   FConfigXml.reset();
 }
