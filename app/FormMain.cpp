@@ -387,6 +387,7 @@ void TForm1::OpenSettings() {
   SetUseTreeStyle(dialog->UseTreeStyle());
   SetColorScheme(dialog->ColorScheme());
   BuildCatalogue(dialog->Document());
+  if (!(dialog->Hotkey() == FHotkey)) SetHotkey(dialog->Hotkey());
 }
 
 void TForm1::MenuButtonClick(TObject*) {

@@ -14,18 +14,23 @@
 #include <memory>
 #include <string>
 
+#include "app/FormConfig.h"
 #include "app/FormMain.h"
+#include "app/HotkeyPage.h"
 #include "app/LaunchHistoryFile.h"
 #include "app/SkinnedForm.h"
 #include "controls/LtComponent.h"
 #include "controls/LtEdits.h"
+#include "controls/LtNoteBook.h"
 #include "controls/LtOutLookBar.h"
+#include "controls/LtWindowLessControl.h"
 #include "frame/LtMsgDlgs.h"
 #include "platform/backend/headless/TestDriver.h"
 #include "platform/os/FdWatch.h"
 #include "skin/LtSkinManager.h"
 #include "tests/app/CatalogueTestUtil.h"
 #include "tests/app/RecorderRecord.h"
+#include "views/LtExpandList.h"
 #include "views/LtListView.h"
 #include "views/LtTreeView.h"
 
@@ -317,4 +322,39 @@ TEST(QuickLaunchFolder, FolderUrls) {
   EXPECT_EQ(ToolFolderUrl("env"), "");
   EXPECT_EQ(ToolFolderUrl("bin/env"), "");
   EXPECT_EQ(ToolFolderUrl(""), "");
+}
+
+// The settings dialog's third page takes the hotkey from the keys pressed in its box; OK writes
+// it into the catalogue and the new combination opens the box at once, the old one no longer.
+TEST_F(QuickLaunchTest, TheSettingsPageSetsTheHotkeyByPressingIt) {
+  Open();
+  TForm5* dialog = nullptr;
+  std::string refusal;
+  Driver.WhenWaiting([&] {
+    for (HWND w : LtTopLevelWindows())
+      if (auto* f = dynamic_cast<TForm5*>(TWinControl::FindControl(w)); f && IsWindowVisible(w))
+        dialog = f;
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_EQ(dialog->LtExpandListBox1->ListItems()->Count(), 3);
+    dialog->LtExpandListBox1->SetItemIndex(2);
+    dialog->HotkeyPage()->KeyBox()->SetFocus();
+    Driver.Key(VK_SPACE, {VK_CONTROL});
+  });
+  Driver.WhenWaiting([&] {
+    EXPECT_EQ(dialog->LtNoteBookList1->ActiveNoteBookIndex(), 2);
+    refusal = dialog->HotkeyPage()->StatusLabel()->Caption();
+    EXPECT_EQ(dialog->Hotkey(), DefaultHotkey()) << "Ctrl+Space belongs to the input method";
+    Driver.Key('K', {VK_CONTROL, VK_MENU});
+  });
+  Driver.WhenWaiting([&] {
+    EXPECT_EQ(dialog->HotkeyPage()->KeyBox()->Text(), "Ctrl+Alt+K");
+    EXPECT_EQ(dialog->HotkeyPage()->StatusLabel()->Caption(), "");
+    Driver.Click(dialog->OkButton(), 5, 5);
+  });
+  Form->OpenSettings();
+  EXPECT_EQ(refusal, HotkeyProblem({VK_SPACE, LT_MOD_CONTROL}));
+  EXPECT_NE(ReadWholeFile(File).find(" Hotkey=\"Ctrl+Alt+K\""), std::string::npos);
+  EXPECT_FALSE(Driver.PressHotkey(VK_SPACE, LT_MOD_ALT));
+  EXPECT_TRUE(Driver.PressHotkey('K', LT_MOD_CONTROL | LT_MOD_ALT));
+  EXPECT_TRUE(QL()->Visible());
 }
