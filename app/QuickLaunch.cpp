@@ -108,6 +108,7 @@ class TQuickLaunchList : public TGraphicControl {
 TQuickLaunchForm::TQuickLaunchForm(TComponent* Owner, TLaunchHistoryFile* History)
     : TForm(Owner), FHistory(History) {
   SetBorderStyle(bsNone);
+  SetCaption("快速启动");
   SetFormStyle(fsStayOnTop);
   UseDialogFont(Font());
   SetClientWidth(BoxWidth);

@@ -295,6 +295,12 @@ void TX11Backend::OnWindowEvent(LtSurface surface, const TX11InputEvent& ev) {
     case xeKeyDown:
     case xeKeyUp: {
       int vk = X11KeySymToVirtualKey(ev.KeySym);
+      if (vk == VK_SHIFT || vk == VK_CONTROL || vk == VK_MENU) {
+        if (ev.Kind == xeKeyDown)
+          FModifiersDown.insert(vk);
+        else
+          FModifiersDown.erase(vk);
+      }
       if (vk) FSink->KeyChanged(vk, ev.Kind == xeKeyDown, ev.Repeat);
       break;
     }
@@ -309,6 +315,7 @@ void TX11Backend::OnWindowEvent(LtSurface surface, const TX11InputEvent& ev) {
       break;
     }
     case xeFocusIn:
+      ReleaseLostModifiers();
       FPendingDeactivate = false;
       if (FFocused != surface) {
         FFocused = surface;
@@ -339,6 +346,25 @@ void TX11Backend::OnWindowEvent(LtSurface surface, const TX11InputEvent& ev) {
     default:
       break;
   }
+}
+
+void TX11Backend::ReleaseLostModifiers() {
+  if (FModifiersDown.empty()) return;
+  char keys[32] = {};
+  XQueryKeymap(FDisplay->Dpy(), keys);
+  auto down = [&](KeySym sym) {
+    KeyCode code = XKeysymToKeycode(FDisplay->Dpy(), sym);
+    return code && (keys[code / 8] & (1 << (code % 8)));
+  };
+  const std::pair<int, std::pair<KeySym, KeySym>> modifiers[] = {
+      {VK_SHIFT, {XK_Shift_L, XK_Shift_R}},
+      {VK_CONTROL, {XK_Control_L, XK_Control_R}},
+      {VK_MENU, {XK_Alt_L, XK_Alt_R}}};
+  for (const auto& [vk, syms] : modifiers)
+    if (FModifiersDown.count(vk) && !down(syms.first) && !down(syms.second)) {
+      FModifiersDown.erase(vk);
+      FSink->KeyChanged(vk, false, false);
+    }
 }
 
 void TX11Backend::OnMinimizedChanged(LtSurface surface, bool minimized) {

@@ -75,6 +75,10 @@ class TX11Backend : public ILtBackend {
   TX11Backend() = default;
   void OnWindowEvent(LtSurface surface, const TX11InputEvent& ev);
   void OnMinimizedChanged(LtSurface surface, bool minimized);
+  // A modifier's release can happen while none of our windows has the keyboard (a global hotkey
+  // moves the focus while Alt is held); a modifier we reported down that is up now is reported
+  // released when the keyboard comes back, or it would stick to every later key.
+  void ReleaseLostModifiers();
   void EndTaskbarWhileMinimized(LtSurface surface);
   void EndBatch();
   // Takes the popup grab when it is wanted and nothing else holds the pointer.
@@ -114,6 +118,7 @@ class TX11Backend : public ILtBackend {
   bool FPointerWasInside = false;
   bool FPendingDeactivate = false;
   unsigned FButtonsDown = 0;
+  std::set<int> FModifiersDown;  // VK_SHIFT, VK_CONTROL, VK_MENU as last reported
 };
 
 // The pointer button of an X button number (1 left, 2 middle, 3 right); false for the others.
