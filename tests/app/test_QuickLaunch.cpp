@@ -30,6 +30,7 @@
 #include "skin/LtSkinManager.h"
 #include "tests/app/CatalogueTestUtil.h"
 #include "tests/app/RecorderRecord.h"
+#include "tests/app/SettingsTestUtil.h"
 #include "views/LtExpandList.h"
 #include "views/LtListView.h"
 #include "views/LtTreeView.h"
@@ -40,13 +41,6 @@ std::string Tool(const std::string& Caption, const std::string& Path,
                  const std::string& Params = "") {
   return "<ToolNode Caption=\"" + Caption + "\" FileName=\"" + Path +
          "\" WorkDir=\"\" Paramstr=\"" + Params + "\"/>";
-}
-
-TMsgForm* Box() {
-  for (HWND w : LtTopLevelWindows())
-    if (auto* f = dynamic_cast<TMsgForm*>(TWinControl::FindControl(w)); f && IsWindowVisible(w))
-      return f;
-  return nullptr;
 }
 
 bool Near(TColor a, TColor b, int tolerance) {
@@ -237,7 +231,7 @@ TEST_F(QuickLaunchTest, AMissingProgramIsRefusedAsOnADoubleClick) {
   ASSERT_FALSE(QL()->Hits().empty());
   std::string shown;
   Driver.WhenWaiting([&] {
-    if (TMsgForm* f = Box()) shown = f->CopyText();
+    if (TMsgForm* f = VisibleForm<TMsgForm>()) shown = f->CopyText();
     Driver.Key(VK_RETURN);
   });
   Driver.Key(VK_RETURN);
@@ -267,7 +261,7 @@ TEST_F(QuickLaunchTest, AHotkeyHeldElsewhereIsReportedOnceNamingTheKey) {
   Driver.Backend().SetHotkeyHeldElsewhere(VK_SPACE, LT_MOD_ALT);
   std::string shown;
   Driver.WhenWaiting([&] {
-    if (TMsgForm* f = Box()) shown = f->CopyText();
+    if (TMsgForm* f = VisibleForm<TMsgForm>()) shown = f->CopyText();
     Driver.Key(VK_RETURN);
   });
   Open();
@@ -331,9 +325,7 @@ TEST_F(QuickLaunchTest, TheSettingsPageSetsTheHotkeyByPressingIt) {
   TForm5* dialog = nullptr;
   std::string refusal;
   Driver.WhenWaiting([&] {
-    for (HWND w : LtTopLevelWindows())
-      if (auto* f = dynamic_cast<TForm5*>(TWinControl::FindControl(w)); f && IsWindowVisible(w))
-        dialog = f;
+    dialog = VisibleForm<TForm5>();
     ASSERT_NE(dialog, nullptr);
     ASSERT_EQ(dialog->LtExpandListBox1->ListItems()->Count(), 3);
     dialog->LtExpandListBox1->SetItemIndex(2);
