@@ -91,6 +91,12 @@ TEST_F(LantuQuickLaunch, TheHotkeyOpensAndClosesTheBoxOnAFirstStart) {
   ASSERT_NE(Focused(kBoxTitle), 0u);
   Key("alt+space");
   EXPECT_TRUE(Hidden(box)) << "the hotkey hides the open box";
+  // What a shortcut bound in the desktop's settings runs: a second start that asks the running
+  // launcher to open the box, and then to hide it.
+  EXPECT_EQ(RunTool({kLantu, "--toggle", "--config", File}), 0);
+  EXPECT_NE(Focused(kBoxTitle), 0u);
+  EXPECT_EQ(RunTool({kLantu, "--toggle", "--config", File}), 0);
+  EXPECT_TRUE(Hidden(box));
   // A catalogue nobody changed has no hotkey written into it.
   EXPECT_EQ(ReadWholeFile(File).find("Hotkey"), std::string::npos);
 }
