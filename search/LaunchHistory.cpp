@@ -96,7 +96,7 @@ std::string_view CutAtChar(std::string_view Text, size_t MaxBytes) {
 
 std::string TLtLaunchHistory::NormalizeQuery(std::string_view Query) {
   std::string Out;
-  for (char32_t Ch : SearchQueryChars(Query)) AppendUtf8(Out, FoldLatinCase(Ch));
+  for (char32_t Ch : SearchQueryChars(Query)) AppendUtf8(Out, FoldCase(Ch));
   return Out;
 }
 

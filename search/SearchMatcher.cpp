@@ -67,7 +67,7 @@ void TLtMatchText::Assign(std::string_view Text, size_t ByteBase, size_t MaxChar
     TChar C;
     C.Byte = static_cast<uint32_t>(ByteBase + Pos);
     C.Ch = NarrowChar(Utf8Next(Text, Pos));
-    C.Folded = FoldLatinCase(C.Ch);
+    C.Folded = FoldCase(C.Ch);
     TLtCharClass Class = SearchCharClass(C.Ch);
     C.Bonus = static_cast<int8_t>(BonusFor(Prev, Class));
     Prev = Class;
@@ -79,14 +79,14 @@ void TLtMatchText::Assign(std::string_view Text, size_t ByteBase, size_t MaxChar
 }
 
 TLtMatcher::TLtMatcher(std::u32string_view Chars) : Query(Chars) {
-  MatchCase = std::any_of(Query.begin(), Query.end(), IsLatinCapital);
+  MatchCase = std::any_of(Query.begin(), Query.end(), IsCapital);
   Plain = Query.size() > MaxChars;
   if (Plain) return;
   Goal = uint64_t(1) << Query.size();
   for (size_t I = 0; I < Query.size(); ++I) {
-    char32_t Ch = MatchCase ? Query[I] : FoldLatinCase(Query[I]);
+    char32_t Ch = MatchCase ? Query[I] : FoldCase(Query[I]);
     if (Ch < 128) AsciiMask[Ch] |= uint64_t(1) << I;
-    char32_t Lower = FoldLatinCase(Query[I]);
+    char32_t Lower = FoldCase(Query[I]);
     if (Lower >= U'a' && Lower <= U'z') PinyinLetterMask[Lower - U'a'] |= uint64_t(1) << I;
     if (int Bit = LetterBit(Lower); Bit >= 0) NeededLetters |= uint64_t(1) << Bit;
   }
@@ -257,8 +257,7 @@ bool TLtMatcher::PlainMatch(const TLtMatchText& Text, TLtTextMatch& Result,
   if (Query.size() > Text.Chars.size()) return false;
   for (size_t I = 0; I < Query.size(); ++I) {
     const TLtMatchText::TChar& C = Text.Chars[I];
-    if ((MatchCase ? C.Ch : C.Folded) != (MatchCase ? Query[I] : FoldLatinCase(Query[I])))
-      return false;
+    if ((MatchCase ? C.Ch : C.Folded) != (MatchCase ? Query[I] : FoldCase(Query[I]))) return false;
   }
   Result.Tier = Query.size() == Text.Chars.size() ? mExact : mPrefix;
   Result.Score = static_cast<int>(Query.size()) * ScoreMatch;
