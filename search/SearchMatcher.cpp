@@ -166,8 +166,11 @@ bool TLtMatcher::Align(const TLtMatchText& Text, TMode Mode, TLtTextMatch& Resul
   const size_t N = Text.Chars.size();
   const size_t Stride = M + 1;
   const bool Contiguous = Mode == mExact || Mode == mPrefix;
-  Cells.resize(N * Stride);
-  ColumnBits.assign(N, 0);
+  // Every text character consumes at least one query character.
+  if (Mode == mExact && N > M) return false;
+  if (Cells.size() < N * Stride) Cells.resize(N * Stride);
+  if (ColumnBits.size() < N) ColumnBits.resize(N);
+  size_t Columns = 0;  // the columns visited: a contiguous match stops where its run breaks
   // Gap states: the query consumed up to i, the last match two or more characters back.
   int GapScore[MaxChars + 1];
   int16_t GapFrom[MaxChars + 1];
@@ -175,6 +178,8 @@ bool TLtMatcher::Align(const TLtMatchText& Text, TMode Mode, TLtTextMatch& Resul
 
   for (size_t J = 0; J < N; ++J) {
     const TLtMatchText::TChar& C = Text.Chars[J];
+    ColumnBits[J] = 0;
+    Columns = J + 1;
     if (!Contiguous && J >= 2) {
       for (uint64_t Bits = GapBits; Bits; Bits &= Bits - 1)
         GapScore[std::countr_zero(Bits)] += ScoreGapExtension;
@@ -232,7 +237,8 @@ bool TLtMatcher::Align(const TLtMatchText& Text, TMode Mode, TLtTextMatch& Resul
 
   // The best end: for an exact match the last character, else any.
   int Best = -1;
-  for (size_t J = Mode == mExact ? (N ? N - 1 : 0) : 0; J < N; ++J)
+  if (Mode == mExact && Columns < N) return false;
+  for (size_t J = Mode == mExact ? N - 1 : 0; J < Columns; ++J)
     if ((ColumnBits[J] >> M & 1) &&
         (Best < 0 || Cells[J * Stride + M].Score > Cells[size_t(Best) * Stride + M].Score))
       Best = static_cast<int>(J);
