@@ -73,8 +73,7 @@ void TLtToolSearch::SetEntries(std::vector<TLtSearchEntry> Entries) {
     const TLtSearchEntry& Entry = Items[E];
     X.Titles[E].Assign(Entry.Title, 0, MaxTextChars);
     X.TitleChars[E] = Utf8Length(Entry.Title);
-    size_t NameStart = Entry.Path.find_last_of("\\/:");
-    NameStart = NameStart == std::string::npos ? 0 : NameStart + 1;
+    const size_t NameStart = Entry.Path.size() - ExtractFileName(Entry.Path).size();
     X.FileNames[E].Assign(std::string_view(Entry.Path).substr(NameStart), NameStart, MaxTextChars);
     auto [Group, Added] = GroupIds.emplace(Entry.Group, X.Groups.size());
     if (Added) X.Groups.emplace_back().Assign(Entry.Group, 0, MaxTextChars);

@@ -58,6 +58,7 @@ const TOrderCase OrderCases[] = {
     {"jishiben", {"计算器", "记事本", "命令行工具"}, "jishiben", {"记事本"}},
     {"jishib", {"计算器", "记事本", "命令行工具"}, "jishib", {"记事本"}},
     {"jsben", {"计算器", "记事本", "命令行工具"}, "jsben", {"记事本"}},
+    {"a syllable on its way", {"计算器", "记事本"}, "jishibe", {"记事本"}},
     {"apostrophes ignored", {"计算器", "记事本"}, "ji'shi'ben", {"记事本"}},
     {"mlhgj", {"计算器", "记事本", "命令行工具"}, "mlhgj", {"命令行工具"}},
     {"行 as hang", {"银行", "行走"}, "yh", {"银行"}},
