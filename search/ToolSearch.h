@@ -83,6 +83,7 @@ class TLtToolSearch {
 
  private:
   struct TIndex;
+  struct THistoryView;
   std::vector<TLtSearchEntry> Items;
   std::unique_ptr<TIndex> Index;
 };
