@@ -207,7 +207,7 @@ TEST(ToolSearch, HistoryReordersOnlyNearEqualMatches) {
 
 TEST(ToolSearch, EmptyQueryListsWhatTheUserStarts) {
   TLtToolSearch Search = SearchOf({"Nmap", "Nano", "Notepad"});
-  EXPECT_TRUE(Search.Find("", 10).size() == 0u);
+  EXPECT_EQ(Search.Find("", 10).size(), 0u);  // without a history, nothing
   TLtLaunchHistory History;
   History.RecordStart("x", "/opt/Notepad");
   History.RecordStart("x", "/opt/Nmap");
