@@ -5,7 +5,8 @@ BUILD_PACKAGES=(cmake ninja-build g++ pkg-config zlib1g-dev libfreetype-dev libf
 # What the program hands work to at run time (links, mail, help).
 RUN_PACKAGES=(xdg-utils)
 TEST_PACKAGES=(clang-format libgtest-dev libbenchmark-dev libpng-dev libxfixes-dev xvfb xauth openbox xdotool xclip x11-utils
-  x11-apps imagemagick tint2 dpkg-dev desktop-file-utils clang libclang-rt-dev)
+  x11-apps imagemagick tint2 dpkg-dev desktop-file-utils clang libclang-rt-dev
+  unicode-data libbz2-dev fzf)
 # The fuzz targets (scripts/fuzz.sh): Clang with its libFuzzer runtime.
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
