@@ -23,8 +23,18 @@ namespace {
 
 const char Magic[] = "lantu-launch-history";
 
-// Weights below this are forgotten: a tool not started in the last ~60 starts.
-const double ForgetBelow = std::ldexp(1.0, -60);
+// Weights below this are forgotten: a tool not started in the last thousand starts. Until then
+// even a tiny weight still orders tools that match equally well.
+const double ForgetBelow = std::ldexp(1.0, -1000);
+
+// The longest text Serialize can write: every byte of every key and query escaped to four.
+constexpr size_t LongestLine = 64;  // the record's name, numbers and separators
+static_assert(TLtLaunchHistory::MaxTools * (4 * TLtLaunchHistory::MaxKeyBytes + LongestLine) +
+                  TLtLaunchHistory::MaxQueries *
+                      (4 * (TLtLaunchHistory::MaxQueryBytes + TLtLaunchHistory::MaxKeyBytes) +
+                       LongestLine) +
+                  LongestLine * 3 <=
+              TLtLaunchHistory::MaxTextBytes);
 
 void AppendEscaped(std::string& Out, std::string_view Text) {
   static const char Hex[] = "0123456789ABCDEF";
@@ -96,7 +106,7 @@ std::string_view CutAtChar(std::string_view Text, size_t MaxBytes) {
 
 std::string TLtLaunchHistory::NormalizeQuery(std::string_view Query) {
   std::string Out;
-  for (char32_t Ch : SearchQueryChars(Query)) AppendUtf8(Out, FoldLatinCase(Ch));
+  for (char32_t Ch : SearchQueryChars(Query)) AppendUtf8(Out, FoldCase(Ch));
   return Out;
 }
 
@@ -135,10 +145,12 @@ void TLtLaunchHistory::Trim() {
     for (const std::string& Key : Drop) Tools.erase(Key);
   }
   if (Queries.size() > MaxQueries) {
+    // Down to three quarters, so that the next starts do not each pay for a trim.
+    const size_t Keep = MaxQueries * 3 / 4;
     std::vector<uint64_t> Ages;
     for (const auto& [Query, Q] : Queries) Ages.push_back(Q.Start);
-    std::nth_element(Ages.begin(), Ages.begin() + (Ages.size() - MaxQueries), Ages.end());
-    uint64_t Oldest = Ages[Ages.size() - MaxQueries];
+    std::nth_element(Ages.begin(), Ages.begin() + (Ages.size() - Keep), Ages.end());
+    uint64_t Oldest = Ages[Ages.size() - Keep];
     // Prefixes of one start share its number: the whole start goes, or stays, together.
     std::erase_if(Queries, [Oldest](const auto& Q) { return Q.second.Start <= Oldest; });
   }

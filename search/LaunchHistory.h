@@ -34,9 +34,10 @@ class TLtLaunchHistory {
   static constexpr size_t MaxQueries = 1024;
   // A query or tool key longer than this is not remembered (it could never be typed again).
   static constexpr size_t MaxQueryBytes = 64;
-  static constexpr size_t MaxKeyBytes = 4096;
-  // Larger texts are refused unread; a full history is well below it.
-  static constexpr size_t MaxTextBytes = 2 * 1024 * 1024;
+  static constexpr size_t MaxKeyBytes = 1024;
+  // Larger texts are refused unread. Even a history full of the longest keys, every byte of
+  // them escaped, stays below it (see the check in LaunchHistory.cpp).
+  static constexpr size_t MaxTextBytes = 8 * 1024 * 1024;
   static constexpr int Version = 1;
 
   // Records that the tool with this key (its path) was started after typing Query. The query

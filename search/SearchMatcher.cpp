@@ -67,7 +67,7 @@ void TLtMatchText::Assign(std::string_view Text, size_t ByteBase, size_t MaxChar
     TChar C;
     C.Byte = static_cast<uint32_t>(ByteBase + Pos);
     C.Ch = NarrowChar(Utf8Next(Text, Pos));
-    C.Folded = FoldLatinCase(C.Ch);
+    C.Folded = FoldCase(C.Ch);
     TLtCharClass Class = SearchCharClass(C.Ch);
     C.Bonus = static_cast<int8_t>(BonusFor(Prev, Class));
     Prev = Class;
@@ -79,14 +79,14 @@ void TLtMatchText::Assign(std::string_view Text, size_t ByteBase, size_t MaxChar
 }
 
 TLtMatcher::TLtMatcher(std::u32string_view Chars) : Query(Chars) {
-  MatchCase = std::any_of(Query.begin(), Query.end(), IsLatinCapital);
+  MatchCase = std::any_of(Query.begin(), Query.end(), IsCapital);
   Plain = Query.size() > MaxChars;
   if (Plain) return;
   Goal = uint64_t(1) << Query.size();
   for (size_t I = 0; I < Query.size(); ++I) {
-    char32_t Ch = MatchCase ? Query[I] : FoldLatinCase(Query[I]);
+    char32_t Ch = MatchCase ? Query[I] : FoldCase(Query[I]);
     if (Ch < 128) AsciiMask[Ch] |= uint64_t(1) << I;
-    char32_t Lower = FoldLatinCase(Query[I]);
+    char32_t Lower = FoldCase(Query[I]);
     if (Lower >= U'a' && Lower <= U'z') PinyinLetterMask[Lower - U'a'] |= uint64_t(1) << I;
     if (int Bit = LetterBit(Lower); Bit >= 0) NeededLetters |= uint64_t(1) << Bit;
   }
@@ -166,8 +166,11 @@ bool TLtMatcher::Align(const TLtMatchText& Text, TMode Mode, TLtTextMatch& Resul
   const size_t N = Text.Chars.size();
   const size_t Stride = M + 1;
   const bool Contiguous = Mode == mExact || Mode == mPrefix;
-  Cells.resize(N * Stride);
-  ColumnBits.assign(N, 0);
+  // Every text character consumes at least one query character.
+  if (Mode == mExact && N > M) return false;
+  if (Cells.size() < N * Stride) Cells.resize(N * Stride);
+  if (ColumnBits.size() < N) ColumnBits.resize(N);
+  size_t Columns = 0;  // the columns visited: a contiguous match stops where its run breaks
   // Gap states: the query consumed up to i, the last match two or more characters back.
   int GapScore[MaxChars + 1];
   int16_t GapFrom[MaxChars + 1];
@@ -175,6 +178,8 @@ bool TLtMatcher::Align(const TLtMatchText& Text, TMode Mode, TLtTextMatch& Resul
 
   for (size_t J = 0; J < N; ++J) {
     const TLtMatchText::TChar& C = Text.Chars[J];
+    ColumnBits[J] = 0;
+    Columns = J + 1;
     if (!Contiguous && J >= 2) {
       for (uint64_t Bits = GapBits; Bits; Bits &= Bits - 1)
         GapScore[std::countr_zero(Bits)] += ScoreGapExtension;
@@ -232,7 +237,8 @@ bool TLtMatcher::Align(const TLtMatchText& Text, TMode Mode, TLtTextMatch& Resul
 
   // The best end: for an exact match the last character, else any.
   int Best = -1;
-  for (size_t J = Mode == mExact ? (N ? N - 1 : 0) : 0; J < N; ++J)
+  if (Mode == mExact && Columns < N) return false;
+  for (size_t J = Mode == mExact ? N - 1 : 0; J < Columns; ++J)
     if ((ColumnBits[J] >> M & 1) &&
         (Best < 0 || Cells[J * Stride + M].Score > Cells[size_t(Best) * Stride + M].Score))
       Best = static_cast<int>(J);
@@ -257,8 +263,7 @@ bool TLtMatcher::PlainMatch(const TLtMatchText& Text, TLtTextMatch& Result,
   if (Query.size() > Text.Chars.size()) return false;
   for (size_t I = 0; I < Query.size(); ++I) {
     const TLtMatchText::TChar& C = Text.Chars[I];
-    if ((MatchCase ? C.Ch : C.Folded) != (MatchCase ? Query[I] : FoldLatinCase(Query[I])))
-      return false;
+    if ((MatchCase ? C.Ch : C.Folded) != (MatchCase ? Query[I] : FoldCase(Query[I]))) return false;
   }
   Result.Tier = Query.size() == Text.Chars.size() ? mExact : mPrefix;
   Result.Score = static_cast<int>(Query.size()) * ScoreMatch;

@@ -21,7 +21,7 @@
 struct TLtMatchText {
   struct TChar {
     char32_t Ch = 0;      // as written (full-width ASCII narrowed)
-    char32_t Folded = 0;  // Latin capitals in lower case
+    char32_t Folded = 0;  // capitals in small letters (FoldCase)
     uint32_t Byte = 0;    // where it starts in the source string
     int8_t Bonus = 0;     // the word-start bonus of matching it
   };

@@ -73,8 +73,7 @@ void TLtToolSearch::SetEntries(std::vector<TLtSearchEntry> Entries) {
     const TLtSearchEntry& Entry = Items[E];
     X.Titles[E].Assign(Entry.Title, 0, MaxTextChars);
     X.TitleChars[E] = Utf8Length(Entry.Title);
-    size_t NameStart = Entry.Path.find_last_of("\\/:");
-    NameStart = NameStart == std::string::npos ? 0 : NameStart + 1;
+    const size_t NameStart = Entry.Path.size() - ExtractFileName(Entry.Path).size();
     X.FileNames[E].Assign(std::string_view(Entry.Path).substr(NameStart), NameStart, MaxTextChars);
     auto [Group, Added] = GroupIds.emplace(Entry.Group, X.Groups.size());
     if (Added) X.Groups.emplace_back().Assign(Entry.Group, 0, MaxTextChars);
@@ -88,19 +87,17 @@ const std::vector<TLtSearchEntry>& TLtToolSearch::Entries() const {
   return Items;
 }
 
-std::vector<TLtSearchHit> TLtToolSearch::Find(std::string_view Query, size_t Limit,
-                                              const TLtLaunchHistory* History) const {
-  std::vector<TLtSearchHit> Hits;
-  if (Limit == 0 || Items.empty()) return Hits;
-  const TIndex& X = *Index;
-  std::u32string Chars = SearchQueryChars(Query);
-
-  // The history, looked up once per tool it knows rather than once per entry.
+// What the history says of each entry, looked up once per tool it knows rather than once per
+// entry.
+struct TLtToolSearch::THistoryView {
   std::vector<double> Weights;
   std::vector<int> Boosts;
-  if (History && !History->Empty()) {
-    Weights.assign(Items.size(), 0.0);
-    Boosts.assign(Items.size(), 0);
+
+  THistoryView(const TIndex& X, size_t Count, const TLtLaunchHistory* History,
+               std::string_view Query) {
+    if (!History || History->Empty()) return;
+    Weights.assign(Count, 0.0);
+    Boosts.assign(Count, 0);
     History->ForEachTool([&](std::string_view Key, double Weight) {
       auto Found = X.ByPath.find(std::string(Key));
       if (Found == X.ByPath.end()) return;
@@ -109,28 +106,35 @@ std::vector<TLtSearchHit> TLtToolSearch::Find(std::string_view Query, size_t Lim
         Boosts[E] = static_cast<int>(std::lround(WeightBoostPerUnit * std::min(Weight, 2.0)));
       }
     });
-    if (!Chars.empty()) {
-      std::string_view Key = History->Remembered(Query);
-      if (auto Found = X.ByPath.find(std::string(Key)); !Key.empty() && Found != X.ByPath.end())
-        for (size_t E : Found->second) Boosts[E] += RememberedBoost;
-    }
+    std::string_view Key = History->Remembered(Query);
+    if (auto Found = X.ByPath.find(std::string(Key)); !Key.empty() && Found != X.ByPath.end())
+      for (size_t E : Found->second) Boosts[E] += RememberedBoost;
   }
-  const auto WeightOf = [&](size_t E) { return Weights.empty() ? 0.0 : Weights[E]; };
-  const auto BoostOf = [&](size_t E) { return Boosts.empty() ? 0 : Boosts[E]; };
+  double Weight(size_t E) const { return Weights.empty() ? 0.0 : Weights[E]; }
+  int Boost(size_t E) const { return Boosts.empty() ? 0 : Boosts[E]; }
+};
+
+std::vector<TLtSearchHit> TLtToolSearch::Find(std::string_view Query, size_t Limit,
+                                              const TLtLaunchHistory* History) const {
+  std::vector<TLtSearchHit> Hits;
+  if (Limit == 0 || Items.empty()) return Hits;
+  const TIndex& X = *Index;
+  const std::u32string Chars = SearchQueryChars(Query);
+  const THistoryView Memory(X, Items.size(), History, Query);
+  TLtMatcher Matcher(Chars);
 
   std::vector<TCandidate> Found;
   if (Chars.empty()) {
     // Nothing typed: what the user starts, most used first.
     for (size_t E = 0; E < Items.size(); ++E)
-      if (WeightOf(E) > 0)
-        Found.push_back({E, sfTitle, {stExact, 0, 0}, 0, WeightOf(E), X.TitleChars[E]});
+      if (Memory.Weight(E) > 0)
+        Found.push_back({E, sfTitle, {stExact, 0, 0}, 0, Memory.Weight(E), X.TitleChars[E]});
   } else {
-    TLtMatcher Matcher(Chars);
     // Each distinct group once per query.
     std::vector<int8_t> GroupDone(X.Groups.size(), 0);
     std::vector<TLtTextMatch> GroupMatch(X.Groups.size());
     for (size_t E = 0; E < Items.size(); ++E) {
-      TCandidate Best{E, sfTitle, {}, BoostOf(E), WeightOf(E), X.TitleChars[E]};
+      TCandidate Best{E, sfTitle, {}, Memory.Boost(E), Memory.Weight(E), X.TitleChars[E]};
       bool Any = false;
       auto Consider = [&](TLtSearchField Field, const TLtTextMatch& M) {
         if (!Any || BetterMatch(M, Best.Match)) {
@@ -142,22 +146,19 @@ std::vector<TLtSearchHit> TLtToolSearch::Find(std::string_view Query, size_t Lim
       TLtTextMatch M;
       if (Matcher.Match(X.Titles[E], M)) Consider(sfTitle, M);
       if (Matcher.Match(X.FileNames[E], M)) Consider(sfFileName, M);
-      size_t G = X.GroupOf[E];
-      if (!GroupDone[G]) {
-        GroupDone[G] = Matcher.Match(X.Groups[G], GroupMatch[G]) ? 1 : -1;
-      }
+      const size_t G = X.GroupOf[E];
+      if (!GroupDone[G]) GroupDone[G] = Matcher.Match(X.Groups[G], GroupMatch[G]) ? 1 : -1;
       if (GroupDone[G] > 0) Consider(sfGroup, GroupMatch[G]);
       if (Any) Found.push_back(Best);
     }
   }
 
-  size_t Count = std::min(Limit, Found.size());
+  const size_t Count = std::min(Limit, Found.size());
   std::partial_sort(Found.begin(), Found.begin() + static_cast<std::ptrdiff_t>(Count), Found.end(),
                     Before);
   Found.resize(Count);
 
   // The matched characters, for the few hits shown.
-  TLtMatcher Matcher(Chars);
   std::vector<uint32_t> Positions;
   for (const TCandidate& C : Found) {
     TLtSearchHit& Hit = Hits.emplace_back();

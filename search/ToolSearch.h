@@ -9,12 +9,15 @@
 //                a lower-to-upper case change, a letter-digit change) or is a Han character
 //   3 fuzzy      the query's characters appear in order anywhere
 // Within a tier the score counts matched characters, bonuses for word starts and runs and
-// penalties for gaps (see SearchScore.h). Ties go to the shorter title, then the earlier
-// match, then catalogue order.
+// penalties for gaps (see SearchMatcher.h). Equal scores go to the tool the history weighs
+// more, then a match in the title before one in the file name before one in the group, then
+// the shorter title, then the earlier match, then catalogue order.
 //
-// Latin letters match either case unless the query has a capital. A Han character matches its
-// pinyin, a whole syllable or the start of one (so its initial), for every reading it has:
-// "jsb", "jishiben" and "jsben" find 记事本. Apostrophes in the query are ignored.
+// Letters match either case unless the query has a capital. A Han character matches its
+// pinyin, a whole syllable or the start of one (its initial, or more while a syllable is being
+// typed), for every reading it has: "jsb", "jishiben" and "jsben" find 记事本, and so does
+// "jishibe" on the way. Pinyin ignores case. Apostrophes in the query are ignored, and so are
+// bytes that are not UTF-8; full-width letters match their ASCII forms.
 //
 // The launch history, when given, moves a tool the user starts often, or started after typing
 // the same letters, ahead of matches of nearly the same quality: never into a better tier, and
@@ -80,6 +83,7 @@ class TLtToolSearch {
 
  private:
   struct TIndex;
+  struct THistoryView;
   std::vector<TLtSearchEntry> Items;
   std::unique_ptr<TIndex> Index;
 };
