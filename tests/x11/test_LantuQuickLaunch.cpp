@@ -97,6 +97,11 @@ TEST_F(LantuQuickLaunch, TheHotkeyOpensAndClosesTheBoxOnAFirstStart) {
   EXPECT_NE(Focused(kBoxTitle), 0u);
   EXPECT_EQ(RunTool({kLantu, "--toggle", "--config", File}), 0);
   EXPECT_TRUE(Hidden(box));
+  // A click on another window puts the box away (here the main window's clock line).
+  Key("alt+space");
+  ASSERT_NE(Focused(kBoxTitle), 0u);
+  Click(100, 31 + 8);
+  EXPECT_TRUE(Hidden(box)) << "a click elsewhere hides the box";
   // A catalogue nobody changed has no hotkey written into it.
   EXPECT_EQ(ReadWholeFile(File).find("Hotkey"), std::string::npos);
 }
