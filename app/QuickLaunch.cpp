@@ -13,6 +13,7 @@
 #include "platform/os/ShellOpen.h"
 #include "platform/ui/Backend.h"
 #include "skin/LtCommonFuncs.h"
+#include "skin/LtSkinManager.h"
 
 namespace {
 
@@ -51,6 +52,20 @@ std::vector<TRun> TitleRuns(const std::string& Title, const std::vector<size_t>&
   }
   return runs;
 }
+
+// The box's background: the skin's client background inside a one-pixel line in the skin's
+// frame colour, so that the undecorated box stands apart from what lies beneath it.
+class TQuickLaunchClient : public LtFormClient {
+ public:
+  using LtFormClient::LtFormClient;
+
+ protected:
+  void Paint() override {
+    LtFormClient::Paint();
+    Canvas()->Brush()->SetColor(SkinManagers.GetFrameColor());
+    Canvas()->FrameRect(ClientRect());
+  }
+};
 
 }  // namespace
 
@@ -113,7 +128,7 @@ TQuickLaunchForm::TQuickLaunchForm(TComponent* Owner, TLaunchHistoryFile* Histor
   UseDialogFont(Font());
   SetClientWidth(BoxWidth);
   SetClientHeight(kListTop + MaxRows * RowHeight + kMargin);
-  FClient = new LtFormClient(this);
+  FClient = new TQuickLaunchClient(this);
   FClient->SetParent(this);
   FClient->SetAlign(alClient);
 

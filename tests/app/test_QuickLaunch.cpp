@@ -167,6 +167,16 @@ TEST_F(QuickLaunchTest, TypingRanksAndTheRowsShowTheMatch) {
   EXPECT_TRUE(yellow(row0));
   EXPECT_FALSE(yellow(row1));
 
+  // The box is recoloured with the skin like every window: its edge in the frame colour.
+  const TColor edge = Driver.ClientPixel(box, 0, 200) & 0xFFFFFF;
+  EXPECT_EQ(edge, SkinManagers.GetFrameColor() & 0xFFFFFF);
+  SkinManagers.ApplyHSV(30, 200, 220);
+  Driver.Pump();
+  EXPECT_EQ(Driver.ClientPixel(box, 0, 200) & 0xFFFFFF, SkinManagers.GetFrameColor() & 0xFFFFFF);
+  EXPECT_NE(Driver.ClientPixel(box, 0, 200) & 0xFFFFFF, edge);
+  SkinManagers.ApplyHSV(192, 180, 241);
+  Driver.Pump();
+
   // The emphasis: bold blue ink only over 记事本, black ink only over "Notepad".
   TBitmap measure(10, 10, pf24bit);
   UseSongFont(measure.Canvas()->Font());
