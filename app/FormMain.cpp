@@ -1,5 +1,4 @@
 #include "app/FormMain.h"
-#include "app/LaunchHistoryFile.h"
 
 #include <sys/time.h>
 
@@ -8,6 +7,8 @@
 #include "app/CatalogueDrawing.h"
 #include "app/FormConfig.h"
 #include "app/GlyphButton.h"
+#include "app/HotkeyPage.h"
+#include "app/LaunchHistoryFile.h"
 #include "app/LtXmlDoc.h"
 #include "controls/LtComponent.h"
 #include "controls/LtEdits.h"
@@ -383,6 +384,7 @@ void TForm1::OpenSettings() {
   dialog->SetUseTreeStyle(FUseTreeStyle);
   dialog->SetColorScheme(ColorScheme());
   dialog->SetToolDrawHandler(DrawToolListItem);
+  dialog->HotkeyPage()->ShowRegistration(FHotkeyResult);
   if (dialog->ShowModal() != mrOk) return;
   SetUseTreeStyle(dialog->UseTreeStyle());
   SetColorScheme(dialog->ColorScheme());

@@ -75,3 +75,16 @@ void THotkeyPage::KeyPressed(int Key, unsigned Modifiers) {
   FStatus->SetCaption(problem);
   Show(FHotkey);
 }
+
+void THotkeyPage::ShowRegistration(ILtBackend::LtHotkeyResult Result) {
+  switch (Result) {
+    case ILtBackend::LtHotkeyResult::Registered:
+      break;
+    case ILtBackend::LtHotkeyResult::Taken:
+      FStatus->SetCaption(HotkeyText(FHotkey) + " 已被其他程序占用，请按下另一个组合键");
+      break;
+    case ILtBackend::LtHotkeyResult::Unsupported:
+      FStatus->SetCaption("这个桌面不提供全局快捷键，请用 lantu --toggle");
+      break;
+  }
+}

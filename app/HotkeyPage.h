@@ -28,6 +28,9 @@ class THotkeyPage {
   // anything else sets the hotkey when it can serve and says why when it cannot.
   void KeyPressed(int Key, unsigned Modifiers);
 
+  // What became of the current hotkey when the launcher took it, shown until a key is pressed.
+  void ShowRegistration(ILtBackend::LtHotkeyResult Result);
+
   TLtNoteBook* Page() const { return FPage; }
   TLtSkinEdit* KeyBox() const { return FKeyBox; }
   TLtLabel* StatusLabel() const { return FStatus; }

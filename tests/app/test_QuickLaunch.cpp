@@ -278,6 +278,16 @@ TEST_F(QuickLaunchTest, AHotkeyHeldElsewhereIsReportedOnceNamingTheKey) {
   EXPECT_NE(shown.find("Alt+Space"), std::string::npos) << shown;
   EXPECT_EQ(Form->HotkeyResult(), ILtBackend::LtHotkeyResult::Taken);
   EXPECT_FALSE(Driver.PressHotkey(VK_SPACE, LT_MOD_ALT));
+  // The settings page says so too.
+  std::string status;
+  Driver.WhenWaiting([&] {
+    TForm5* dialog = VisibleForm<TForm5>();
+    ASSERT_NE(dialog, nullptr);
+    status = dialog->HotkeyPage()->StatusLabel()->Caption();
+    Driver.Click(dialog->CancelButton(), 5, 5);
+  });
+  Form->OpenSettings();
+  EXPECT_NE(status.find("Alt+Space 已被其他程序占用"), std::string::npos) << status;
 
   // Once: trying the same key again says nothing more (no message box waits for an answer).
   Driver.Backend().ClearWaitSteps();
