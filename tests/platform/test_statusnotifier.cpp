@@ -20,22 +20,6 @@
 
 namespace {
 
-// The bytes a host must get for an icon image, from its 0xAARRGGBB pixels, row by row.
-std::vector<uint8_t> NetworkArgb(const TIcon& Icon, int Index) {
-  TIcon copy;
-  copy.Assign(const_cast<TIcon*>(&Icon));
-  const TBitmap* image = Icon.ImageAt(Index);
-  copy.SetSize(image->Width(), image->Height());
-  std::vector<uint8_t> bytes;
-  for (int y = 0; y < image->Height(); ++y)
-    for (int x = 0; x < image->Width(); ++x) {
-      const uint32_t argb = copy.GetArgbPixel(x, y);
-      bytes.insert(bytes.end(), {static_cast<uint8_t>(argb >> 24), static_cast<uint8_t>(argb >> 16),
-                                 static_cast<uint8_t>(argb >> 8), static_cast<uint8_t>(argb)});
-    }
-  return bytes;
-}
-
 class StatusNotifierTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -165,7 +149,7 @@ TEST_F(StatusNotifierTest, AWatcherThereFirstReadsTheItemAndTheXEmbedIconStaysAw
   for (int i = 0; i < icon.ImageCount(); ++i) {
     EXPECT_EQ(item.IconPixmap[i].Width, icon.ImageAt(i)->Width());
     EXPECT_EQ(item.IconPixmap[i].Height, icon.ImageAt(i)->Height());
-    EXPECT_EQ(item.IconPixmap[i].Bytes, NetworkArgb(icon, i)) << "image " << i;
+    EXPECT_EQ(item.IconPixmap[i].Bytes, SniBytesOf(icon, i)) << "image " << i;
   }
 }
 

@@ -164,6 +164,21 @@ bool PumpBusUntil(const std::function<bool()>& Cond, int TimeoutMs,
   }
 }
 
+std::vector<uint8_t> SniBytesOf(const TIcon& Icon, int Index) {
+  TIcon copy;
+  copy.Assign(const_cast<TIcon*>(&Icon));
+  const TBitmap* image = Icon.ImageAt(Index);
+  copy.SetSize(image->Width(), image->Height());
+  std::vector<uint8_t> bytes;
+  for (int y = 0; y < image->Height(); ++y)
+    for (int x = 0; x < image->Width(); ++x) {
+      const uint32_t argb = copy.GetArgbPixel(x, y);
+      bytes.insert(bytes.end(), {static_cast<uint8_t>(argb >> 24), static_cast<uint8_t>(argb >> 16),
+                                 static_cast<uint8_t>(argb >> 8), static_cast<uint8_t>(argb)});
+    }
+  return bytes;
+}
+
 const TMenuNode* TMenuNode::FindLabel(const std::string& Wanted) const {
   if (Label == Wanted) return this;
   for (const TMenuNode& c : Children)

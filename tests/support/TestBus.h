@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gfx/Graphics.h"
 #include "platform/os/SessionBus.h"
 #include "platform/os/StatusNotifier.h"
 
@@ -40,6 +41,10 @@ class TPrivateBus {
 // system's messages).
 bool PumpBusUntil(const std::function<bool()>& Cond, int TimeoutMs = 5000,
                   const std::function<void()>& Pump = nullptr);
+
+// The bytes a host must get for the icon's image Index: its 0xAARRGGBB pixels, big-endian, row
+// by row.
+std::vector<uint8_t> SniBytesOf(const TIcon& Icon, int Index);
 
 // One entry of a menu layout as a host reads it.
 struct TMenuNode {
