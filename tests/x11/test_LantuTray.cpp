@@ -5,6 +5,8 @@
 // gone the classic XEmbed icon stands in, until the watcher comes back.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "platform/gfx/Graphics.h"
 #include "platform/os/FdWatch.h"
 #include "platform/os/Resources.h"
@@ -32,8 +34,20 @@ TEST(LantuTray, TheItemShowsItsMenuWhichHidesAndShowsTheWindowAndXEmbedStandsInW
   TChildProcess lantu({kLantu, "--backend", "x11", "--config", dir / "ToolsConfig.dat"});
   XWin win = WaitForWindow(probe, kLantuTitle);
   ASSERT_NE(win, 0u) << "the launcher's window did not appear";
+  // What a failing wait reports.
+  auto state = [&] {
+    const TWatchedItem* only = watcher ? watcher->Only() : nullptr;
+    XWin xembed = FindWindowByInstance(probe, "lantu");
+    return std::string(" (items registered: ") +
+           std::to_string(watcher ? watcher->Items().size() : 0) +
+           ", read: " + (only ? "yes" : "no") +
+           ", launcher running: " + (lantu.Running() ? "yes" : "no") +
+           ", window viewable: " + (WindowViewable(probe, win) ? "yes" : "no") +
+           ", XEmbed icon viewable: " + (xembed && WindowViewable(probe, xembed) ? "yes" : "no") +
+           ")";
+  };
   ASSERT_TRUE(WaitUntil([&] { return watcher->Only() != nullptr; }, 15000, PumpBus))
-      << "the item did not register, or its menu could not be read";
+      << "the item did not register, or its menu could not be read" << state();
   const TWatchedItem& item = *watcher->Only();
   EXPECT_EQ(item.Strings.at("Id"), "lantu");
   EXPECT_EQ(item.Strings.at("Title"), kLantuTitle);
@@ -57,16 +71,16 @@ TEST(LantuTray, TheItemShowsItsMenuWhichHidesAndShowsTheWindowAndXEmbedStandsInW
         return !xembed || !WindowViewable(probe, xembed);
       },
       15000, PumpBus))
-      << "with the item shown, no XEmbed icon as well";
+      << "with the item shown, no XEmbed icon as well" << state();
 
   // "显示/隐藏" from the host's menu hides the window, and shows it again.
   const int toggle = item.Layout.FindLabel("显示/隐藏")->Id;
   watcher->EventGroup(item, {toggle});
   EXPECT_TRUE(WaitUntil([&] { return !WindowViewable(probe, win); }, 15000, PumpBus))
-      << "the menu's first entry must hide the window";
+      << "the menu's first entry must hide the window" << state();
   watcher->EventGroup(*watcher->Only(), {toggle});
   EXPECT_TRUE(WaitUntil([&] { return WindowViewable(probe, win); }, 15000, PumpBus))
-      << "and show it again";
+      << "and show it again" << state();
 
   // The watcher goes (the desktop shell restarting): the XEmbed icon docks meanwhile.
   watcher.reset();
@@ -77,17 +91,19 @@ TEST(LantuTray, TheItemShowsItsMenuWhichHidesAndShowsTheWindowAndXEmbedStandsInW
         return xembed && WindowViewable(probe, xembed);
       },
       15000, PumpBus))
-      << "without a watcher the XEmbed icon must serve";
+      << "without a watcher the XEmbed icon must serve" << state();
 
   // It comes back: the item registers again and the XEmbed icon leaves.
   watcher = std::make_unique<TTestWatcher>();
-  EXPECT_TRUE(WaitUntil([&] { return watcher->Only() != nullptr; }, 15000, PumpBus));
+  EXPECT_TRUE(WaitUntil([&] { return watcher->Only() != nullptr; }, 15000, PumpBus))
+      << "the item must register with the watcher that came back" << state();
   EXPECT_TRUE(WaitUntil(
       [&] {
         XWin w = FindWindowByInstance(probe, "lantu");
         return !w || !WindowViewable(probe, w);
       },
-      15000, PumpBus));
+      15000, PumpBus))
+      << "the XEmbed icon must leave again" << state();
   EXPECT_TRUE(lantu.Running());
 }
 
