@@ -107,14 +107,7 @@ void TTrayIcon::UpdateStatusNotifier() {
         if (FVisible) UpdateIcon();
       };
       FStatusNotifier->OnRequest = [this](TLtSniRequest Request, int X, int Y) {
-        Defer([this, Request, X, Y] {
-          if (Request == TLtSniRequest::Activate && OnDblClick) OnDblClick(this);
-          TMouseButton button = Request == TLtSniRequest::ContextMenu ? mbRight : mbMiddle;
-          if ((Request == TLtSniRequest::ContextMenu ||
-               Request == TLtSniRequest::SecondaryActivate) &&
-              OnMouseDown)
-            OnMouseDown(this, button, GetShiftState(), X, Y);
-        });
+        Defer([this, Request, X, Y] { StatusNotifierRequest(Request, X, Y); });
       };
       FStatusNotifier->OnMenuClicked = [this](int Id) {
         Defer([this, Id] {
@@ -133,6 +126,22 @@ void TTrayIcon::UpdateStatusNotifier() {
   FStatusNotifier->SetTitle(Application->Title().empty() ? TipText() : Application->Title());
   FStatusNotifier->SetToolTip(TipText());
   FStatusNotifier->SetPassive(false);
+}
+
+void TTrayIcon::StatusNotifierRequest(TLtSniRequest Request, int X, int Y) {
+  switch (Request) {
+    case TLtSniRequest::Activate:
+      if (OnDblClick) OnDblClick(this);
+      break;
+    case TLtSniRequest::ContextMenu:
+    case TLtSniRequest::SecondaryActivate:
+      if (OnMouseDown)
+        OnMouseDown(this, Request == TLtSniRequest::ContextMenu ? mbRight : mbMiddle,
+                    GetShiftState(), X, Y);
+      break;
+    case TLtSniRequest::Scroll:
+      break;  // the icon has no scroll event
+  }
 }
 
 void TTrayIcon::Defer(std::function<void()> Action) {

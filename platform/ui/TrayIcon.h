@@ -27,6 +27,7 @@
 #include "platform/ui/Forms.h"
 
 class TLtStatusNotifierItem;
+enum class TLtSniRequest;
 
 class TTrayIcon : public TComponent {
  public:
@@ -70,6 +71,7 @@ class TTrayIcon : public TComponent {
   std::string TipText() const;
   TIcon* ShownIcon();
   void UpdateStatusNotifier();
+  void StatusNotifierRequest(TLtSniRequest Request, int X, int Y);
   // Bus requests run later, from the message loop: one may end the program, which frees the
   // connection that is still handling the request.
   void Defer(std::function<void()> Action);
