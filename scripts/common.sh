@@ -2,7 +2,10 @@
 BUILD_PACKAGES=(cmake ninja-build g++ pkg-config zlib1g-dev libfreetype-dev libfontconfig-dev
   libpugixml-dev libsdl2-dev libx11-dev libxext-dev fontconfig fonts-wine fonts-wqy-microhei fonts-dejavu-core
   libcanberra-dev sound-theme-freedesktop libsystemd-dev)
-TEST_PACKAGES=(libgtest-dev libbenchmark-dev libpng-dev libxfixes-dev xvfb xauth openbox xdotool xclip x11-utils
+# What the program hands work to at run time (links, mail, help).
+RUN_PACKAGES=(xdg-utils)
+# dbus-daemon: the tray tests run a private session bus.
+TEST_PACKAGES=(clang-format libgtest-dev libbenchmark-dev libpng-dev libxfixes-dev xvfb xauth openbox xdotool xclip x11-utils
   x11-apps imagemagick tint2 dpkg-dev desktop-file-utils clang libclang-rt-dev dbus-daemon)
 # The fuzz targets (scripts/fuzz.sh): Clang with its libFuzzer runtime.
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
