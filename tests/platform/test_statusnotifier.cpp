@@ -196,6 +196,90 @@ TEST_F(StatusNotifierTest, TheMenuLayoutHoldsTheEntriesAndAClickRunsTheEntrysAct
   EXPECT_TRUE(clicked.empty());
 }
 
+// The rest of the menu protocol, as KDE's host uses it.
+TEST_F(StatusNotifierTest, GroupPropertiesAboutToShowAndSingleEventsAnswerAsTheProtocolSays) {
+  StartWatcher();
+  tray->SetVisible(true);
+  ASSERT_TRUE(Until([&] { return ShownAsItem(); }));
+  const TWatchedItem& item = *watcher->Only();
+  const int settings = MenuId("系统设置"), quit = MenuId("退出"), help = MenuId("帮助");
+  bool answered = false;
+  auto call = [&](const char* Member, const std::function<void(sd_bus_message*)>& Append,
+                  const std::function<void(const std::string&, sd_bus_message*)>& Check) {
+    answered = false;
+    watcher->Call(item.Bus, item.MenuPath, "com.canonical.dbusmenu", Member, Append,
+                  [&, Check](const std::string& Error, sd_bus_message* Reply) {
+                    Check(Error, Reply);
+                    answered = true;
+                  });
+    ASSERT_TRUE(Until([&] { return answered; })) << Member;
+  };
+
+  // Only the asked-for property, and no entry for an id that names none.
+  call(
+      "GetGroupProperties",
+      [&](sd_bus_message* m) {
+        sd_bus_message_append(m, "ai", 2, settings, 4711);
+        sd_bus_message_append(m, "as", 1, "enabled");
+      },
+      [&](const std::string& Error, sd_bus_message* M) {
+        ASSERT_EQ(Error, "");
+        int32_t id = -1;
+        const char* name = nullptr;
+        int enabled = 1;
+        ASSERT_GT(sd_bus_message_enter_container(M, 'a', "(ia{sv})"), 0);
+        ASSERT_GT(sd_bus_message_read(M, "(ia{sv})", &id, 1, &name, "b", &enabled), 0);
+        EXPECT_EQ(id, settings);
+        EXPECT_STREQ(name, "enabled");
+        EXPECT_EQ(enabled, 0);
+        EXPECT_EQ(sd_bus_message_at_end(M, false), 1) << "one entry only";
+      });
+
+  // Depth 0: the entry without its children.
+  call(
+      "GetLayout", [&](sd_bus_message* m) { sd_bus_message_append(m, "iias", help, 0, 0); },
+      [&](const std::string& Error, sd_bus_message* M) {
+        ASSERT_EQ(Error, "");
+        uint32_t revision = 0;
+        int32_t id = -1;
+        ASSERT_GT(sd_bus_message_read(M, "u", &revision), 0);
+        ASSERT_GT(sd_bus_message_enter_container(M, 'r', "ia{sv}av"), 0);
+        ASSERT_GT(sd_bus_message_read(M, "i", &id), 0);
+        EXPECT_EQ(id, help);
+        ASSERT_GT(sd_bus_message_skip(M, "a{sv}"), 0);
+        ASSERT_GT(sd_bus_message_enter_container(M, 'a', "v"), 0);
+        EXPECT_EQ(sd_bus_message_at_end(M, false), 1) << "no children at depth 0";
+      });
+
+  // Nothing is ever built late; unknown ids are reported back.
+  call(
+      "AboutToShowGroup", [&](sd_bus_message* m) { sd_bus_message_append(m, "ai", 2, 0, 4711); },
+      [&](const std::string& Error, sd_bus_message* M) {
+        ASSERT_EQ(Error, "");
+        const void* updates = nullptr;
+        const void* errors = nullptr;
+        size_t updatesSize = 1, errorsSize = 0;
+        ASSERT_GE(sd_bus_message_read_array(M, 'i', &updates, &updatesSize), 0);
+        ASSERT_GE(sd_bus_message_read_array(M, 'i', &errors, &errorsSize), 0);
+        EXPECT_EQ(updatesSize, 0u);
+        ASSERT_EQ(errorsSize, sizeof(int32_t));
+        EXPECT_EQ(*static_cast<const int32_t*>(errors), 4711);
+      });
+  call(
+      "AboutToShow", [&](sd_bus_message* m) { sd_bus_message_append(m, "i", 4711); },
+      [&](const std::string& Error, sd_bus_message*) {
+        EXPECT_EQ(Error, "org.freedesktop.DBus.Error.InvalidArgs");
+      });
+
+  // A single Event, as older hosts send it.
+  call(
+      "Event",
+      [&](sd_bus_message* m) { sd_bus_message_append(m, "isvu", quit, "clicked", "s", "", 0u); },
+      [&](const std::string& Error, sd_bus_message*) { EXPECT_EQ(Error, ""); });
+  ASSERT_TRUE(Until([&] { return clicked.size() == 1; }));
+  EXPECT_EQ(clicked[0], "退出");
+}
+
 TEST_F(StatusNotifierTest, ActivateTogglesAndContextMenuPressesTheRightButtonAtThePoint) {
   StartWatcher();
   tray->SetVisible(true);
