@@ -260,6 +260,7 @@ void TTestWatcher::Call(const std::string& Bus, const std::string& Path, const c
     sd_bus_slot_set_floating(slot, 1);
     sd_bus_slot_set_destroy_callback(slot,
                                      [](void* Data) { delete static_cast<TPendingCall*>(Data); });
+    sd_bus_slot_unref(slot);  // the bus took a reference of its own
   } else {
     delete call;
   }
