@@ -117,11 +117,7 @@ TLtStatusNotifierItem::~TLtStatusNotifierItem() {
 }
 
 void TLtStatusNotifierItem::Emit(const char* Signal) {
-  if (std::strcmp(Signal, "NewStatus") == 0)
-    sd_bus_emit_signal(FBus->Bus(), kItemPath, kItemInterface, Signal, "s",
-                       FPassive ? "Passive" : "Active");
-  else
-    sd_bus_emit_signal(FBus->Bus(), kItemPath, kItemInterface, Signal, "");
+  sd_bus_emit_signal(FBus->Bus(), kItemPath, kItemInterface, Signal, "");
 }
 
 void TLtStatusNotifierItem::SetTitle(std::string_view Value) {
@@ -145,7 +141,7 @@ void TLtStatusNotifierItem::SetIcon(std::vector<TLtSniPixmap> Pixmaps) {
 void TLtStatusNotifierItem::SetPassive(bool Value) {
   if (FPassive == Value) return;
   FPassive = Value;
-  Emit("NewStatus");
+  sd_bus_emit_signal(FBus->Bus(), kItemPath, kItemInterface, "NewStatus", "s", Status());
 }
 
 void TLtStatusNotifierItem::SetShown(bool Value) {
@@ -254,7 +250,7 @@ int TLtStatusNotifierItem::Property(sd_bus*, const char*, const char*, const cha
   if (name == "Category") return sd_bus_message_append(M, "s", "ApplicationStatus");
   if (name == "Id") return sd_bus_message_append(M, "s", program_invocation_short_name);
   if (name == "Title") return sd_bus_message_append(M, "s", self->FTitle.c_str());
-  if (name == "Status") return sd_bus_message_append(M, "s", self->FPassive ? "Passive" : "Active");
+  if (name == "Status") return sd_bus_message_append(M, "s", self->Status());
   if (name == "WindowId") return sd_bus_message_append(M, "i", 0);
   // No themed icon name: hosts take the pixmaps.
   if (name == "IconName") return sd_bus_message_append(M, "s", "");

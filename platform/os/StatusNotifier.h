@@ -65,7 +65,9 @@ class TLtStatusNotifierItem {
  private:
   TLtStatusNotifierItem(std::unique_ptr<TLtSessionBus> Bus, TLtTrayMenu& Menu);
   void SetShown(bool Value);
+  // A signal without arguments.
   void Emit(const char* Signal);
+  const char* Status() const { return FPassive ? "Passive" : "Active"; }
   // Asks the watcher whether a host is there and registers when one is.
   void Probe();
   void Register();
