@@ -52,31 +52,40 @@ int ReadPixmaps(sd_bus_message* M, std::vector<TLtSniPixmap>& Out) {
   return sd_bus_message_exit_container(M);
 }
 
+// Walks an a{sv} dictionary: Value reads the variant of each key (and must consume it).
+int ReadDictionary(sd_bus_message* M, const std::function<int(const std::string& Key)>& Value) {
+  int r = sd_bus_message_enter_container(M, 'a', "{sv}");
+  while (r >= 0 && (r = sd_bus_message_enter_container(M, 'e', "sv")) > 0) {
+    const char* name = nullptr;
+    r = sd_bus_message_read(M, "s", &name);
+    if (r >= 0) r = Value(name);
+    if (r >= 0) r = sd_bus_message_exit_container(M);
+  }
+  if (r < 0) return r;
+  return sd_bus_message_exit_container(M);
+}
+
 int ReadNode(sd_bus_message* M, TMenuNode& Node) {
   int r = sd_bus_message_enter_container(M, 'r', "ia{sv}av");
   if (r <= 0) return r < 0 ? r : -EBADMSG;
   r = sd_bus_message_read(M, "i", &Node.Id);
-  if (r >= 0) r = sd_bus_message_enter_container(M, 'a', "{sv}");
-  while (r >= 0 && (r = sd_bus_message_enter_container(M, 'e', "sv")) > 0) {
-    const char* name = nullptr;
-    r = sd_bus_message_read(M, "s", &name);
-    if (r < 0) break;
-    const std::string key = name;
-    const char* text = nullptr;
-    int flag = 0;
-    if (key == "label" || key == "type" || key == "children-display") {
-      r = sd_bus_message_read(M, "v", "s", &text);
-      if (r >= 0)
-        (key == "label" ? Node.Label : key == "type" ? Node.Type : Node.ChildrenDisplay) = text;
-    } else if (key == "enabled") {
-      r = sd_bus_message_read(M, "v", "b", &flag);
-      Node.Enabled = flag != 0;
-    } else {
-      r = sd_bus_message_skip(M, "v");
-    }
-    if (r >= 0) r = sd_bus_message_exit_container(M);
-  }
-  if (r >= 0) r = sd_bus_message_exit_container(M);
+  if (r >= 0)
+    r = ReadDictionary(M, [&](const std::string& Key) {
+      const char* text = nullptr;
+      int flag = 0;
+      if (Key == "label" || Key == "type" || Key == "children-display") {
+        int got = sd_bus_message_read(M, "v", "s", &text);
+        if (got >= 0)
+          (Key == "label" ? Node.Label : Key == "type" ? Node.Type : Node.ChildrenDisplay) = text;
+        return got;
+      }
+      if (Key == "enabled") {
+        int got = sd_bus_message_read(M, "v", "b", &flag);
+        Node.Enabled = flag != 0;
+        return got;
+      }
+      return sd_bus_message_skip(M, "v");
+    });
   if (r >= 0) r = sd_bus_message_enter_container(M, 'a', "v");
   while (r >= 0 && (r = sd_bus_message_enter_container(M, 'v', "(ia{sv}av)")) > 0) {
     Node.Children.emplace_back();
@@ -312,44 +321,40 @@ void TTestWatcher::ReadProperties(const std::string& Key) {
         auto it = FItems.find(Key);
         if (it == FItems.end() || !Error.empty()) return;
         TWatchedItem& item = it->second;
-        int r = sd_bus_message_enter_container(M, 'a', "{sv}");
-        while (r >= 0 && (r = sd_bus_message_enter_container(M, 'e', "sv")) > 0) {
-          const char* name = nullptr;
-          r = sd_bus_message_read(M, "s", &name);
-          if (r < 0) break;
-          const std::string key = name;
+        int r = ReadDictionary(M, [&](const std::string& key) {
           const char* text = nullptr;
           int flag = 0;
+          int got = 0;
           if (key == "IconPixmap") {
-            r = sd_bus_message_enter_container(M, 'v', "a(iiay)");
-            if (r >= 0) r = ReadPixmaps(M, item.IconPixmap);
-            if (r >= 0) r = sd_bus_message_exit_container(M);
+            got = sd_bus_message_enter_container(M, 'v', "a(iiay)");
+            if (got >= 0) got = ReadPixmaps(M, item.IconPixmap);
+            if (got >= 0) got = sd_bus_message_exit_container(M);
           } else if (key == "ToolTip") {
             // Icon name, icon pixmaps, title, description.
             std::vector<TLtSniPixmap> pixmaps;
             const char *title = nullptr, *description = nullptr;
-            r = sd_bus_message_enter_container(M, 'v', "(sa(iiay)ss)");
-            if (r >= 0) r = sd_bus_message_enter_container(M, 'r', "sa(iiay)ss");
-            if (r >= 0) r = sd_bus_message_read(M, "s", &text);
-            if (r >= 0) r = ReadPixmaps(M, pixmaps);
-            if (r >= 0) r = sd_bus_message_read(M, "ss", &title, &description);
-            if (r >= 0) item.ToolTipTitle = title;
-            if (r >= 0) r = sd_bus_message_exit_container(M);
-            if (r >= 0) r = sd_bus_message_exit_container(M);
+            got = sd_bus_message_enter_container(M, 'v', "(sa(iiay)ss)");
+            if (got >= 0) got = sd_bus_message_enter_container(M, 'r', "sa(iiay)ss");
+            if (got >= 0) got = sd_bus_message_read(M, "s", &text);
+            if (got >= 0) got = ReadPixmaps(M, pixmaps);
+            if (got >= 0) got = sd_bus_message_read(M, "ss", &title, &description);
+            if (got >= 0) item.ToolTipTitle = title;
+            if (got >= 0) got = sd_bus_message_exit_container(M);
+            if (got >= 0) got = sd_bus_message_exit_container(M);
           } else if (key == "ItemIsMenu") {
-            r = sd_bus_message_read(M, "v", "b", &flag);
+            got = sd_bus_message_read(M, "v", "b", &flag);
             item.ItemIsMenu = flag != 0;
           } else if (key == "Menu") {
-            r = sd_bus_message_read(M, "v", "o", &text);
-            if (r >= 0) item.MenuPath = text;
+            got = sd_bus_message_read(M, "v", "o", &text);
+            if (got >= 0) item.MenuPath = text;
           } else if (key == "WindowId") {
-            r = sd_bus_message_skip(M, "v");
+            got = sd_bus_message_skip(M, "v");
           } else {
-            r = sd_bus_message_read(M, "v", "s", &text);
-            if (r >= 0) item.Strings[key] = text;
+            got = sd_bus_message_read(M, "v", "s", &text);
+            if (got >= 0) item.Strings[key] = text;
           }
-          if (r >= 0) r = sd_bus_message_exit_container(M);
-        }
+          return got;
+        });
         if (r < 0) return;
         ++item.PropertyReads;
         if (item.LayoutReads == 0) ReadLayout(Key);
