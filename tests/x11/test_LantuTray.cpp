@@ -34,17 +34,20 @@ TEST(LantuTray, TheItemShowsItsMenuWhichHidesAndShowsTheWindowAndXEmbedStandsInW
   TChildProcess lantu({kLantu, "--backend", "x11", "--config", dir / "ToolsConfig.dat"});
   XWin win = WaitForWindow(probe, kLantuTitle);
   ASSERT_NE(win, 0u) << "the launcher's window did not appear";
+  // The launcher's XEmbed icon is the one window of its class that the tray shows.
+  auto xembedShown = [&] {
+    XWin xembed = FindWindowByInstance(probe, "lantu");
+    return xembed && WindowViewable(probe, xembed);
+  };
   // What a failing wait reports.
   auto state = [&] {
     const TWatchedItem* only = watcher ? watcher->Only() : nullptr;
-    XWin xembed = FindWindowByInstance(probe, "lantu");
     return std::string(" (items registered: ") +
            std::to_string(watcher ? watcher->Items().size() : 0) +
            ", read: " + (only ? "yes" : "no") +
            ", launcher running: " + (lantu.Running() ? "yes" : "no") +
            ", window viewable: " + (WindowViewable(probe, win) ? "yes" : "no") +
-           ", XEmbed icon viewable: " + (xembed && WindowViewable(probe, xembed) ? "yes" : "no") +
-           ")";
+           ", XEmbed icon viewable: " + (xembedShown() ? "yes" : "no") + ")";
   };
   ASSERT_TRUE(WaitUntil([&] { return watcher->Only() != nullptr; }, 15000, PumpBus))
       << "the item did not register, or its menu could not be read" << state();
@@ -65,12 +68,7 @@ TEST(LantuTray, TheItemShowsItsMenuWhichHidesAndShowsTheWindowAndXEmbedStandsInW
     top.push_back(n.Type == "separator" ? "-" : n.Label);
   EXPECT_EQ(top,
             (std::vector<std::string>{"显示/隐藏", "-", "关于", "帮助", "系统设置", "-", "退出"}));
-  EXPECT_TRUE(WaitUntil(
-      [&] {
-        XWin xembed = FindWindowByInstance(probe, "lantu");
-        return !xembed || !WindowViewable(probe, xembed);
-      },
-      15000, PumpBus))
+  EXPECT_TRUE(WaitUntil([&] { return !xembedShown(); }, 15000, PumpBus))
       << "with the item shown, no XEmbed icon as well" << state();
 
   // "显示/隐藏" from the host's menu hides the window, and shows it again.
@@ -84,25 +82,14 @@ TEST(LantuTray, TheItemShowsItsMenuWhichHidesAndShowsTheWindowAndXEmbedStandsInW
 
   // The watcher goes (the desktop shell restarting): the XEmbed icon docks meanwhile.
   watcher.reset();
-  XWin xembed = 0;
-  EXPECT_TRUE(WaitUntil(
-      [&] {
-        xembed = FindWindowByInstance(probe, "lantu");
-        return xembed && WindowViewable(probe, xembed);
-      },
-      15000, PumpBus))
+  EXPECT_TRUE(WaitUntil(xembedShown, 15000, PumpBus))
       << "without a watcher the XEmbed icon must serve" << state();
 
   // It comes back: the item registers again and the XEmbed icon leaves.
   watcher = std::make_unique<TTestWatcher>();
   EXPECT_TRUE(WaitUntil([&] { return watcher->Only() != nullptr; }, 15000, PumpBus))
       << "the item must register with the watcher that came back" << state();
-  EXPECT_TRUE(WaitUntil(
-      [&] {
-        XWin w = FindWindowByInstance(probe, "lantu");
-        return !w || !WindowViewable(probe, w);
-      },
-      15000, PumpBus))
+  EXPECT_TRUE(WaitUntil([&] { return !xembedShown(); }, 15000, PumpBus))
       << "the XEmbed icon must leave again" << state();
   EXPECT_TRUE(lantu.Running());
 }
