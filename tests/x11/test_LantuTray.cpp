@@ -1,8 +1,8 @@
 // The launcher's tray icon on a desktop whose notification area is a StatusNotifierItem host
 // (GNOME, KDE): a private session bus with a test watcher that reads the item as GNOME's
 // extension does. The launcher starts with no catalogue yet; its item appears with the program
-// icon and its menu, the menu's "显示/隐藏" hides and shows the window, and while the watcher is
-// gone the classic XEmbed icon stands in, until the watcher comes back.
+// icon and its menu, the menu's "显示/隐藏" and activating the icon hide and show the window, and
+// while the watcher is gone the classic XEmbed icon stands in, until the watcher comes back.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -77,6 +77,13 @@ TEST(LantuTray, TheItemShowsItsMenuWhichHidesAndShowsTheWindowAndXEmbedStandsInW
   EXPECT_TRUE(WaitUntil([&] { return !WindowViewable(probe, win); }, 15000, PumpBus))
       << "the menu's first entry must hide the window" << state();
   watcher->EventGroup(*watcher->Only(), {toggle});
+  EXPECT_TRUE(WaitUntil([&] { return WindowViewable(probe, win); }, 15000, PumpBus))
+      << "and show it again" << state();
+  // Activating the icon (KDE's click, GNOME's double click) does the same.
+  watcher->Activate(*watcher->Only(), 5, 5);
+  EXPECT_TRUE(WaitUntil([&] { return !WindowViewable(probe, win); }, 15000, PumpBus))
+      << "activating the icon must hide the window" << state();
+  watcher->Activate(*watcher->Only(), 5, 5);
   EXPECT_TRUE(WaitUntil([&] { return WindowViewable(probe, win); }, 15000, PumpBus))
       << "and show it again" << state();
 
