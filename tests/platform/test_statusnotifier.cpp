@@ -16,6 +16,7 @@
 #include "platform/os/StatusNotifier.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/TrayIcon.h"
+#include "tests/platform/support_TrayForm.h"
 #include "tests/support/TestBus.h"
 
 namespace {
@@ -24,13 +25,8 @@ class StatusNotifierTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(bus.Running()) << "dbus-daemon did not start";
-    Application->Initialize();
+    form = NewTrayTestMainForm();
     Application->SetTitle("岚途工具箱");
-    form = new TForm(nullptr);
-    form->AfterConstruction();
-    form->SetBorderStyle(bsNone);
-    form->SetBounds(100, 100, 200, 150);
-    Application->SetMainForm(form);
     tray = new TTrayIcon(form);
     tray->OnDblClick = [this](TObject*) { ++activations; };
     tray->OnMouseDown = [this](TObject*, TMouseButton B, TShiftState, int X, int Y) {
