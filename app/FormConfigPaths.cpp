@@ -7,6 +7,7 @@
 #include "app/FormConfig.h"
 #include "app/InputTool.h"
 #include "app/SkinnedForm.h"
+#include "app/ToolDrop.h"
 #include "controls/LtEdits.h"
 #include "controls/LtNoteBook.h"
 #include "controls/LtWindowLessControl.h"
@@ -68,6 +69,8 @@ void TForm5::BuildPathPage() {
   ToolList = NewCatalogueList(this, page, 159);
   ListGroup->OnChange = [this](TObject* S, int I) { ListGroupChange(S, I); };
   ToolList->OnChange = [this](TObject* S, int I) { ToolListChange(S, I); };
+  new TLtFileDropTarget(this, ToolList,
+                        [this](const TLtDropFiles& D) { DropOnToolList(*this, D); });
 
   LtSpeedButton1 = NewButton(this, page, 347, 137, 26, 25, "");
   LtSpeedButton2 = NewButton(this, page, 347, 164, 26, 25, "");

@@ -8,6 +8,7 @@
 #include "app/FormConfig.h"
 #include "app/GlyphButton.h"
 #include "app/LtXmlDoc.h"
+#include "app/ToolDrop.h"
 #include "controls/LtComponent.h"
 #include "controls/LtEdits.h"
 #include "controls/LtOutLookBar.h"
@@ -252,6 +253,8 @@ void TForm1::FormCreate(TObject*) {
   SetWindowLong(Handle(), GWL_STYLE,
                 static_cast<LONG_PTR>(static_cast<DWORD>(GetWindowLong(Handle(), GWL_STYLE)) &
                                       kSkinnedStyleMask));
+  // Files dragged from a file manager become tools.
+  new TLtFileDropTarget(this, this, [this](const TLtDropFiles& D) { DropOnMainWindow(*this, D); });
   // 16. The topmost band.
   SetWindowPos(Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE);
 }

@@ -27,3 +27,20 @@ bool LtDeliverDrop(TPoint Screen, std::string_view UriList) {
   SendMessage(target, WM_DROPFILES, reinterpret_cast<WPARAM>(&drop), 0);
   return true;
 }
+
+TLtFileDropTarget::TLtFileDropTarget(TComponent* AOwner, TWinControl* Control, TDropEvent OnDrop)
+    : TComponent(AOwner), FOnDrop(std::move(OnDrop)) {
+  FHook.Hook(Control, [this](TMessage& Message, const TWndMethod& Next) {
+    if (Message.Msg != WM_DROPFILES) {
+      Next(Message);
+      return;
+    }
+    if (FOnDrop && Message.WParam) FOnDrop(*reinterpret_cast<const TLtDropFiles*>(Message.WParam));
+  });
+  DragAcceptFiles(Control->Handle(), true);
+}
+
+TLtFileDropTarget::~TLtFileDropTarget() {
+  if (auto* control = dynamic_cast<TWinControl*>(FHook.Control()))
+    if (control->HandleAllocated()) DragAcceptFiles(control->Handle(), false);
+}

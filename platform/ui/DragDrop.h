@@ -5,12 +5,14 @@
 // local paths in UTF-8 bytes as the desktop gave them, the entries that could not be taken, and
 // the point of the drop. Each backend turns its own drag-and-drop protocol into the two calls of
 // ILtBackendSink: DropQuery while the pointer moves, FilesDropped at the drop.
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/os/UriList.h"
 #include "platform/ui/Windows.h"
+#include "platform/ui/WndHook.h"
 
 // The extended style a window that takes dropped files carries.
 constexpr DWORD WS_EX_ACCEPTFILES = 0x00000010;
@@ -34,3 +36,16 @@ HWND LtDropTargetAt(TPoint Screen);
 // Parses the desktop's uri-list and sends WM_DROPFILES to the window at Screen. Returns whether
 // a window took it. The message loop calls this for a drop the backend reported.
 bool LtDeliverDrop(TPoint Screen, std::string_view UriList);
+
+// A windowed control that takes dropped files, for as long as this component lives (its owner
+// frees it): the control's window accepts files, and each drop reaches OnDrop.
+class TLtFileDropTarget : public TComponent {
+ public:
+  using TDropEvent = std::function<void(const TLtDropFiles& Drop)>;
+  TLtFileDropTarget(TComponent* AOwner, TWinControl* Control, TDropEvent OnDrop);
+  ~TLtFileDropTarget() override;
+
+ private:
+  TWndProcHook FHook;
+  TDropEvent FOnDrop;
+};
