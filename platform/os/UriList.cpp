@@ -38,6 +38,7 @@ std::string Decode(std::string_view Encoded, std::string& Out) {
   Out.clear();
   Out.reserve(Encoded.size());
   for (size_t i = 0; i < Encoded.size(); ++i) {
+    if (Encoded[i] == '\0') return "文件名中含有空字符";
     if (Encoded[i] != '%') {
       Out += Encoded[i];
       continue;
