@@ -9,6 +9,7 @@
 #include "app/GlyphButton.h"
 #include "app/LtXmlDoc.h"
 #include "app/ToolDrop.h"
+#include "app/ToolWatch.h"
 #include "controls/LtComponent.h"
 #include "controls/LtEdits.h"
 #include "controls/LtOutLookBar.h"
@@ -203,6 +204,8 @@ void TForm1::FormCreate(TObject*) {
   FOutLookBar = nullptr;
   FTreeView = nullptr;
   BuildCatalogue(FConfigXml.get());
+  // Programs that go missing or come back while the launcher runs.
+  new TToolWatch(this);
   // 9.
   LtLabel1->SetAlign(alTop);
   UpdateClock();

@@ -8,6 +8,7 @@
 // The catalogue part (building the presentations, drawing their rows,
 // search, launching) lives in FormMainCatalogue.cpp.
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -63,6 +64,8 @@ class TForm1 : public TForm {
   // has applied it to the skin already.
   void SetColorScheme(const TColorScheme& Scheme);
   const std::string& ConfigFile() const { return FConfigFile; }
+  // After each build of the presentation (the live "missing" marks follow it).
+  std::function<void()> OnCatalogueBuilt;
 
   // --- handlers (public so that tests and the desktop can drive them) ---
   void FormCreate(TObject* Sender);

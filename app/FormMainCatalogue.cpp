@@ -96,6 +96,7 @@ void TForm1::BuildCatalogue(TLtXmlDocument* Document) {
       }
     }
     if (rebuild) FTreeView->EndUpdate(true, true);
+    if (OnCatalogueBuilt) OnCatalogueBuilt();
     return;
   }
 
@@ -119,7 +120,7 @@ void TForm1::BuildCatalogue(TLtXmlDocument* Document) {
     list->SetParent(page);
     list->SetAlign(alClient);
     list->OnDblClick = [this](TObject* S, int Index) { ListViewDblClick(S, Index); };
-    list->OnDrawItem = DrawToolListItem;
+    list->OnDrawItem = DrawCatalogueListItem;
     // Its scroll bar is placed once the list is full, not after every item.
     list->DisableAlign();
     for (int t = 0; t < group->ElementCount(); ++t) {
@@ -133,6 +134,7 @@ void TForm1::BuildCatalogue(TLtXmlDocument* Document) {
     list->EnableAlign();
   }
   FOutLookBar->EndUpdate();
+  if (OnCatalogueBuilt) OnCatalogueBuilt();
 }
 
 void TForm1::DrawTreeNode(TObject*, TBitmap* Buffer, TLtTreeNode* Item, const TRect& ItemRect,
