@@ -89,7 +89,9 @@ bool MakeDroppedTool(const std::string& Path, const std::string& SearchPathValue
   Out.FileName = LtFindProgram(kOpener, SearchPathValue);
   if (Out.FileName.empty()) Out.FileName = std::string("/usr/bin/") + kOpener;
   Out.WorkDir = ExtractFilePath(path);
-  Out.Paramstr = LtQuoteParameters({path});
+  // The launcher hands the parameters over as the whole argument vector, the program's own
+  // name first.
+  Out.Paramstr = LtQuoteParameters({Out.FileName, path});
   return true;
 }
 
