@@ -165,7 +165,7 @@ TEST_F(LantuDrop, ADeletedProgramTurnsGreyAndBack) {
     return ReadWholeFile(File).find("录") != std::string::npos ||
            ReadWholeFile(File).find(Utf8ToGb18030("录")) != std::string::npos;
   }));
-  PointerAway();
+  // The pointer is still away (the drag source does not move it): no row is hot.
   // The selected tool's double row, text part only (right of its 32-pixel icon).
   const int top = kRowsTop + kRow;
   auto textPixels = [&] {
