@@ -213,13 +213,10 @@ bool ExpandFieldCodes(const TWord& Word, const std::string& Name, const std::str
   return true;
 }
 
+// Any "../" is refused, not only a whole ".." between slashes: an icon's name never needs one.
 bool ClimbsOut(std::string_view Icon) {
-  while (true) {
-    size_t Slash = Icon.find('/');
-    if (Icon.substr(0, Slash) == "..") return true;
-    if (Slash == std::string_view::npos) return false;
-    Icon = Icon.substr(Slash + 1);
-  }
+  return Icon == ".." || Icon.find("../") != std::string_view::npos ||
+         (Icon.size() > 2 && Icon.substr(Icon.size() - 3) == "/..");
 }
 
 }  // namespace
