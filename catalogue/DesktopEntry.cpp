@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "platform/base/SysUtils.h"
+#include "platform/os/IconTheme.h"
 
 namespace {
 
@@ -310,12 +311,7 @@ std::string LtMessagesLocale() {
 }
 
 bool LtIsThemeIconName(std::string_view Icon) {
-  if (Icon.empty() || Icon.find('/') != std::string_view::npos ||
-      Icon.find("..") != std::string_view::npos)
-    return false;
-  for (unsigned char C : Icon)
-    if (C < 0x20 || C == 0x7F) return false;
-  return true;
+  return LtIsIconName(Icon);
 }
 
 std::string LtQuoteParameters(const std::vector<std::string>& Words) {
