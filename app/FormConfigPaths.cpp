@@ -5,12 +5,14 @@
 
 #include "app/FileChooser.h"
 #include "app/FormConfig.h"
+#include "app/ImportApps.h"
 #include "app/InputTool.h"
 #include "app/SkinnedForm.h"
 #include "controls/LtEdits.h"
 #include "controls/LtNoteBook.h"
 #include "controls/LtWindowLessControl.h"
 #include "frame/LtMsgDlgs.h"
+#include "platform/os/FileIcons.h"
 #include "skin/LtPngImage.h"
 
 namespace {
@@ -102,6 +104,8 @@ void TForm5::BuildPathPage() {
   BtnAdd->OnClick = [this](TObject* S) { BtnAddClick(S); };
   BtnDelete->OnClick = [this](TObject* S) { BtnDeleteClick(S); };
   BtnDeleteInvalidate->OnClick = [this](TObject* S) { BtnDeleteInvalidateClick(S); };
+  BtnImport = NewButton(this, page, 282, 8, 60, 21, "导入应用");
+  BtnImport->OnClick = [this](TObject* S) { BtnImportClick(S); };
 
   OnBrowseFile = [](TForm* Owner, const std::string& Current) {
     return ChooseFile(Owner, Current);
@@ -191,6 +195,16 @@ void TForm5::BtnAddClick(TObject*) {
   TStringList* texts = item->Texts();
   item->SetData(AddTool(group, item->Caption(), path, texts->Strings(1), texts->Strings(2)));
   ToolList->SetItemIndex(items->Count() - 1);
+}
+
+void TForm5::BtnImportClick(TObject*) {
+  // Into the dialog's document, like every other edit here: saved with OK.
+  const int group = ImportApplications(this, FConfigXml->Root(), SelectedIndex(ListGroup),
+                                       LtCurrentAppPlaces(), LtFileIcons());
+  if (group < 0) return;
+  LoadGroups();  // the catalogue may have had no group before
+  ListGroup->SetItemIndex(group);
+  ListGroupChange(ListGroup, group);
 }
 
 void TForm5::BtnReplaceClick(TObject*) {

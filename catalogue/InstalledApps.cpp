@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/os/MimeGlobs.h"
+
 namespace {
 
 // Entries live at most a few folders deep; the bound also ends a loop of linked folders.
@@ -58,6 +60,11 @@ std::string ExecProgram(const std::vector<std::string>& Argv) {
 }
 
 }  // namespace
+
+TLtAppPlaces LtCurrentAppPlaces() {
+  const char* Path = std::getenv("PATH");
+  return {LtXdgDataDirs(), LtMessagesLocale(), Path ? Path : ""};
+}
 
 std::vector<TLtInstalledApp> LtReadInstalledApps(const std::vector<std::string>& DataDirs,
                                                  std::string_view Locale) {

@@ -10,6 +10,15 @@
 
 #include "catalogue/DesktopEntry.h"
 
+// Where applications are looked for and how their names are chosen.
+struct TLtAppPlaces {
+  std::vector<std::string> DataDirs;  // the XDG data folders, the user's first
+  std::string Locale;                 // the messages locale (LtMessagesLocale)
+  std::string SearchPath;             // $PATH
+};
+// The places of this process: its environment.
+TLtAppPlaces LtCurrentAppPlaces();
+
 struct TLtInstalledApp {
   std::string Id;    // the desktop file id, e.g. "org.gnome.Terminal.desktop"
   std::string File;  // the entry's file

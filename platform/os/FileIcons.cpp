@@ -82,11 +82,14 @@ TFileIcons::TFileIcons(TPlaces Places) : FPlaces(std::move(Places)) {}
 void TFileIcons::SetThemeName(const std::string& Name) {
   if (Name == FThemeName) return;
   FThemeName = Name;
-  for (auto& [path, entry] : FPaths) entry.BySize.clear();  // pictures of the old theme stay valid
+  // Pictures of the old theme stay valid.
+  for (auto& [path, entry] : FPaths) entry.BySize.clear();
+  for (auto& [name, entry] : FNamed) entry.BySize.clear();
 }
 
 void TFileIcons::Forget() {
   FPaths.clear();
+  FNamed.clear();
   FCache.clear();
   FIconNames.clear();
 }
@@ -197,7 +200,24 @@ const TIcon& TFileIcons::IconFor(const std::string& Path, int Size) {
     for (const std::string& n : entry.Names) entry.Key += n + "\n";
     known = FPaths.emplace(Path, std::move(entry)).first;
   }
-  TPathIcons& entry = known->second;
+  return Picture(known->second, Size);
+}
+
+const TIcon& TFileIcons::IconNamed(const std::string& Name, int Size) {
+  LoadDatabases();
+  Size = std::clamp(Size, 1, 512);
+  auto known = FNamed.find(Name);
+  if (known == FNamed.end()) {
+    TPathIcons entry;
+    if (LtIsIconName(Name)) entry.Names.push_back(Name);
+    entry.Names.push_back("application-x-executable");
+    for (const std::string& n : entry.Names) entry.Key += n + "\n";
+    known = FNamed.emplace(Name, std::move(entry)).first;
+  }
+  return Picture(known->second, Size);
+}
+
+const TIcon& TFileIcons::Picture(TPathIcons& entry, int Size) {
   auto shown = entry.BySize.find(Size);
   if (shown != entry.BySize.end()) return *shown->second;
 

@@ -48,6 +48,10 @@ class TFileIcons {
   // The reference stays valid as long as this object, until Forget.
   const TIcon& IconFor(const std::string& Path, int Size);
 
+  // The theme's icon of that name (an installed application's icon) at Size x Size, else the
+  // program icon; never empty. Valid as IconFor's.
+  const TIcon& IconNamed(const std::string& Name, int Size);
+
   // What IconFor goes by: "inode/directory", a MIME type, "application/x-executable" or
   // "application/octet-stream".
   std::string TypeOf(const std::string& Path);
@@ -86,6 +90,8 @@ class TFileIcons {
     std::map<int, const TIcon*> BySize;
   };
   std::map<std::string, TPathIcons, std::less<>> FPaths;
+  std::map<std::string, TPathIcons, std::less<>> FNamed;  // IconNamed's, by icon name
+  const TIcon& Picture(TPathIcons& Entry, int Size);
   int FFilesRead = 0;
 };
 
