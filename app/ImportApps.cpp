@@ -63,7 +63,9 @@ TFormImportApps::TFormImportApps(TComponent* Owner, const TLtXmlElement* Root, i
   GroupList->SetItemIndex(SelectedGroup >= 0 && SelectedGroup < groups ? SelectedGroup : 0);
 
   EdtFilter->OnChange = [this](TObject*) { FilterChange(); };
+  // Every click flips a tick, the second of a quick pair too.
   AppList->OnClick = [this](TObject*, int Index) { AppClick(Index); };
+  AppList->OnDblClick = [this](TObject*, int Index) { AppClick(Index); };
   AppList->OnDrawItem = [this](TObject*, TLtListItem* Item, TRect R, bool& Default) {
     Default = false;
     DrawApp(Item, R);
