@@ -341,27 +341,6 @@ std::string LtQuoteParameters(const std::vector<std::string>& Words) {
   return Out;
 }
 
-std::string LtFindProgram(const std::string& Program, const std::string& SearchPath) {
-  if (Program.find('/') != std::string::npos) return Program;
-  if (Program.empty()) return {};
-  size_t Start = 0;
-  while (Start <= SearchPath.size()) {
-    size_t Colon = SearchPath.find(':', Start);
-    std::string Dir = SearchPath.substr(Start, Colon - Start);
-    // An empty or relative entry would make the result depend on the current folder.
-    if (!Dir.empty() && Dir[0] == '/') {
-      std::string Candidate = Dir + "/" + Program;
-      struct stat St {};
-      if (stat(Candidate.c_str(), &St) == 0 && S_ISREG(St.st_mode) &&
-          access(Candidate.c_str(), X_OK) == 0)
-        return Candidate;
-    }
-    if (Colon == std::string::npos) break;
-    Start = Colon + 1;
-  }
-  return {};
-}
-
 TLtDesktopTool LtDesktopEntryTool(const TLtDesktopEntry& Entry, const std::string& SearchPath) {
   std::vector<std::string> Argv = Entry.Argv;
   if (Entry.Terminal) Argv.insert(Argv.begin(), {"x-terminal-emulator", "-e"});

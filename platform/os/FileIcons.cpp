@@ -8,6 +8,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/os/Process.h"
+
 namespace {
 
 std::string Env(const char* Name) {
@@ -107,20 +109,8 @@ void TFileIcons::LoadDatabases() {
 }
 
 std::string TFileIcons::Resolve(const std::string& Path) const {
-  if (Path.empty() || Path.find('/') != std::string::npos) return Path;
-  size_t start = 0;
-  const std::string& list = FPlaces.SearchPath;
-  while (start <= list.size()) {
-    size_t colon = list.find(':', start);
-    std::string dir = list.substr(start, colon == std::string::npos ? colon : colon - start);
-    if (!dir.empty()) {
-      std::string candidate = dir + "/" + Path;
-      if (access(candidate.c_str(), X_OK) == 0) return candidate;
-    }
-    if (colon == std::string::npos) break;
-    start = colon + 1;
-  }
-  return Path;
+  std::string Found = LtFindProgram(Path, FPlaces.SearchPath);
+  return Found.empty() ? Path : Found;
 }
 
 std::string TFileIcons::GivenIconName(const std::string& Path, const std::string& Resolved) const {
