@@ -215,6 +215,8 @@ void TForm5::BtnReplaceClick(TObject*) {
   ToolList->InvalidateItem(item->Index());
   if (TLtXmlElement* tool = ElementOf(item)) {
     TStringList* texts = item->Texts();
+    // The icon of the application a tool was made from belongs to that program only.
+    if (ToolPath(tool) != path) tool->AttributeDelete("Icon");
     tool->WriteAttributeString("Caption", item->Caption());
     tool->WriteAttributeString("FileName", path);
     tool->WriteAttributeString("WorkDir", texts->Strings(1));

@@ -242,4 +242,27 @@ TEST_F(ImportAppsTest, TheSettingsDialogSavesImportedToolsWithOk) {
                 "</Pages></LtToolsConfig>\n");
 }
 
+// A tool keeps its application's icon while its program stays, and loses it with another.
+TEST_F(ImportAppsTest, ReplacingAToolsProgramDropsTheApplicationsIcon) {
+  const std::string File = D / "ToolsConfig.dat";
+  WriteWholeFile(File,
+                 "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<LtToolsConfig><Pages Caption=\"g\">"
+                 "<ToolNode Caption=\"终端\" FileName=\"/opt/term\" WorkDir=\"\" Paramstr=\"\" "
+                 "Icon=\"test-term\"/></Pages></LtToolsConfig>\n");
+  TForm5 Dlg(&Owner, File);
+  Dlg.LoadGroups();
+  Dlg.ListGroup->SetItemIndex(0);
+  Dlg.ListGroupChange(Dlg.ListGroup, 0);
+  Dlg.ToolList->SetItemIndex(0);
+  Dlg.ToolListChange(Dlg.ToolList, 0);
+  TLtXmlElement* Tool = Dlg.Document()->Root()->Elements(0)->Elements(0);
+  Dlg.LtSkinEdit4->SetText("新标题");
+  Dlg.BtnReplaceClick(nullptr);
+  EXPECT_EQ(ToolIcon(Tool), "test-term") << "same program, new title";
+  Dlg.LtSkinEdit1->SetText("/opt/other");
+  Dlg.BtnReplaceClick(nullptr);
+  EXPECT_FALSE(Tool->HasAttribute("Icon"));
+  EXPECT_EQ(ToolPath(Tool), "/opt/other");
+}
+
 }  // namespace
