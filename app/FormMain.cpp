@@ -249,6 +249,8 @@ void TForm1::FormCreate(TObject*) {
   FQQItem = add(FHelpItem, "QQ联系");
   FSettingsItem = add(root, "系统设置");
   FSettingsItem->OnClick = [this](TObject* S) { LtSpeedButton3Click(S); };
+  FImportItem = add(root, "导入应用程序");
+  FImportItem->OnClick = [this](TObject* S) { ImportAppsClick(S); };
   add(root, "-");
   FExitItem = add(root, "退出");
   FExitItem->OnClick = [this](TObject* S) { MenuItemClick(S); };

@@ -83,6 +83,7 @@ class TForm1 : public TForm {
   void MenuButtonClick(TObject* Sender);
   void MenuItemClick(TObject* Sender);
   void AboutClick(TObject* Sender);
+  void ImportAppsClick(TObject* Sender);  // adds installed applications to the catalogue
   void TrayMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
   void TrayMinimizeToTray(TObject*) {}
 
@@ -178,6 +179,7 @@ class TForm1 : public TForm {
   TLtMenuItem* FMailItem = nullptr;
   TLtMenuItem* FQQItem = nullptr;
   TLtMenuItem* FSettingsItem = nullptr;
+  TLtMenuItem* FImportItem = nullptr;
   TLtMenuItem* FExitItem = nullptr;
   bool FClockTicking = false;
 };

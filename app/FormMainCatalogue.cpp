@@ -6,6 +6,7 @@
 #include "app/CatalogueDrawing.h"
 #include "app/FormMain.h"
 #include "app/LtXmlDoc.h"
+#include "app/ToolIcons.h"
 #include "app/ToolLauncher.h"
 #include "controls/LtEdits.h"
 #include "controls/LtOutLookBar.h"
@@ -57,6 +58,7 @@ void TForm1::BuildCatalogue(TLtXmlDocument* Document) {
   LtFileIcons().Forget();
   const bool rebuild = !FConfigXml;
   TLtXmlElement* root = Document ? Document->Root() : nullptr;
+  LendToolIcons(root, LtFileIcons(), LtCurrentAppPlaces());
   const int groups = root ? root->ElementCount() : 0;
 
   if (FUseTreeStyle) {

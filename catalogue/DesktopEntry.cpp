@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "platform/base/SysUtils.h"
+#include "platform/os/IconTheme.h"
 
 namespace {
 
@@ -213,13 +214,10 @@ bool ExpandFieldCodes(const TWord& Word, const std::string& Name, const std::str
   return true;
 }
 
+// Any "../" is refused, not only a whole ".." between slashes: an icon's name never needs one.
 bool ClimbsOut(std::string_view Icon) {
-  while (true) {
-    size_t Slash = Icon.find('/');
-    if (Icon.substr(0, Slash) == "..") return true;
-    if (Slash == std::string_view::npos) return false;
-    Icon = Icon.substr(Slash + 1);
-  }
+  return Icon == ".." || Icon.find("../") != std::string_view::npos ||
+         (Icon.size() > 2 && Icon.substr(Icon.size() - 3) == "/..");
 }
 
 }  // namespace
@@ -313,12 +311,7 @@ std::string LtMessagesLocale() {
 }
 
 bool LtIsThemeIconName(std::string_view Icon) {
-  if (Icon.empty() || Icon.find('/') != std::string_view::npos ||
-      Icon.find("..") != std::string_view::npos)
-    return false;
-  for (unsigned char C : Icon)
-    if (C < 0x20 || C == 0x7F) return false;
-  return true;
+  return LtIsIconName(Icon);
 }
 
 std::string LtQuoteParameters(const std::vector<std::string>& Words) {
@@ -346,27 +339,6 @@ std::string LtQuoteParameters(const std::vector<std::string>& Words) {
     }
   }
   return Out;
-}
-
-std::string LtFindProgram(const std::string& Program, const std::string& SearchPath) {
-  if (Program.find('/') != std::string::npos) return Program;
-  if (Program.empty()) return {};
-  size_t Start = 0;
-  while (Start <= SearchPath.size()) {
-    size_t Colon = SearchPath.find(':', Start);
-    std::string Dir = SearchPath.substr(Start, Colon - Start);
-    // An empty or relative entry would make the result depend on the current folder.
-    if (!Dir.empty() && Dir[0] == '/') {
-      std::string Candidate = Dir + "/" + Program;
-      struct stat St {};
-      if (stat(Candidate.c_str(), &St) == 0 && S_ISREG(St.st_mode) &&
-          access(Candidate.c_str(), X_OK) == 0)
-        return Candidate;
-    }
-    if (Colon == std::string::npos) break;
-    Start = Colon + 1;
-  }
-  return {};
 }
 
 TLtDesktopTool LtDesktopEntryTool(const TLtDesktopEntry& Entry, const std::string& SearchPath) {

@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/os/Process.h"  // LtFindProgram, which tools made from entries are found by
+
 struct TLtDesktopEntry {
   std::string Name;               // localised
   std::vector<std::string> Argv;  // Exec split by its own quoting rules, field codes handled
@@ -76,7 +78,3 @@ TLtDesktopTool LtDesktopEntryTool(const TLtDesktopEntry& Entry, const std::strin
 // blanks or quotes stays as it is; otherwise it is put in '...' or "...", in pieces where it
 // holds both kinds of quote; an empty word becomes ''.
 std::string LtQuoteParameters(const std::vector<std::string>& Words);
-
-// Finds Program on SearchPath (colon-separated folders) when it names no folder: the first
-// executable regular file; empty when there is none. A name with '/' is returned as it is.
-std::string LtFindProgram(const std::string& Program, const std::string& SearchPath);
