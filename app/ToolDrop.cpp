@@ -4,19 +4,16 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <unordered_set>
 
 #include "app/FormConfig.h"
 #include "app/FormMain.h"
+#include "app/ImportApps.h"
 #include "app/ToolsConfig.h"
-#include "catalogue/DesktopEntry.h"
 #include "controls/LtOutLookBar.h"
 #include "frame/LtMsgDlgs.h"
 #include "platform/base/SysUtils.h"
 #include "views/LtListView.h"
 #include "views/LtTreeView.h"
-
-const char* const DropGroupCaption = "新建组";
 
 namespace {
 
@@ -40,18 +37,10 @@ bool HasControlCharacters(const std::string& S) {
   return false;
 }
 
-// A key that tells two tools apart by what they start.
-std::string StartKey(std::string_view FileName, std::string_view Paramstr) {
-  std::string key(FileName);
-  key += '\0';
-  key += Paramstr;
-  return key;
-}
-
 }  // namespace
 
-bool MakeDroppedTool(const std::string& Path, const std::string& SearchPathValue, TDroppedTool& Out,
-                     std::string& Error) {
+bool MakeDroppedTool(const std::string& Path, const std::string& SearchPathValue,
+                     TLtDesktopTool& Out, std::string& Error) {
   Out = {};
   // The catalogue holds text: a name that is not UTF-8, or one with a line break in it, could
   // not be written and read back as the same path.
@@ -73,8 +62,7 @@ bool MakeDroppedTool(const std::string& Path, const std::string& SearchPathValue
   if (S_ISREG(st.st_mode) && EndsWith(path, ".desktop")) {
     TLtDesktopEntry entry;
     if (!LtReadDesktopEntryFile(path, LtMessagesLocale(), entry, Error)) return false;
-    TLtDesktopTool tool = LtDesktopEntryTool(entry, SearchPathValue);
-    Out = {tool.Caption, tool.FileName, tool.WorkDir, tool.Paramstr, tool.Icon};
+    Out = LtDesktopEntryTool(entry, SearchPathValue);
     return true;
   }
   Out.Caption = ExtractFileName(path);
@@ -99,42 +87,21 @@ TDropOutcome AddDroppedTools(TLtXmlElement* Root, int Group, const std::vector<s
                              const std::string& SearchPathValue) {
   TDropOutcome outcome;
   TLtXmlElement* group = Root ? Root->Elements(Group) : nullptr;
-  std::unordered_set<std::string> present;
-  auto indexGroup = [&] {
-    for (int t = 0; t < group->ElementCount(); ++t) {
-      const TLtXmlElement* tool = group->Elements(t);
-      present.insert(StartKey(Trim(tool->ReadAttributeView("FileName")), ToolParamstr(tool)));
-    }
-  };
-  if (group) {
-    outcome.Group = Group;
-    indexGroup();
-  }
+  if (group) outcome.Group = Group;
   for (const std::string& file : Files) {
-    TDroppedTool tool;
+    TLtDesktopTool tool;
     std::string error;
     if (!Root || !MakeDroppedTool(file, SearchPathValue, tool, error)) {
       outcome.Errors.push_back(LtPrintableText(file) + "：" + error);
       continue;
     }
     if (!group) {
-      group = AddGroup(Root, DropGroupCaption);
+      group = AddGroup(Root, NewGroupCaption);
       outcome.Group = Root->ElementCount() - 1;
     }
-    const std::string key = StartKey(tool.FileName, tool.Paramstr);
-    if (present.count(key)) {
-      for (int t = 0; t < group->ElementCount(); ++t) {
-        const TLtXmlElement* old = group->Elements(t);
-        if (StartKey(Trim(old->ReadAttributeView("FileName")), ToolParamstr(old)) == key)
-          outcome.Select = t;
-      }
-      continue;
-    }
-    TLtXmlElement* added = AddTool(group, tool.Caption, tool.FileName, tool.WorkDir, tool.Paramstr);
-    if (!tool.Icon.empty()) added->WriteAttributeString("Icon", tool.Icon);
-    present.insert(key);
-    outcome.Select = group->ElementCount() - 1;
-    ++outcome.Added;
+    bool added = false;
+    outcome.Select = group->IndexOf(AddDesktopTool(group, tool, &added));
+    if (added) ++outcome.Added;
   }
   return outcome;
 }

@@ -7,23 +7,18 @@
 #include <vector>
 
 #include "app/LtXmlDoc.h"
+#include "catalogue/DesktopEntry.h"
 #include "platform/ui/DragDrop.h"
 
 class TForm1;
 class TForm5;
 
-extern const char* const DropGroupCaption;  // "新建组", the group made when there is none
-
-// What one dropped path becomes, in the catalogue's own terms.
-struct TDroppedTool {
-  std::string Caption, FileName, WorkDir, Paramstr;
-  std::string Icon;  // a desktop entry's icon name; empty otherwise
-};
-
 // The tool for one dropped path; false with a reason for the user when the path cannot be one
 // (gone, a name the catalogue cannot hold, a desktop entry that cannot be read). SearchPath is
 // $PATH, where the desktop's handler and an entry's program are looked for.
-bool MakeDroppedTool(const std::string& Path, const std::string& SearchPath, TDroppedTool& Out,
+// What one dropped path becomes is told in the terms of a desktop entry's tool (Icon empty
+// unless it is one).
+bool MakeDroppedTool(const std::string& Path, const std::string& SearchPath, TLtDesktopTool& Out,
                      std::string& Error);
 
 // What adding a drop to a document did.
@@ -36,7 +31,8 @@ struct TDropOutcome {
 
 // Adds the tools for Files to group Group of Root; a Group that names none gets a new group
 // "新建组" at the end (made only when some path becomes a tool). A tool that is already in the
-// group (same program and parameters) is not added again but selected.
+// group (same program and parameters, as the import dialog decides) is not added again but
+// selected.
 TDropOutcome AddDroppedTools(TLtXmlElement* Root, int Group, const std::vector<std::string>& Files,
                              const std::string& SearchPath);
 

@@ -11,6 +11,7 @@
 
 #include "app/FormConfig.h"
 #include "app/FormMain.h"
+#include "app/ImportApps.h"
 #include "app/ToolWatch.h"
 #include "app/ToolsConfig.h"
 #include "controls/LtOutLookBar.h"
@@ -58,7 +59,7 @@ TEST_F(ToolDropTest, EachKindOfPathBecomesItsTool) {
   const std::string path = "/usr/bin:/bin";
   struct {
     std::string Path;
-    TDroppedTool Tool;
+    TLtDesktopTool Tool;
   } cases[] = {
       {Dir / "prog", {"prog", Dir / "prog", Dir.Path() + "/", "", ""}},
       {Dir / "app.desktop", {"看图", "/usr/bin/env", "", "/usr/bin/env --flag", "viewer"}},
@@ -71,7 +72,7 @@ TEST_F(ToolDropTest, EachKindOfPathBecomesItsTool) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Path);
-    TDroppedTool tool;
+    TLtDesktopTool tool;
     std::string error;
     ASSERT_TRUE(MakeDroppedTool(c.Path, path, tool, error)) << error;
     EXPECT_EQ(tool.Caption, c.Tool.Caption);
@@ -89,7 +90,7 @@ TEST_F(ToolDropTest, PathsThatCannotBeToolsSayWhy) {
                              Dir / "broken.desktop"};
   for (const std::string& p : bad) {
     SCOPED_TRACE(p);
-    TDroppedTool tool;
+    TLtDesktopTool tool;
     std::string error;
     EXPECT_FALSE(MakeDroppedTool(p, "/usr/bin", tool, error));
     EXPECT_FALSE(error.empty());
@@ -117,7 +118,7 @@ TEST_F(ToolDropTest, AddingKeepsWhatIsThereAndFindsDuplicates) {
   EXPECT_EQ(doc.Root()->ElementCount(), 1);
   TDropOutcome fresh = AddDroppedTools(doc.Root(), -1, {Dir / "missing", Dir / "prog"}, "/usr/bin");
   EXPECT_EQ(fresh.Group, 1);
-  EXPECT_EQ(GroupTitle(doc.Root()->Elements(1)), DropGroupCaption);
+  EXPECT_EQ(GroupTitle(doc.Root()->Elements(1)), NewGroupCaption);
   EXPECT_EQ(fresh.Added, 1);
 }
 
@@ -242,7 +243,7 @@ TEST_F(MainWindowDropTest, ABarDropGoesToThePageUnderThePointer) {
   const TPoint at = Driver.ScreenPoint(title, title->Width() / 2, title->Height() / 2);
   EXPECT_EQ(Drop(at, Uri(Dir / "notes.txt")), "");
   EXPECT_EQ(bar->ActivePageIndex(), 0);
-  TDroppedTool tool;
+  TLtDesktopTool tool;
   std::string error;
   ASSERT_TRUE(MakeDroppedTool(Dir / "notes.txt", getenv("PATH"), tool, error));
   std::string expected = Original;
