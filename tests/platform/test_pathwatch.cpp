@@ -48,6 +48,19 @@ class PathWatchTest : public ::testing::Test {
     return poll(fds.data(), fds.size(), 0) > 0;
   }
 
+  std::string Prog() const { return (Root / "bin" / "prog").string(); }
+
+  // What the launcher does with the watch: on news, it checks again and watches anew (a folder
+  // that came back is watched itself again).
+  struct TOwner {
+    TOwner(const std::string& Path, int SettleMs)
+        : Watch([this, Path] { ++Calls, Watch.Watch({Path}); }, 256, SettleMs) {
+      EXPECT_TRUE(Watch.Watch({Path}));
+    }
+    int Calls = 0;
+    TLtPathWatch Watch;
+  };
+
   fs::path Root;
 };
 
@@ -77,12 +90,9 @@ TEST_F(PathWatchTest, UnrelatedFilesInTheFolderWakeNobody) {
 }
 
 TEST_F(PathWatchTest, AFolderThatComesBackIsSeenThroughItsParent) {
-  int calls = 0;
-  const std::string prog = (Root / "bin" / "prog").string();
-  TLtPathWatch* self = nullptr;
-  TLtPathWatch watch([&] { ++calls, self->Watch({prog}); }, 256, 0);
-  self = &watch;
-  ASSERT_TRUE(watch.Watch({prog}));
+  TOwner owner(Prog(), 0);
+  int& calls = owner.Calls;
+  const std::string prog = Prog();
   fs::remove_all(Root / "bin");
   ASSERT_TRUE(RunUntil([&] { return calls >= 1; }));
   const int afterDelete = calls;
@@ -95,12 +105,9 @@ TEST_F(PathWatchTest, AFolderThatComesBackIsSeenThroughItsParent) {
 }
 
 TEST_F(PathWatchTest, AStormFoldsIntoOneCall) {
-  int calls = 0;
-  const std::string prog = (Root / "bin" / "prog").string();
-  TLtPathWatch* self = nullptr;
-  TLtPathWatch watch([&] { ++calls, self->Watch({prog}); }, 256, 50);
-  self = &watch;
-  ASSERT_TRUE(watch.Watch({prog}));
+  TOwner owner(Prog(), 50);
+  int& calls = owner.Calls;
+  const std::string prog = Prog();
   for (int i = 0; i < 1000; ++i) {
     fs::remove(prog);
     Touch(prog);
