@@ -2,12 +2,19 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
+#include <memory>
+
 #include <gtest/gtest.h>
 
+#include "app/CatalogueDrawing.h"
+#include "app/FormMain.h"
 #include "app/LtXmlDoc.h"
 #include "app/ToolsConfig.h"
+#include "platform/backend/headless/TestDriver.h"
 #include "skin/LtPngImage.h"
 #include "tests/app/DesktopTestUtil.h"
+#include "views/LtTreeView.h"
 
 namespace {
 
@@ -79,13 +86,72 @@ TEST(ToolIcons, AnInstalledTerminalLendsItsIconToItsProgram) {
   ASSERT_EQ(access("/usr/bin/xterm", X_OK), 0) << "xterm is one of the test packages";
   TLtXmlDocument Doc;
   AddTool(AddGroup(Doc.Root(), "g"), "xterm", "/usr/bin/xterm", "", "");
-  TFileIcons Icons(TFileIcons::CurrentPlaces());
+  // The system's folders, whatever the environment of the test says.
+  TFileIcons::TPlaces System;
+  System.DataDirs = {"/usr/share"};
+  System.IconDirs = {"/usr/share/icons"};
+  System.PixmapDirs = {"/usr/share/pixmaps"};
+  System.SearchPath = "/usr/bin:/bin";
+  TFileIcons Icons(System);
   const std::string Before = Icons.IconNamesFor("/usr/bin/xterm").front();
-  LendToolIcons(Doc.Root(), Icons, LtCurrentAppPlaces());
+  LendToolIcons(Doc.Root(), Icons, {System.DataDirs, "C", System.SearchPath});
   const std::string After = Icons.IconNamesFor("/usr/bin/xterm").front();
   EXPECT_EQ(Before, "application-x-executable");
   EXPECT_NE(After, Before);
   EXPECT_NE(After.find("xterm"), std::string::npos) << After;
+}
+
+}  // namespace
+
+namespace {
+
+// The main window on this process's environment, as the program draws it: each build of the
+// catalogue lends the tools their icons, and the rows show them at 16 pixels and, selected, 32.
+TEST(ToolIcons, TheMainWindowDrawsToolsWithTheirIcons) {
+  TTestDesktop D;
+  D.Program("term");
+  D.Program("plain");
+  D.WriteFile("data/icons/hicolor/index.theme",
+              "[Icon Theme]\nName=Hicolor\nDirectories=16x16/apps,32x32/apps\n"
+              "[16x16/apps]\nSize=16\nType=Fixed\n[32x32/apps]\nSize=32\nType=Fixed\n");
+  D.Icon("../data/icons/hicolor/16x16/apps/own.png", 16, 0x1080F0);
+  D.Icon("../data/icons/hicolor/32x32/apps/own.png", 32, 0xF08010);
+  D.Icon("../data/icons/hicolor/16x16/apps/lent.png", 16, 0x30C030);
+  D.Entry("plain.desktop", "Name=Plain\nExec=plain %F\nIcon=lent\n");
+  setenv("HOME", (D / "home").c_str(), 1);
+  setenv("XDG_DATA_HOME", (D / "home/.local/share").c_str(), 1);
+  setenv("XDG_DATA_DIRS", (D / "data").c_str(), 1);
+  setenv("PATH", (D / "bin").c_str(), 1);
+  const std::string File = D / "ToolsConfig.dat";
+  WriteWholeFile(File,
+                 "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<LtToolsConfig UseTreeStyle="
+                 "\"True\"><Pages Caption=\"g\"><ToolNode Caption=\"t\" FileName=\"" +
+                     D / "bin/term" +
+                     "\" WorkDir=\"\" Paramstr=\"\" Icon=\"own\"/><ToolNode Caption=\"p\" "
+                     "FileName=\"" +
+                     D / "bin/plain" + "\" WorkDir=\"\" Paramstr=\"\"/></Pages></LtToolsConfig>\n");
+
+  TLtTestDriver Driver;
+  auto Form = std::make_unique<TForm1>(nullptr, File);
+  Form->AfterConstruction();
+  Form->Show();
+  Driver.Pump();
+  TLtTreeNode* Group = Form->TreeView()->Items()->GetItem(0);
+  Group->SetExpanded(true);
+  Driver.Pump();
+  auto IconCentreOf = [&](TLtTreeNode* Node, int Size) {
+    Driver.Pump();
+    const TRect R = Node->DisplayRect();
+    const int X = ToolIconLeft(R) + Size / 2, Y = R.Top + R.Height() / 2;
+    return Driver.ClientPixel(Form->TreeView()->Handle(), X, Y) & 0xFFFFFF;
+  };
+  EXPECT_EQ(IconCentreOf(Group->GetItem(0), 16), RGB(0x10, 0x80, 0xF0)) << "the tool's own icon";
+  EXPECT_EQ(IconCentreOf(Group->GetItem(1), 16), RGB(0x30, 0xC0, 0x30))
+      << "the icon of the installed application that starts the program";
+  const TRect Row = Group->GetItem(0)->DisplayRect();
+  Driver.Click(Form->TreeView(), Row.Left + 60, Row.Top + 5);
+  ASSERT_EQ(Form->TreeView()->Selected(), Group->GetItem(0));
+  EXPECT_EQ(IconCentreOf(Group->GetItem(0), 32), RGB(0xF0, 0x80, 0x10)) << "selected: 32 pixels";
 }
 
 }  // namespace
