@@ -10,6 +10,8 @@
 #include "app/HotkeyPage.h"
 #include "app/LaunchHistoryFile.h"
 #include "app/LtXmlDoc.h"
+#include "app/ToolDrop.h"
+#include "app/ToolWatch.h"
 #include "app/TrayMenuFill.h"
 #include "controls/LtComponent.h"
 #include "controls/LtEdits.h"
@@ -205,6 +207,8 @@ void TForm1::FormCreate(TObject*) {
   FOutLookBar = nullptr;
   FTreeView = nullptr;
   BuildCatalogue(FConfigXml.get());
+  // Programs that go missing or come back while the launcher runs.
+  new TToolWatch(this);
   // 9.
   LtLabel1->SetAlign(alTop);
   UpdateClock();
@@ -248,6 +252,8 @@ void TForm1::FormCreate(TObject*) {
   FQQItem = add(FHelpItem, "QQ联系");
   FSettingsItem = add(root, "系统设置");
   FSettingsItem->OnClick = [this](TObject* S) { LtSpeedButton3Click(S); };
+  FImportItem = add(root, "导入应用程序");
+  FImportItem->OnClick = [this](TObject* S) { ImportAppsClick(S); };
   FQuickLaunchItem = add(root, "快速启动");
   FQuickLaunchItem->OnClick = [this](TObject*) { ToggleQuickLaunch(); };
   add(root, "-");
@@ -257,6 +263,8 @@ void TForm1::FormCreate(TObject*) {
   SetWindowLong(Handle(), GWL_STYLE,
                 static_cast<LONG_PTR>(static_cast<DWORD>(GetWindowLong(Handle(), GWL_STYLE)) &
                                       kSkinnedStyleMask));
+  // Files dragged from a file manager become tools.
+  new TLtFileDropTarget(this, this, [this](const TLtDropFiles& D) { DropOnMainWindow(*this, D); });
   // 16. The topmost band.
   SetWindowPos(Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE);
   // Last, so that it holds every entry of the finished menu.
