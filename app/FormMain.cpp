@@ -7,6 +7,8 @@
 #include "app/CatalogueDrawing.h"
 #include "app/FormConfig.h"
 #include "app/GlyphButton.h"
+#include "app/HotkeyPage.h"
+#include "app/LaunchHistoryFile.h"
 #include "app/LtXmlDoc.h"
 #include "app/ToolDrop.h"
 #include "app/ToolWatch.h"
@@ -252,6 +254,8 @@ void TForm1::FormCreate(TObject*) {
   FSettingsItem->OnClick = [this](TObject* S) { LtSpeedButton3Click(S); };
   FImportItem = add(root, "导入应用程序");
   FImportItem->OnClick = [this](TObject* S) { ImportAppsClick(S); };
+  FQuickLaunchItem = add(root, "快速启动");
+  FQuickLaunchItem->OnClick = [this](TObject*) { ToggleQuickLaunch(); };
   add(root, "-");
   FExitItem = add(root, "退出");
   FExitItem->OnClick = [this](TObject* S) { MenuItemClick(S); };
@@ -292,6 +296,7 @@ void TForm1::FormShow(TObject*) {
       b->SetAnchors({akLeft, akBottom});
     }
   }
+  StartKeyboardLaunch(FConfigXml->Root());
   // 5.
   FConfigXml.reset();
 }
@@ -390,10 +395,12 @@ void TForm1::OpenSettings() {
   dialog->SetUseTreeStyle(FUseTreeStyle);
   dialog->SetColorScheme(ColorScheme());
   dialog->SetToolDrawHandler(DrawToolListItem);
+  dialog->HotkeyPage()->ShowRegistration(FHotkeyResult);
   if (dialog->ShowModal() != mrOk) return;
   SetUseTreeStyle(dialog->UseTreeStyle());
   SetColorScheme(dialog->ColorScheme());
   BuildCatalogue(dialog->Document());
+  if (!(dialog->Hotkey() == FHotkey)) SetHotkey(dialog->Hotkey());
 }
 
 void TForm1::MenuButtonClick(TObject*) {
