@@ -22,6 +22,7 @@
 #include "platform/os/Process.h"
 #include "platform/ui/WindowSystem.h"
 #include "tests/app/CatalogueTestUtil.h"
+#include "tests/app/FakeOpener.h"
 
 namespace {
 
@@ -34,10 +35,7 @@ TMsgForm* Box() {
   return nullptr;
 }
 
-// A folder on PATH that holds the stand-in opener, or nothing (no opener installed). The
-// opener records its arguments as "<count>\n<arg>\n..." in xdg-open.rec and exits with the
-// status it reads from xdg-open.answer: a file, or a FIFO the test writes to when the opener
-// is to finish.
+// A folder on PATH that holds the stand-in opener, or nothing (no opener installed).
 class HandOffTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -48,14 +46,6 @@ class HandOffTest : public testing::Test {
   }
   void TearDown() override { setenv("PATH", FOldPath.c_str(), 1); }
 
-  void InstallOpener() {
-    WriteWholeFile(Dir / "xdg-open",
-                   "#!/bin/sh\n"
-                   "printf '%s\\n' \"$#\" \"$@\" > \"$0.rec.tmp\" && mv \"$0.rec.tmp\" \"$0.rec\"\n"
-                   "read status < \"$0.answer\"\n"
-                   "exit \"$status\"\n");
-    chmod((Dir / "xdg-open").c_str(), 0755);
-  }
   void Answer(int Status) {
     WriteWholeFile(Dir / "xdg-open.answer", std::to_string(Status) + "\n");
   }
@@ -87,7 +77,7 @@ class HandOffTest : public testing::Test {
 }  // namespace
 
 TEST_F(HandOffTest, TheOpenersAnswerDecidesWhetherTheUserHearsOfIt) {
-  InstallOpener();
+  InstallFakeOpener(Dir);
   struct Case {
     int status;
     std::string box;  // caption|text, empty for none
@@ -124,7 +114,7 @@ TEST_F(HandOffTest, NoOpenerInstalledIsSaidAtOnce) {
 // The window goes on while the opener runs: the hand-off returns at once, and the failure the
 // opener reports later still reaches the user.
 TEST_F(HandOffTest, NothingWaitsForTheOpener) {
-  InstallOpener();
+  InstallFakeOpener(Dir);
   ASSERT_EQ(mkfifo((Dir / "xdg-open.answer").c_str(), 0600), 0);
   const size_t before = RunningChildCount();
   HandOffUrl(kUrl, "邮件程序");
@@ -141,7 +131,7 @@ TEST_F(HandOffTest, NothingWaitsForTheOpener) {
 // A document is handed over as a file: URL; one that is not there is reported without starting
 // anything.
 TEST_F(HandOffTest, DocumentsGoAsFileAddressesAndMissingOnesAreReported) {
-  InstallOpener();
+  InstallFakeOpener(Dir);
   Answer(0);
   const std::string doc = Dir / "使用 帮助#1.md";
   WriteWholeFile(doc, "# help\n");

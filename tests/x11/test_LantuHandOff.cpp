@@ -5,7 +5,6 @@
 // its build folder); 帮助 > 发送邮件 does what the envelope does.
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <sys/stat.h>
 
 #include <cstdio>
 #include <string>
@@ -13,6 +12,7 @@
 #include "platform/base/SysUtils.h"
 #include "platform/os/ShellOpen.h"
 #include "tests/app/CatalogueTestUtil.h"
+#include "tests/app/FakeOpener.h"
 #include "tests/x11/support_Lantu.h"
 #include "tests/x11/support_XSession.h"
 
@@ -28,12 +28,7 @@ class LantuHandOff : public TLantuDesktopTest {
   void SetUp() override {
     TLantuDesktopTest::SetUp();
     if (HasFatalFailure() || IsSkipped()) return;
-    WriteWholeFile(Bin / "xdg-open",
-                   "#!/bin/sh\n"
-                   "printf '%s\\n' \"$#\" \"$@\" > \"$0.rec.tmp\" && mv \"$0.rec.tmp\" \"$0.rec\"\n"
-                   "read status < \"$0.answer\"\n"
-                   "exit \"$status\"\n");
-    chmod((Bin / "xdg-open").c_str(), 0755);
+    InstallFakeOpener(Bin);
     const char* path = getenv("PATH");
     FOldPath = path ? path : "";
     setenv("PATH", (Bin.Path() + ":" + FOldPath).c_str(), 1);  // the launcher inherits it
