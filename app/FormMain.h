@@ -81,6 +81,7 @@ class TForm1 : public TForm {
   void LtSpeedButton3Click(TObject* Sender);  // settings
   void QQBtnClick(TObject* Sender);
   void IEBtnClick(TObject* Sender);
+  void UsageHelpClick(TObject* Sender);  // 帮助 > 使用帮助: the README
   void SearchBtnClick(TObject* Sender);
   void LtSkinEdit1KeyDown(TObject* Sender, WORD& Key, TShiftState Shift);
   void HBarChange(TObject* Sender);
@@ -116,6 +117,7 @@ class TForm1 : public TForm {
   TLtSpeedButton* WebButton() const { return IEBtn; }
   TLtMenu* Menu() const { return LtMenu1; }
   TLtMenuItem* ExitItem() const { return FExitItem; }
+  TLtMenuItem* HelpItem() const { return FHelpItem; }
   TTrayIcon* TrayIcon() const { return FTrayIcon; }
   TLtFrmHideShow* HideShow() const { return FHideShow; }
   TStringList* WorkItems() const { return FWorkItems; }
