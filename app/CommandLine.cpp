@@ -28,8 +28,6 @@ std::optional<TCommandLine> ParseCommandLine(const std::vector<std::string>& Arg
       if (!TakeValue(Args, i, cl.ConfigFile, Error)) return std::nullopt;
     } else if (a == "--screenshot") {
       if (!TakeValue(Args, i, cl.ScreenshotFile, Error)) return std::nullopt;
-    } else if (a == "--demo-sheet") {
-      if (!TakeValue(Args, i, cl.DemoSheetFile, Error)) return std::nullopt;
     } else if (a == "--backend") {
       std::string name;
       if (!TakeValue(Args, i, name, Error)) return std::nullopt;
@@ -54,6 +52,5 @@ const char* CommandLineUsage() {
          "  --config FILE          use FILE as the catalogue\n"
          "  --backend headless|x11 window backend (default: x11 when DISPLAY is set)\n"
          "  --screenshot FILE.png  render the windows headlessly after start-up, save, exit\n"
-         "  --demo-sheet FILE.png  draw the canvas and text demonstration sheet, save, exit\n"
          "  --help, --version\n";
 }

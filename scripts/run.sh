@@ -5,12 +5,12 @@ set -euo pipefail
 source "$(dirname "$0")/common.sh"
 "$ROOT/scripts/packages.sh" "${BUILD_PACKAGES[@]}"
 cmake -S "$ROOT" -B "$ROOT/build" -G Ninja -DLT_BUILD_TESTS=OFF -DLT_BUILD_BENCH=OFF >/dev/null
-ninja -C "$ROOT/build" lantu
+ninja -C "$ROOT/build" lantu demosheet
 if [ -z "${DISPLAY:-}" ]; then
   # Without a display: the window as it would appear, and the drawing
   # demonstration sheet, each as a PNG whose path is printed.
   "$ROOT/build/app/lantu" --screenshot "$ROOT/build/lantu-screenshot.png" "$@"
-  "$ROOT/build/app/lantu" --demo-sheet "$ROOT/build/lantu-demo-sheet.png"
+  "$ROOT/build/tools/demosheet" "$ROOT/build/lantu-demo-sheet.png"
 else
   exec "$ROOT/build/app/lantu" "$@"
 fi
