@@ -294,10 +294,3 @@ std::string LtSaveImage(const TBitmap& Image, const std::string& Path) {
   }
   return out;
 }
-
-bool LtSaveScreenshot(const std::string& Path) {
-  LtProcessAllMessages();
-  TBitmap desk;
-  LtRenderDesktop(desk);
-  return !LtSaveImage(desk, Path).empty();
-}
