@@ -4,6 +4,7 @@ set -euo pipefail
 source "$(dirname "$0")/common.sh"
 "$ROOT/scripts/packages.sh" "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
 jobs=$(nproc)
+"$ROOT/scripts/check-layering.sh"  # an include that runs upward fails before anything is built
 
 # Here, and only here, a warning fails the build. A compiler cache speeds up rebuilds when there.
 common=(-G Ninja -DLT_WERROR=ON)
