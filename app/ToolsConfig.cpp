@@ -99,6 +99,10 @@ std::string ToolParamstr(const TLtXmlElement* Tool) {
   return Tool->ReadAttributeString("Paramstr");
 }
 
+std::string ToolIcon(const TLtXmlElement* Tool) {
+  return Trim(Tool->ReadAttributeString("Icon"));
+}
+
 TWorkItem* NewWorkItem(const TLtXmlElement* Tool) {
   auto* Item = new TWorkItem;
   Item->FileName = Tool->ReadAttributeView("FileName");

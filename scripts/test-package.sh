@@ -48,7 +48,7 @@ EOF
 check "the package holds exactly the program, its desktop entry, icons and data notice" diff "$work/expected" "$work/files"
 check "no maintainer scripts" bash -c "! dpkg-deb --ctrl-tarfile '$deb' | tar -t | grep -Eq 'preinst|postinst|prerm|postrm'"
 depends=$(dpkg-deb --field "$deb" Depends)
-for need in libsdl2-2.0-0 libcanberra0 libx11-6 libfreetype6 libfontconfig1 xdg-utils shared-mime-info adwaita-icon-theme fonts-wine; do
+for need in libsdl2-2.0-0 libcanberra0 libsystemd0 libx11-6 libfreetype6 libfontconfig1 xdg-utils shared-mime-info adwaita-icon-theme fonts-wine; do
   check "Depends names $need" grep -q "$need" <<<"$depends"
 done
 check "apt could install it with its dependencies (simulated)" \
