@@ -30,8 +30,6 @@ std::optional<TCommandLine> ParseCommandLine(const std::vector<std::string>& Arg
       if (!TakeValue(Args, i, cl.ConfigFile, Error)) return std::nullopt;
     } else if (a == "--screenshot") {
       if (!TakeValue(Args, i, cl.ScreenshotFile, Error)) return std::nullopt;
-    } else if (a == "--demo-sheet") {
-      if (!TakeValue(Args, i, cl.DemoSheetFile, Error)) return std::nullopt;
     } else if (a == "--backend") {
       std::string name;
       if (!TakeValue(Args, i, name, Error)) return std::nullopt;
@@ -58,6 +56,5 @@ const char* CommandLineUsage() {
          "  --toggle               open or hide the quick-launch box of the running launcher\n"
          "                         (bind it to a shortcut in the desktop's keyboard settings)\n"
          "  --screenshot FILE.png  render the windows headlessly after start-up, save, exit\n"
-         "  --demo-sheet FILE.png  draw the canvas and text demonstration sheet, save, exit\n"
          "  --help, --version\n";
 }

@@ -10,7 +10,6 @@ struct TCommandLine {
   std::string ConfigFile;  // --config FILE; empty = the default location
   TBackend Backend = TBackend::Automatic;
   std::string ScreenshotFile;  // --screenshot FILE.png
-  std::string DemoSheetFile;   // --demo-sheet FILE.png
   bool Toggle = false;         // --toggle: open or hide the running launcher's quick-launch box
   bool ShowHelp = false;
   bool ShowVersion = false;

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "app/CommandLine.h"
-#include "app/DemoSheet.h"
 #include "app/FormMain.h"
 #include "app/SingleInstance.h"
 #include "app/ToolsConfig.h"
@@ -30,15 +29,6 @@ namespace {
 int Fail(const std::string& message) {
   std::fprintf(stderr, "lantu: %s\n", message.c_str());
   return 1;
-}
-
-int RunDemoSheet(const std::string& path) {
-  TBitmap sheet;
-  DrawDemoSheet(sheet);
-  std::string written = LtSaveImage(sheet, path);
-  if (written.empty()) return Fail("cannot write " + path);
-  std::printf("%s\n", written.c_str());
-  return 0;
 }
 
 // The main window as the user would see it on the desktop, cut out of a
@@ -180,7 +170,6 @@ int main(int argc, char** argv) {
   // picture formats explicitly, first, as the skin expects.
   LtRegisterPngFormat();
   try {
-    if (!cl->DemoSheetFile.empty()) return RunDemoSheet(cl->DemoSheetFile);
     const std::string catalogue = LocateConfigFile(CurrentConfigPlaces(cl->ConfigFile));
     if (UseHeadless(*cl)) {
       // Without a display there is nothing to show: render to a picture.

@@ -1,14 +1,17 @@
 // The cost of a colour-scheme slider step: every skin part is reloaded from
-// the resources and shifted to the new colour, then the visible form repaints.
+// the resources and shifted to the new colour, then the main window repaints.
 // The phases are measured on their own and together so that their shares can
 // be read off: reload only, reload and shift, repaint only, and the whole step.
 // A slider drag stays smooth when the whole step costs well under a frame.
 #include <benchmark/benchmark.h>
 
-#include <memory>
+#include <stdlib.h>
+#include <unistd.h>
 
-#include "app/PreviewForm.h"
-#include "frame/LtFrmSkin.h"
+#include <memory>
+#include <string>
+
+#include "app/FormMain.h"
 #include "platform/backend/headless/TestDriver.h"
 #include "skin/LtSkinManager.h"
 
@@ -19,17 +22,28 @@ const char* const kParts[] = {"SkinForm",      "SystemButton", "Button",     "To
                               "CheckRadiobtn", "trackbarDrag", "ScrollBar",  "Edit",
                               "Menu",          "OutLookbar",   "TabControl", "Combobox"};
 
+// The main window on the catalogue it creates when there is none, in a
+// folder of its own that goes with the scene.
 struct TScene {
   TLtTestDriver Driver;
-  TPreviewForm* Form = nullptr;
+  std::string Dir;
+  std::string File;
+  TForm1* Form = nullptr;
   TScene() {
+    char pattern[] = "/tmp/lt-bench-recolour-XXXXXX";
+    Dir = mkdtemp(pattern);
+    File = Dir + "/ToolsConfig.dat";
     for (const char* name : kParts) SkinManagers.GetPart(name, nullptr);
-    Form = new TPreviewForm(nullptr);
+    Form = new TForm1(nullptr, File);
     Form->AfterConstruction();
     Form->Show();
     Driver.Pump();
   }
-  ~TScene() { delete Form; }
+  ~TScene() {
+    delete Form;
+    unlink(File.c_str());
+    rmdir(Dir.c_str());
+  }
 };
 
 TScene& Scene() {
@@ -84,12 +98,13 @@ void BM_ReloadAndShift(benchmark::State& state) {
 }
 BENCHMARK(BM_ReloadAndShift)->Unit(benchmark::kMicrosecond);
 
-// Repainting: the whole preview form painted again with the skin as it is.
+// Repainting: the whole main window, frame and children, painted again with
+// the skin as it is.
 void BM_RepaintOnly(benchmark::State& state) {
   TScene& scene = Scene();
   for (auto _ : state) {
-    InvalidateRect(scene.Form->Handle(), nullptr, true);
-    scene.Form->Client()->Invalidate();
+    RedrawWindow(scene.Form->Handle(), nullptr, nullptr,
+                 RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
     scene.Driver.Pump();
   }
   Finish(state);

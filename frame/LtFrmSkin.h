@@ -5,96 +5,23 @@
 // The frame controls also do the work of the missing platform frame: dragging the window by its
 // title, sizing it from its edges and corners, minimising, maximising and closing.
 //
-// LtFormClient fills a form's client area with the skin's client background.
+// The title bar, the system buttons and the bars are units of their own, as is LtFormClient,
+// which fills a form's client area with the skin's client background.
 
 #include <string>
 #include <string_view>
 
 #include "controls/LtSkinCtrlBase.h"
+#include "frame/LtFormClient.h"
+#include "frame/LtSkinBar.h"
+#include "frame/LtSkinSysButton.h"
+#include "frame/LtSkinTitle.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/WndHook.h"
 
-class TLtFrmSkin;
-
 // Style bits a skinned form keeps: everything but the platform caption and sizing border.
 inline constexpr DWORD LtFrameStyleMask = 0xFF3BFFFF;
-
-// The title bar: icon, caption, and the top edge and corners for sizing.
-class TLtSkinTitle : public TLtGraphicControl {
- public:
-  TLtSkinTitle(TComponent* AOwner, TCustomForm* AForm, TLtFrmSkin* AFrmSkin);
-  std::string ClassName() const override { return "TLtSkinTitle"; }
-
-  // Where the caption is drawn (title coordinates).
-  const TRect& CaptionRect() const { return FCaptionRect; }
-  void SetCaptionRect(const TRect& R) { FCaptionRect = R; }
-  bool DragEnabled() const { return FDragEnabled; }
-
- protected:
-  void Paint() override;
-  void MouseMove(TShiftState Shift, int X, int Y) override;
-  void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
-  void DblClick() override;
-
- private:
-  friend class TLtFrmSkin;
-  int TitleLeftR();
-  bool SizingAllowed();
-
-  TCustomForm* FForm;
-  TLtFrmSkin* FFrmSkin;
-  TRect FCaptionRect;
-  int FTitleLeftR = 0;  // 0 = not read yet
-  bool FDragEnabled = true;
-};
-
-// A system button: 0 close, 1 minimise, 2 maximise / restore.
-class TLtSkinSysButton : public TLtGraphicControl {
- public:
-  TLtSkinSysButton(TComponent* AOwner, int AKind);
-  std::string ClassName() const override { return "TLtSkinSysButton"; }
-
-  int Kind() const { return FKind; }
-  bool Hot() const { return FHot; }
-  bool Pressed() const { return FPressed; }
-  void Dispatch(TMessage& Message) override;
-
- protected:
-  void Paint() override;
-  void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
-  void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
-
- private:
-  int FKind;
-  bool FHot = false;
-  bool FPressed = false;
-};
-
-// A side bar (alLeft, alRight) or the bottom bar (alBottom); its role follows from its alignment.
-class TLtSkinBar : public TLtGraphicControl {
- public:
-  TLtSkinBar(TComponent* AOwner, TCustomForm* AForm, TLtFrmSkin* AFrmSkin);
-  std::string ClassName() const override { return "TLtSkinBar"; }
-
-  // Side bars: the sizing cursor while the window can be sized from here, else the default.
-  void UpdateCursor();
-
- protected:
-  void Paint() override;
-  void MouseMove(TShiftState Shift, int X, int Y) override;
-  void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
-
- private:
-  friend class TLtFrmSkin;
-  int TitleLeftR();
-  bool SizingAllowed();
-  void PaintTallBottom(TCanvas* C, int W, int H);
-
-  TCustomForm* FForm;
-  TLtFrmSkin* FFrmSkin;
-  int FTitleLeftR = 0;  // 0 = not read yet
-};
 
 class TLtFrmSkin : public TComponent {
  public:
@@ -182,18 +109,3 @@ class TLtFrmSkin : public TComponent {
   int FBtnSplit = -1;                          // -1 = not read yet
   TLtControlSkinManager* FFormPart = nullptr;  // the form's own registration for repaints
 };
-
-// A client-area container painted with the skin's client background.
-class LtFormClient : public TLtCustomcontrol {
- public:
-  explicit LtFormClient(TComponent* AOwner);
-  std::string ClassName() const override { return "LtFormClient"; }
-
- protected:
-  void Paint() override;
-  void WMSkinChange(TMessage& Message) override;
-};
-
-// Paints the skin's client background over R of a canvas: an 18-pixel gradient strip at the top
-// of R, then the client fill below it.
-void LtPaintClientBackground(TLtControlSkinManager* Part, TCanvas* Canvas, const TRect& R);

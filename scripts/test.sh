@@ -4,6 +4,7 @@ set -euo pipefail
 source "$(dirname "$0")/common.sh"
 "$ROOT/scripts/packages.sh" "${BUILD_PACKAGES[@]}" "${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
 jobs=$(nproc)
+"$ROOT/scripts/check-layering.sh"  # an include that runs upward fails before anything is built
 
 # Every source is kept in the repository's format, so that a diff shows only what changed.
 (cd "$ROOT" && git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror)

@@ -30,18 +30,6 @@ std::string Trim(std::string_view s) {
   return std::string(s.substr(i, n - i));
 }
 
-std::string TrimLeft(std::string_view s) {
-  size_t i = 0;
-  while (i < s.size() && IsBlank(static_cast<unsigned char>(s[i]))) ++i;
-  return std::string(s.substr(i));
-}
-
-std::string TrimRight(std::string_view s) {
-  size_t n = s.size();
-  while (n > 0 && IsBlank(static_cast<unsigned char>(s[n - 1]))) --n;
-  return std::string(s.substr(0, n));
-}
-
 std::string LowerCase(std::string_view s) {
   std::string r(s);
   for (char& c : r) c = AsciiLower(c);
@@ -68,18 +56,6 @@ int CompareText(std::string_view a, std::string_view b) {
 bool SameText(std::string_view a, std::string_view b) {
   // Names looked up are mostly spelt as stored: one memcmp settles those.
   return a.size() == b.size() && (a == b || CompareText(a, b) == 0);
-}
-
-bool StartsText(std::string_view prefix, std::string_view s) {
-  return s.size() >= prefix.size() && SameText(prefix, s.substr(0, prefix.size()));
-}
-
-bool ContainsText(std::string_view haystack, std::string_view needle) {
-  if (needle.empty()) return true;
-  if (needle.size() > haystack.size()) return false;
-  for (size_t i = 0; i + needle.size() <= haystack.size(); ++i)
-    if (SameText(haystack.substr(i, needle.size()), needle)) return true;
-  return false;
 }
 
 int MulDiv(int a, int b, int c) {
@@ -258,10 +234,6 @@ std::string GetCurrentDir() {
     buf.resize(buf.size() * 2);
   }
   return buf.data();
-}
-
-bool SetCurrentDir(const std::string& dir) {
-  return !dir.empty() && chdir(dir.c_str()) == 0;
 }
 
 std::string ParamStr0() {

@@ -44,8 +44,6 @@ LT_DECLARE_EXCEPTION(EAssertionFailed, Exception)
 // Multi-byte UTF-8 sequences never contain such bytes, so this is safe on
 // any UTF-8 text.
 std::string Trim(std::string_view s);
-std::string TrimLeft(std::string_view s);
-std::string TrimRight(std::string_view s);
 
 // ASCII letters only: the file format's names and Boolean words are ASCII,
 // and folding anything else would change Chinese text.
@@ -53,8 +51,6 @@ std::string LowerCase(std::string_view s);
 std::string UpperCase(std::string_view s);
 bool SameText(std::string_view a, std::string_view b);
 int CompareText(std::string_view a, std::string_view b);  // <0, 0, >0
-bool StartsText(std::string_view prefix, std::string_view s);
-bool ContainsText(std::string_view haystack, std::string_view needle);
 
 // --- numbers -----------------------------------------------------------------
 
@@ -94,6 +90,5 @@ std::string IncludeTrailingPathDelimiter(std::string_view path);
 bool FileExists(const std::string& path);  // a regular file (or link to one)
 bool DirectoryExists(const std::string& path);
 std::string GetCurrentDir();
-bool SetCurrentDir(const std::string& dir);
 // The full path of the running executable ("/proc/self/exe").
 std::string ParamStr0();

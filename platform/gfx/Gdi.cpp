@@ -309,10 +309,6 @@ int SetStretchBltMode(HDC dc, int mode) {
   return old;
 }
 
-int GetStretchBltMode(HDC dc) {
-  return dc ? dc->StretchBltMode() : 0;
-}
-
 int StretchDIBits(HDC dc, int x, int y, int w, int h, int xs, int ys, int ws, int hs,
                   const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop) {
   if (!dc || !info || usage != DIB_RGB_COLORS) return 0;
@@ -423,51 +419,11 @@ int IntersectClipRect(HDC dc, int left, int top, int right, int bottom) {
 int ExcludeClipRect(HDC dc, int left, int top, int right, int bottom) {
   return dc ? dc->ExcludeClipRect({left, top, right, bottom}) : RGN_ERROR;
 }
-int GetClipBox(HDC dc, TRect* rect) {
-  if (!dc || !rect) return RGN_ERROR;
-  *rect = dc->ClipRect();
-  return RegionKind(dc->Clip());
-}
 int GetClipRgn(HDC dc, HRGN rgn) {
   if (!dc || !rgn) return -1;
   return dc->GetClipRgn(*rgn) ? 1 : 0;
 }
 
-BOOL SetWindowOrgEx(HDC dc, int x, int y, TPoint* old) {
-  if (!dc) return false;
-  if (old) *old = dc->WindowOrg();
-  dc->SetWindowOrg(x, y);
-  return true;
-}
-BOOL GetWindowOrgEx(HDC dc, TPoint* pt) {
-  if (!dc || !pt) return false;
-  *pt = dc->WindowOrg();
-  return true;
-}
-BOOL OffsetWindowOrgEx(HDC dc, int dx, int dy, TPoint* old) {
-  if (!dc) return false;
-  TPoint o = dc->WindowOrg();
-  if (old) *old = o;
-  dc->SetWindowOrg(o.X + dx, o.Y + dy);
-  return true;
-}
-BOOL SetViewportOrgEx(HDC dc, int x, int y, TPoint* old) {
-  if (!dc) return false;
-  if (old) *old = dc->ViewportOrg();
-  dc->SetViewportOrg(x, y);
-  return true;
-}
-BOOL GetViewportOrgEx(HDC dc, TPoint* pt) {
-  if (!dc || !pt) return false;
-  *pt = dc->ViewportOrg();
-  return true;
-}
-BOOL OffsetViewportOrgEx(HDC dc, int dx, int dy, TPoint* old) {
-  if (!dc) return false;
-  if (old) *old = dc->ViewportOrg();
-  dc->OffsetViewportOrg(dx, dy);
-  return true;
-}
 void MoveWindowOrg(HDC dc, int dx, int dy) {
   if (dc) dc->MoveWindowOrg(dx, dy);
 }
@@ -476,10 +432,4 @@ int SaveDC(HDC dc) {
 }
 BOOL RestoreDC(HDC dc, int index) {
   return dc && dc->RestoreDC(index);
-}
-
-BOOL FillRgn(HDC dc, HRGN rgn, TColor color) {
-  if (!dc || !rgn) return false;
-  for (const TRect& r : rgn->Rects()) dc->FillSolidRect(r, color);
-  return true;
 }

@@ -65,7 +65,6 @@ BOOL StretchBlt(HDC dst, int x, int y, int w, int h, HDC src, int xs, int ys, in
                 DWORD rop);
 // Every mode samples the nearest pixel (HALFTONE included); the mode is only remembered.
 int SetStretchBltMode(HDC dc, int mode);  // returns the previous mode
-int GetStretchBltMode(HDC dc);
 
 // Stretches raw DIB memory (24 or 32 bits per pixel, BI_RGB; rows padded to 4 bytes) onto dc.
 // The header's height sign gives the row order. (xs, ys, ws, hs) is the source rectangle with ys
@@ -88,18 +87,10 @@ int SelectClipRgn(HDC dc, HRGN rgn);
 int ExtSelectClipRgn(HDC dc, HRGN rgn, int mode);
 int IntersectClipRect(HDC dc, int left, int top, int right, int bottom);
 int ExcludeClipRect(HDC dc, int left, int top, int right, int bottom);
-int GetClipBox(HDC dc, TRect* rect);
 // 1 and the selected region copied into rgn, 0 when none is selected, -1 on error.
 int GetClipRgn(HDC dc, HRGN rgn);
-BOOL SetWindowOrgEx(HDC dc, int x, int y, TPoint* old);
-BOOL GetWindowOrgEx(HDC dc, TPoint* pt);
-BOOL OffsetWindowOrgEx(HDC dc, int dx, int dy, TPoint* old);
-BOOL SetViewportOrgEx(HDC dc, int x, int y, TPoint* old);
-BOOL GetViewportOrgEx(HDC dc, TPoint* pt);
-BOOL OffsetViewportOrgEx(HDC dc, int dx, int dy, TPoint* old);
 // Shifts the window origin so that logical (0,0) lands (dx, dy) further on (paints children in
 // their parent's coordinates).
 void MoveWindowOrg(HDC dc, int dx, int dy);
 int SaveDC(HDC dc);
 BOOL RestoreDC(HDC dc, int index);
-BOOL FillRgn(HDC dc, HRGN rgn, TColor color);  // region in logical coordinates

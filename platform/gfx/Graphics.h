@@ -562,10 +562,6 @@ class TCanvas : public TPersistent {
   }
   TPoint ViewportOrg() const { return FViewportOrg; }
   void SetViewportOrg(int X, int Y) { FViewportOrg = {X, Y}; }
-  void OffsetViewportOrg(int DX, int DY) {
-    FViewportOrg.X += DX;
-    FViewportOrg.Y += DY;
-  }
   // device = logical + Origin()
   TPoint Origin() const { return FViewportOrg - FWindowOrg; }
   TPoint LogicalToDevice(const TPoint& P) const { return P + Origin(); }

@@ -328,10 +328,6 @@ HRGN CreateRectRgn(int left, int top, int right, int bottom) {
   return new TRegion(TRect{left, top, right, bottom});
 }
 
-HRGN CreateRectRgnIndirect(const TRect& r) {
-  return CreateRectRgn(r.Left, r.Top, r.Right, r.Bottom);
-}
-
 HRGN CreatePolygonRgn(const TPoint* pts, int count, int fillMode) {
   return new TRegion(TRegion::FromPolygon(pts, count, fillMode == WINDING));
 }
@@ -389,14 +385,6 @@ int GetRgnBox(HRGN rgn, TRect* box) {
 
 BOOL EqualRgn(HRGN a, HRGN b) {
   return a && b && *a == *b;
-}
-
-BOOL SetRectRgn(HRGN rgn, int left, int top, int right, int bottom) {
-  if (!rgn) return false;
-  if (left > right) std::swap(left, right);
-  if (top > bottom) std::swap(top, bottom);
-  rgn->SetRect({left, top, right, bottom});
-  return true;
 }
 
 BOOL DeleteObject(HRGN rgn) {

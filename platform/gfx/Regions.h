@@ -74,7 +74,6 @@ enum : int { RGN_AND = 1, RGN_OR = 2, RGN_XOR = 3, RGN_DIFF = 4, RGN_COPY = 5 };
 enum : int { RGN_ERROR = 0, NULLREGION = 1, SIMPLEREGION = 2, COMPLEXREGION = 3 };
 
 HRGN CreateRectRgn(int left, int top, int right, int bottom);
-HRGN CreateRectRgnIndirect(const TRect& r);
 HRGN CreatePolygonRgn(const TPoint* pts, int count, int fillMode);
 // dst may be one of the sources. Returns the kind of the result, or RGN_ERROR for bad arguments.
 int CombineRgn(HRGN dst, HRGN a, HRGN b, int mode);
@@ -83,7 +82,6 @@ BOOL RectInRegion(HRGN rgn, const TRect& r);
 int OffsetRgn(HRGN rgn, int dx, int dy);
 int GetRgnBox(HRGN rgn, TRect* box);
 BOOL EqualRgn(HRGN a, HRGN b);
-BOOL SetRectRgn(HRGN rgn, int left, int top, int right, int bottom);
 BOOL DeleteObject(HRGN rgn);
 // Kind of a region value: NULLREGION, SIMPLEREGION or COMPLEXREGION.
 int RegionKind(const TRegion& r);

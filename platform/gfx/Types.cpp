@@ -30,20 +30,9 @@ bool InflateRect(TRect& r, int dx, int dy) {
 bool PtInRect(const TRect& r, const TPoint& p) {
   return r.Contains(p);
 }
-bool EqualRect(const TRect& a, const TRect& b) {
-  return a == b;
-}
-bool IsRectEmpty(const TRect& r) {
-  return r.IsEmpty();
-}
 
 bool SetRect(TRect& r, int l, int t, int rr, int b) {
   r = {l, t, rr, b};
-  return true;
-}
-
-bool SetRectEmpty(TRect& r) {
-  r = {};
   return true;
 }
 

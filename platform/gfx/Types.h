@@ -96,8 +96,5 @@ bool UnionRect(TRect& dst, const TRect& a, const TRect& b);
 bool OffsetRect(TRect& r, int dx, int dy);
 bool InflateRect(TRect& r, int dx, int dy);
 bool PtInRect(const TRect& r, const TPoint& p);
-bool EqualRect(const TRect& a, const TRect& b);
-bool IsRectEmpty(const TRect& r);
 bool SetRect(TRect& r, int l, int t, int rr, int b);
-bool SetRectEmpty(TRect& r);
 bool CopyRect(TRect& dst, const TRect& src);

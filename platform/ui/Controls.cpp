@@ -77,11 +77,6 @@ void LtSetCursorResolver(LtCursorResolver Resolver) {
   CursorResolver() = std::move(Resolver);
 }
 
-HCURSOR LtResolveCursor(TCursor Cursor) {
-  if (CursorResolver()) return CursorResolver()(Cursor);
-  return LoadCursor(nullptr, IDC_ARROW);
-}
-
 // --- constraints -----------------------------------------------------------------------------
 
 void TSizeConstraints::Changed() {

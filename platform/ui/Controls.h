@@ -511,4 +511,3 @@ void LtHandleException(TObject* Sender);
 // Resolves a cursor id to a cursor object (the screen's table installs itself here).
 using LtCursorResolver = std::function<HCURSOR(TCursor)>;
 void LtSetCursorResolver(LtCursorResolver Resolver);
-HCURSOR LtResolveCursor(TCursor Cursor);

@@ -103,6 +103,32 @@ LRESULT DefHitTest(Win w, TPoint s) {
   return HTBORDER;
 }
 
+// The rectangle a size loop proposes when the mouse has moved (dx, dy) from where it started on
+// the given edge: the opposite edges stay put, and the size keeps within the tracking limits.
+TRect SizedRect(const TRect& orig, int edge, int dx, int dy, const MINMAXINFO& mmi) {
+  TRect r = orig;
+  bool left = edge == WMSZ_LEFT || edge == WMSZ_TOPLEFT || edge == WMSZ_BOTTOMLEFT;
+  bool right = edge == WMSZ_RIGHT || edge == WMSZ_TOPRIGHT || edge == WMSZ_BOTTOMRIGHT;
+  bool topE = edge == WMSZ_TOP || edge == WMSZ_TOPLEFT || edge == WMSZ_TOPRIGHT;
+  bool bottom = edge == WMSZ_BOTTOM || edge == WMSZ_BOTTOMLEFT || edge == WMSZ_BOTTOMRIGHT;
+  if (left) r.Left += dx;
+  if (right) r.Right += dx;
+  if (topE) r.Top += dy;
+  if (bottom) r.Bottom += dy;
+  auto clampDim = [](int v, int lo, int hi) { return std::max(lo, std::min(v, hi)); };
+  int wdt = clampDim(r.Width(), mmi.ptMinTrackSize.X, mmi.ptMaxTrackSize.X);
+  int hgt = clampDim(r.Height(), mmi.ptMinTrackSize.Y, mmi.ptMaxTrackSize.Y);
+  if (left)
+    r.Left = r.Right - wdt;
+  else
+    r.Right = r.Left + wdt;
+  if (topE)
+    r.Top = r.Bottom - hgt;
+  else
+    r.Bottom = r.Top + hgt;
+  return r;
+}
+
 void MoveSizeLoop(Win w, int edge) {
   State& g = G();
   if (g.InMoveSize || !Alive(w)) return;
@@ -135,27 +161,7 @@ void MoveSizeLoop(Win w, int edge) {
         last = pt;
         SendMessage(top, WM_MOVING, 0, reinterpret_cast<LPARAM>(&r));
       } else {
-        int dx = pt.X - start.X, dy = pt.Y - start.Y;
-        r = orig;
-        bool left = edge == WMSZ_LEFT || edge == WMSZ_TOPLEFT || edge == WMSZ_BOTTOMLEFT;
-        bool right = edge == WMSZ_RIGHT || edge == WMSZ_TOPRIGHT || edge == WMSZ_BOTTOMRIGHT;
-        bool topE = edge == WMSZ_TOP || edge == WMSZ_TOPLEFT || edge == WMSZ_TOPRIGHT;
-        bool bottom = edge == WMSZ_BOTTOM || edge == WMSZ_BOTTOMLEFT || edge == WMSZ_BOTTOMRIGHT;
-        if (left) r.Left += dx;
-        if (right) r.Right += dx;
-        if (topE) r.Top += dy;
-        if (bottom) r.Bottom += dy;
-        auto clampDim = [](int v, int lo, int hi) { return std::max(lo, std::min(v, hi)); };
-        int wdt = clampDim(r.Width(), mmi.ptMinTrackSize.X, mmi.ptMaxTrackSize.X);
-        int hgt = clampDim(r.Height(), mmi.ptMinTrackSize.Y, mmi.ptMaxTrackSize.Y);
-        if (left)
-          r.Left = r.Right - wdt;
-        else
-          r.Right = r.Left + wdt;
-        if (topE)
-          r.Top = r.Bottom - hgt;
-        else
-          r.Bottom = r.Top + hgt;
+        r = SizedRect(orig, edge, pt.X - start.X, pt.Y - start.Y, mmi);
         last = pt;
         SendMessage(top, WM_SIZING, static_cast<WPARAM>(edge), reinterpret_cast<LPARAM>(&r));
       }
@@ -185,6 +191,198 @@ void MoveSizeLoop(Win w, int edge) {
   if (Alive(top)) SendMessage(top, WM_EXITSIZEMOVE, 0, 0);
 }
 
+// --- the default answers, one per message ------------------------------------------------------
+
+// R is the proposed window rectangle (rgrc[0], the first member); it becomes the client's.
+LRESULT WMNCCalcSize(Win w, TRect& r) {
+  int border, caption;
+  NcMetrics(w->Style, w->ExStyle, border, caption);
+  r.Left += border;
+  r.Right -= border;
+  r.Top += border + caption;
+  r.Bottom -= border;
+  if (r.Right < r.Left) r.Right = r.Left;
+  if (r.Bottom < r.Top) r.Bottom = r.Top;
+  return 0;
+}
+
+LRESULT WMNCPaint(Win w) {
+  DefaultNcPaint(w);
+  return 0;
+}
+
+LRESULT WMNCActivate(Win w) {
+  if ((w->Style & WS_CAPTION) == WS_CAPTION) w->NcDirty = true;  // the caption shows the state
+  return TRUE;
+}
+
+LRESULT WMPaint(Win w) {
+  PAINTSTRUCT ps;
+  BeginPaint(w, &ps);
+  EndPaint(w, &ps);
+  return 0;
+}
+
+LRESULT WMEraseBkgnd(Win w, HDC dc) {
+  if (w->Cls->Background == clNone) return 0;
+  dc->FillSolidRect(TRect(0, 0, w->Client.Width(), w->Client.Height()),
+                    ColorToRGB(w->Cls->Background));
+  return 1;
+}
+
+LRESULT WMSetText(Win w, const char* t) {
+  w->Text = t ? t : "";
+  if (w->Surface && BE()) BE()->SetSurfaceTitle(w->Surface, w->Text);
+  if ((w->Style & WS_CAPTION) == WS_CAPTION) w->NcDirty = true;
+  return TRUE;
+}
+
+LRESULT WMGetText(Win w, int max, char* buf) {
+  if (!buf || max <= 0) return 0;
+  int n = std::min<int>(static_cast<int>(w->Text.size()), max - 1);
+  std::memcpy(buf, w->Text.data(), n);
+  buf[n] = 0;
+  return n;
+}
+
+LRESULT WMClose(Win w) {
+  DestroyWindow(w);
+  return 0;
+}
+
+LRESULT WMSysCommand(Win w, WPARAM WParam) {
+  WPARAM cmd = WParam & 0xFFF0;
+  if (cmd == SC_MOVE) {
+    MoveSizeLoop(w, 0);
+  } else if (cmd == SC_SIZE) {
+    int edge = static_cast<int>(WParam & 0xF);
+    if (edge >= 1 && edge <= 8) MoveSizeLoop(w, edge);
+  } else if (cmd == SC_MINIMIZE) {
+    ShowWindow(w, SW_MINIMIZE);
+  } else if (cmd == SC_MAXIMIZE) {
+    ShowWindow(w, SW_MAXIMIZE);
+  } else if (cmd == SC_RESTORE) {
+    ShowWindow(w, SW_RESTORE);
+  } else if (cmd == SC_CLOSE) {
+    SendMessage(w, WM_CLOSE, 0, 0);
+  }
+  return 0;
+}
+
+// A press on the caption starts a move, one on the frame a size from that edge.
+LRESULT WMNCLButtonDown(Win w, WPARAM WParam, LPARAM LParam) {
+  LRESULT hit = static_cast<LRESULT>(WParam);
+  if (hit == HTCAPTION)
+    SendMessage(w, WM_SYSCOMMAND, SC_MOVE + 2, LParam);
+  else if (hit >= HTLEFT && hit <= HTBOTTOMRIGHT) {
+    static const int edges[] = {WMSZ_LEFT,     WMSZ_RIGHT,  WMSZ_TOP,        WMSZ_TOPLEFT,
+                                WMSZ_TOPRIGHT, WMSZ_BOTTOM, WMSZ_BOTTOMLEFT, WMSZ_BOTTOMRIGHT};
+    SendMessage(w, WM_SYSCOMMAND, SC_SIZE + edges[hit - HTLEFT], LParam);
+  }
+  return 0;
+}
+
+LRESULT WMNCLButtonDblClk(Win w, WPARAM WParam) {
+  if (static_cast<LRESULT>(WParam) == HTCAPTION && (w->Style & WS_MAXIMIZEBOX) &&
+      (w->Style & WS_CAPTION))
+    SendMessage(w, WM_SYSCOMMAND, w->Zoomed ? SC_RESTORE : SC_MAXIMIZE, 0);
+  return 0;
+}
+
+// A child asks its parent first; a window that never activates says so.
+LRESULT WMMouseActivate(Win w, WPARAM WParam, LPARAM LParam) {
+  if (!IsTop(w)) {
+    LRESULT r = SendMessage(w->Parent, WM_MOUSEACTIVATE, WParam, LParam);
+    if (r) return r;
+  }
+  return (w->ExStyle & WS_EX_NOACTIVATE) ? MA_NOACTIVATE : MA_ACTIVATE;
+}
+
+// The sizing arrow over each frame edge and corner; the arrow anywhere else outside the client.
+LtCursorShape FrameCursorShape(LRESULT hit) {
+  using S = LtCursorShape;
+  switch (hit) {
+    case HTLEFT:
+    case HTRIGHT:
+      return S::SizeWE;
+    case HTTOP:
+    case HTBOTTOM:
+      return S::SizeNS;
+    case HTTOPLEFT:
+    case HTBOTTOMRIGHT:
+      return S::SizeNWSE;
+    case HTTOPRIGHT:
+    case HTBOTTOMLEFT:
+      return S::SizeNESW;
+    default:
+      return S::Arrow;
+  }
+}
+
+// A child lets its parent choose first; the client area shows the class's cursor.
+LRESULT WMSetCursor(Win w, WPARAM WParam, LPARAM LParam) {
+  if (!IsTop(w)) {
+    if (SendMessage(w->Parent, WM_SETCURSOR, WParam, LParam)) return TRUE;
+  }
+  if (reinterpret_cast<HWND>(WParam) != w) return FALSE;
+  LRESULT hit = static_cast<SHORT>(LOWORD(static_cast<uintptr_t>(LParam)));
+  if (hit == HTCLIENT)
+    SetCursor(w->Cls->Cursor ? w->Cls->Cursor
+                             : LtCursorOfShape(static_cast<int>(LtCursorShape::Arrow)));
+  else
+    SetCursor(LtCursorOfShape(static_cast<int>(FrameCursorShape(hit))));
+  return TRUE;
+}
+
+// An activated window takes the focus unless it is already inside it.
+LRESULT WMActivate(Win w, WPARAM WParam) {
+  if (LOWORD(WParam) != WA_INACTIVE && !HIWORD(WParam)) {
+    if (!Inside(GetFocus(), w)) SetFocus(w);
+  }
+  return 0;
+}
+
+LRESULT WMWindowPosChanged(Win w, const WINDOWPOS& wp) {
+  if (!(wp.flags & SWP_NOMOVE))
+    SendMessage(w, WM_MOVE, 0, MAKELPARAM(w->Rc.Left + w->Client.Left, w->Rc.Top + w->Client.Top));
+  if (!(wp.flags & SWP_NOSIZE) && Alive(w))
+    SendMessage(w, WM_SIZE,
+                w->Zoomed ? SIZE_MAXIMIZED : (w->Iconic ? SIZE_MINIMIZED : SIZE_RESTORED),
+                MAKELPARAM(w->Client.Width(), w->Client.Height()));
+  return 0;
+}
+
+// A sizable top-level window keeps within its tracking limits whoever moves it.
+LRESULT WMWindowPosChanging(Win w, WINDOWPOS& wp) {
+  if (IsTop(w) && (w->Style & WS_THICKFRAME) && !(wp.flags & SWP_NOSIZE) && !w->Zoomed) {
+    MINMAXINFO mmi;
+    GetMinMax(w, mmi);
+    wp.cx = std::clamp(wp.cx, mmi.ptMinTrackSize.X,
+                       std::max(mmi.ptMinTrackSize.X, mmi.ptMaxTrackSize.X));
+    wp.cy = std::clamp(wp.cy, mmi.ptMinTrackSize.Y,
+                       std::max(mmi.ptMinTrackSize.Y, mmi.ptMaxTrackSize.Y));
+  }
+  return 0;
+}
+
+// What a child leaves unanswered goes up to its parent.
+LRESULT PassToParent(Win w, UINT Msg, WPARAM WParam, LPARAM LParam) {
+  return IsTop(w) ? 0 : SendMessage(w->Parent, Msg, WParam, LParam);
+}
+
+LRESULT WMRButtonUp(Win w, LPARAM LParam) {
+  TPoint p = PointFromLParam(LParam) + ClientOriginScreen(w);
+  SendMessage(w, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(w.H), PointToLParam(p));
+  return 0;
+}
+
+// The menu key and Shift+F10 ask for the context menu at no particular point.
+LRESULT WMKeyUp(Win w, WPARAM Key) {
+  if (Key == VK_APPS || (Key == VK_F10 && G().Keys[VK_SHIFT]))
+    SendMessage(w, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(w.H), MAKELPARAM(-1, -1));
+  return 0;
+}
+
 }  // namespace
 
 LRESULT DefWindowProc(HWND hWnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
@@ -193,186 +391,50 @@ LRESULT DefWindowProc(HWND hWnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
   switch (Msg) {
     case WM_NCCREATE:
       return TRUE;
-    case WM_NCCALCSIZE: {
-      auto* r = reinterpret_cast<TRect*>(LParam);  // rgrc[0] is the first member
-      int border, caption;
-      NcMetrics(Wnd->Style, Wnd->ExStyle, border, caption);
-      r->Left += border;
-      r->Right -= border;
-      r->Top += border + caption;
-      r->Bottom -= border;
-      if (r->Right < r->Left) r->Right = r->Left;
-      if (r->Bottom < r->Top) r->Bottom = r->Top;
-      return 0;
-    }
+    case WM_NCCALCSIZE:
+      return WMNCCalcSize(Wnd, *reinterpret_cast<TRect*>(LParam));
     case WM_NCHITTEST:
       return DefHitTest(Wnd, PointFromLParam(LParam));
     case WM_NCPAINT:
-      DefaultNcPaint(Wnd);
-      return 0;
+      return WMNCPaint(Wnd);
     case WM_NCACTIVATE:
-      if ((Wnd->Style & WS_CAPTION) == WS_CAPTION) {
-        // the caption shows the activation state
-        Wnd->NcDirty = true;
-      }
-      return TRUE;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      BeginPaint(Wnd, &ps);
-      EndPaint(Wnd, &ps);
-      return 0;
-    }
-    case WM_ERASEBKGND: {
-      if (Wnd->Cls->Background == clNone) return 0;
-      auto* dc = reinterpret_cast<HDC>(WParam);
-      dc->FillSolidRect(TRect(0, 0, Wnd->Client.Width(), Wnd->Client.Height()),
-                        ColorToRGB(Wnd->Cls->Background));
-      return 1;
-    }
-    case WM_SETTEXT: {
-      const char* t = reinterpret_cast<const char*>(LParam);
-      Wnd->Text = t ? t : "";
-      if (Wnd->Surface && BE()) BE()->SetSurfaceTitle(Wnd->Surface, Wnd->Text);
-      if ((Wnd->Style & WS_CAPTION) == WS_CAPTION) Wnd->NcDirty = true;
-      return TRUE;
-    }
-    case WM_GETTEXT: {
-      int max = static_cast<int>(WParam);
-      char* buf = reinterpret_cast<char*>(LParam);
-      if (!buf || max <= 0) return 0;
-      int n = std::min<int>(static_cast<int>(Wnd->Text.size()), max - 1);
-      std::memcpy(buf, Wnd->Text.data(), n);
-      buf[n] = 0;
-      return n;
-    }
+      return WMNCActivate(Wnd);
+    case WM_PAINT:
+      return WMPaint(Wnd);
+    case WM_ERASEBKGND:
+      return WMEraseBkgnd(Wnd, reinterpret_cast<HDC>(WParam));
+    case WM_SETTEXT:
+      return WMSetText(Wnd, reinterpret_cast<const char*>(LParam));
+    case WM_GETTEXT:
+      return WMGetText(Wnd, static_cast<int>(WParam), reinterpret_cast<char*>(LParam));
     case WM_GETTEXTLENGTH:
       return static_cast<LRESULT>(Wnd->Text.size());
     case WM_CLOSE:
-      DestroyWindow(Wnd);
-      return 0;
-    case WM_SYSCOMMAND: {
-      WPARAM cmd = WParam & 0xFFF0;
-      if (cmd == SC_MOVE) {
-        MoveSizeLoop(Wnd, 0);
-      } else if (cmd == SC_SIZE) {
-        int edge = static_cast<int>(WParam & 0xF);
-        if (edge >= 1 && edge <= 8) MoveSizeLoop(Wnd, edge);
-      } else if (cmd == SC_MINIMIZE) {
-        ShowWindow(Wnd, SW_MINIMIZE);
-      } else if (cmd == SC_MAXIMIZE) {
-        ShowWindow(Wnd, SW_MAXIMIZE);
-      } else if (cmd == SC_RESTORE) {
-        ShowWindow(Wnd, SW_RESTORE);
-      } else if (cmd == SC_CLOSE) {
-        SendMessage(Wnd, WM_CLOSE, 0, 0);
-      }
-      return 0;
-    }
-    case WM_NCLBUTTONDOWN: {
-      LRESULT hit = static_cast<LRESULT>(WParam);
-      if (hit == HTCAPTION)
-        SendMessage(Wnd, WM_SYSCOMMAND, SC_MOVE + 2, LParam);
-      else if (hit >= HTLEFT && hit <= HTBOTTOMRIGHT) {
-        static const int edges[] = {WMSZ_LEFT,     WMSZ_RIGHT,  WMSZ_TOP,        WMSZ_TOPLEFT,
-                                    WMSZ_TOPRIGHT, WMSZ_BOTTOM, WMSZ_BOTTOMLEFT, WMSZ_BOTTOMRIGHT};
-        SendMessage(Wnd, WM_SYSCOMMAND, SC_SIZE + edges[hit - HTLEFT], LParam);
-      }
-      return 0;
-    }
+      return WMClose(Wnd);
+    case WM_SYSCOMMAND:
+      return WMSysCommand(Wnd, WParam);
+    case WM_NCLBUTTONDOWN:
+      return WMNCLButtonDown(Wnd, WParam, LParam);
     case WM_NCLBUTTONDBLCLK:
-      if (static_cast<LRESULT>(WParam) == HTCAPTION && (Wnd->Style & WS_MAXIMIZEBOX) &&
-          (Wnd->Style & WS_CAPTION))
-        SendMessage(Wnd, WM_SYSCOMMAND, Wnd->Zoomed ? SC_RESTORE : SC_MAXIMIZE, 0);
-      return 0;
+      return WMNCLButtonDblClk(Wnd, WParam);
     case WM_MOUSEACTIVATE:
-      if (!IsTop(Wnd)) {
-        LRESULT r = SendMessage(Wnd->Parent, WM_MOUSEACTIVATE, WParam, LParam);
-        if (r) return r;
-      }
-      return (Wnd->ExStyle & WS_EX_NOACTIVATE) ? MA_NOACTIVATE : MA_ACTIVATE;
-    case WM_SETCURSOR: {
-      if (!IsTop(Wnd)) {
-        if (SendMessage(Wnd->Parent, WM_SETCURSOR, WParam, LParam)) return TRUE;
-      }
-      LRESULT hit = static_cast<SHORT>(LOWORD(static_cast<uintptr_t>(LParam)));
-      using S = LtCursorShape;
-      S s = S::Arrow;
-      switch (hit) {
-        case HTCLIENT:
-          if (reinterpret_cast<HWND>(WParam) != Wnd) return FALSE;
-          SetCursor(Wnd->Cls->Cursor ? Wnd->Cls->Cursor
-                                     : LtCursorOfShape(static_cast<int>(S::Arrow)));
-          return TRUE;
-        case HTLEFT:
-        case HTRIGHT:
-          s = S::SizeWE;
-          break;
-        case HTTOP:
-        case HTBOTTOM:
-          s = S::SizeNS;
-          break;
-        case HTTOPLEFT:
-        case HTBOTTOMRIGHT:
-          s = S::SizeNWSE;
-          break;
-        case HTTOPRIGHT:
-        case HTBOTTOMLEFT:
-          s = S::SizeNESW;
-          break;
-        default:
-          break;
-      }
-      if (reinterpret_cast<HWND>(WParam) != Wnd) return FALSE;
-      SetCursor(LtCursorOfShape(static_cast<int>(s)));
-      return TRUE;
-    }
+      return WMMouseActivate(Wnd, WParam, LParam);
+    case WM_SETCURSOR:
+      return WMSetCursor(Wnd, WParam, LParam);
     case WM_ACTIVATE:
-      if (LOWORD(WParam) != WA_INACTIVE && !HIWORD(WParam)) {
-        if (!Inside(GetFocus(), Wnd)) SetFocus(Wnd);
-      }
-      return 0;
-    case WM_WINDOWPOSCHANGED: {
-      auto* wp = reinterpret_cast<WINDOWPOS*>(LParam);
-      if (!(wp->flags & SWP_NOMOVE))
-        SendMessage(Wnd, WM_MOVE, 0,
-                    MAKELPARAM(Wnd->Rc.Left + Wnd->Client.Left, Wnd->Rc.Top + Wnd->Client.Top));
-      if (!(wp->flags & SWP_NOSIZE) && Alive(Wnd))
-        SendMessage(Wnd, WM_SIZE,
-                    Wnd->Zoomed ? SIZE_MAXIMIZED : (Wnd->Iconic ? SIZE_MINIMIZED : SIZE_RESTORED),
-                    MAKELPARAM(Wnd->Client.Width(), Wnd->Client.Height()));
-      return 0;
-    }
-    case WM_WINDOWPOSCHANGING: {
-      auto* wp = reinterpret_cast<WINDOWPOS*>(LParam);
-      if (IsTop(Wnd) && (Wnd->Style & WS_THICKFRAME) && !(wp->flags & SWP_NOSIZE) && !Wnd->Zoomed) {
-        MINMAXINFO mmi;
-        GetMinMax(Wnd, mmi);
-        wp->cx = std::clamp(wp->cx, mmi.ptMinTrackSize.X,
-                            std::max(mmi.ptMinTrackSize.X, mmi.ptMaxTrackSize.X));
-        wp->cy = std::clamp(wp->cy, mmi.ptMinTrackSize.Y,
-                            std::max(mmi.ptMinTrackSize.Y, mmi.ptMaxTrackSize.Y));
-      }
-      return 0;
-    }
+      return WMActivate(Wnd, WParam);
+    case WM_WINDOWPOSCHANGED:
+      return WMWindowPosChanged(Wnd, *reinterpret_cast<const WINDOWPOS*>(LParam));
+    case WM_WINDOWPOSCHANGING:
+      return WMWindowPosChanging(Wnd, *reinterpret_cast<WINDOWPOS*>(LParam));
     case WM_MOUSEWHEEL:
-      if (!IsTop(Wnd)) return SendMessage(Wnd->Parent, Msg, WParam, LParam);
-      return 0;
     case WM_CONTEXTMENU:
-      if (!IsTop(Wnd)) return SendMessage(Wnd->Parent, Msg, WParam, LParam);
-      return 0;
-    case WM_RBUTTONUP: {
-      TPoint p = PointFromLParam(LParam) + ClientOriginScreen(Wnd);
-      SendMessage(Wnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(Wnd.H), PointToLParam(p));
-      return 0;
-    }
+      return PassToParent(Wnd, Msg, WParam, LParam);
+    case WM_RBUTTONUP:
+      return WMRButtonUp(Wnd, LParam);
     case WM_KEYUP:
     case WM_SYSKEYUP:
-      if (WParam == VK_APPS || (WParam == VK_F10 && G().Keys[VK_SHIFT]))
-        SendMessage(Wnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(Wnd.H), MAKELPARAM(-1, -1));
-      return 0;
-    case WM_GETMINMAXINFO:
-    case WM_QUIT:
-      return 0;
+      return WMKeyUp(Wnd, WParam);
   }
-  return 0;
+  return 0;  // WM_GETMINMAXINFO, WM_QUIT and the rest need no default work
 }

@@ -191,14 +191,6 @@ LRESULT DispatchMessage(const MSG* Msg) {
   return SendMessage(Msg->hwnd, Msg->message, Msg->wParam, Msg->lParam);
 }
 
-DWORD GetMessageTime() {
-  return G().Current.time;
-}
-DWORD GetMessagePos() {
-  TPoint p = G().Current.pt;
-  return static_cast<DWORD>(MAKELPARAM(p.X, p.Y));
-}
-
 void LtSetMessageFilter(LtMessageFilter Filter) {
   G().Filter = std::move(Filter);
 }
@@ -283,8 +275,4 @@ BOOL KillTimer(HWND Wnd, UINT_PTR IDEvent) {
   g.Timers.erase(it);
   // a WM_TIMER already posted for it is not delivered any more
   return TRUE;
-}
-
-DWORD GetTickCount() {
-  return static_cast<DWORD>(Now());
 }

@@ -376,314 +376,486 @@ void TCustomEdit::PaintEdit(HDC DC) {
 // --------------------------------------------------------------------
 
 void TCustomEdit::DefaultHandler(TMessage& M) {
-  int n = static_cast<int>(FEditText.size());
-  bool readOnly =
-      HandleAllocated() ? (GetWindowLong(FHandle, GWL_STYLE) & ES_READONLY) != 0 : FReadOnly;
+  if (!EditMessage(M)) TWinControl::DefaultHandler(M);
+}
+
+bool TCustomEdit::EditMessage(TMessage& M) {
   switch (M.Msg) {
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = reinterpret_cast<HDC>(M.WParam);
-      bool own = !dc;
-      if (own) dc = BeginPaint(FHandle, &ps);
-      PaintEdit(dc);
-      if (own) EndPaint(FHandle, &ps);
-      return;
-    }
+    case WM_PAINT:
+      return WMPaint(M);
     case WM_GETDLGCODE:
-      M.Result = DLGC_WANTARROWS | DLGC_WANTCHARS | DLGC_HASSETSEL;
-      return;
-    case WM_SETTEXT: {
-      const char* t = reinterpret_cast<const char*>(M.LParam);
-      SetTextInternal(t ? t : "");
-      M.Result = TRUE;
-      return;
-    }
+      return WMGetDlgCode(M);
+    case WM_SETTEXT:
+      return WMSetText(M);
     case WM_GETTEXTLENGTH:
-      M.Result = static_cast<LRESULT>(GetText().size());
-      return;
+      return WMGetTextLength(M);
     case WM_GETTEXT:
-      TControl::DefaultHandler(M);
-      return;
+      return WMGetText(M);
     case WM_SETFOCUS:
-      StartBlink();
-      Invalidate();
-      break;
+      return WMSetFocus(M);
     case WM_KILLFOCUS:
-      if (HandleAllocated()) KillTimer(FHandle, kCaretTimer);
-      FSelecting = false;
-      Invalidate();
-      break;
+      return WMKillFocus(M);
     case WM_TIMER:
-      if (M.WParam == kCaretTimer) {
-        FCaretOn = !FCaretOn;
-        Invalidate();
-        return;
-      }
-      break;
+      return WMTimer(M);
     case WM_SIZE:
-      ScrollToCaret();
-      break;
-    case WM_LBUTTONDOWN: {
-      if (!Focused()) {
-        FSelecting = true;  // the click places the caret, not AutoSelect
-        SetFocus();
-      }
-      int p = PosFromX(M.XPos());
-      if (GetKeyState(VK_SHIFT) < 0)
-        SetSel(FAnchor, p);
-      else
-        SetSel(p, p);
-      FSelecting = true;
-      if (HandleAllocated()) SetCapture(FHandle);
-      return;
-    }
-    case WM_LBUTTONDBLCLK: {
-      int p = PosFromX(M.XPos());
-      int a = p, b = p;
-      if (p < n && IsWordChar(FEditText[static_cast<size_t>(p)])) {
-        while (a > 0 && IsWordChar(FEditText[static_cast<size_t>(a - 1)])) --a;
-        while (b < n && IsWordChar(FEditText[static_cast<size_t>(b)])) ++b;
-      } else if (p > 0 && IsWordChar(FEditText[static_cast<size_t>(p - 1)])) {
-        while (a > 0 && IsWordChar(FEditText[static_cast<size_t>(a - 1)])) --a;
-      }
-      SetSel(a, b);
-      return;
-    }
+      return WMSize(M);
+    case WM_SETFONT:
+      return WMSetFont(M);
+    case WM_LBUTTONDOWN:
+      return WMLButtonDown(M);
+    case WM_LBUTTONDBLCLK:
+      return WMLButtonDblClk(M);
     case WM_MOUSEMOVE:
-      if (FSelecting && GetKeyState(VK_LBUTTON) < 0) SetSel(FAnchor, PosFromX(M.XPos()));
-      return;
+      return WMMouseMove(M);
     case WM_LBUTTONUP:
-      if (FSelecting) {
-        FSelecting = false;
-        if (HandleAllocated() && GetCapture() == FHandle) ReleaseCapture();
-      }
-      return;
+      return WMLButtonUp(M);
     case WM_CAPTURECHANGED:
-      FSelecting = false;
-      return;
+      return WMCaptureChanged(M);
     case WM_SETCURSOR:
-      if (static_cast<SHORT>(M.LParamLo()) == HTCLIENT) {
-        ::SetCursor(LoadCursor(nullptr, IDC_IBEAM));
-        M.Result = TRUE;
-        return;
-      }
-      break;
-    case WM_KEYDOWN: {
-      bool shift = GetKeyState(VK_SHIFT) < 0, ctrl = GetKeyState(VK_CONTROL) < 0;
-      auto move = [&](int to) {
-        if (shift)
-          SetSel(FAnchor, to);
-        else
-          SetSel(to, to);
-      };
-      auto wordLeft = [&](int p) {
-        while (p > 0 && !IsWordChar(FEditText[static_cast<size_t>(p - 1)])) --p;
-        while (p > 0 && IsWordChar(FEditText[static_cast<size_t>(p - 1)])) --p;
-        return p;
-      };
-      auto wordRight = [&](int p) {
-        while (p < n && IsWordChar(FEditText[static_cast<size_t>(p)])) ++p;
-        while (p < n && !IsWordChar(FEditText[static_cast<size_t>(p)])) ++p;
-        return p;
-      };
-      switch (M.WParam) {
-        case VK_LEFT:
-          if (!shift && FAnchor != FCaret && !ctrl)
-            move(SelStart());
-          else
-            move(ctrl ? wordLeft(FCaret) : std::max(0, FCaret - 1));
-          return;
-        case VK_RIGHT:
-          if (!shift && FAnchor != FCaret && !ctrl)
-            move(SelStart() + SelLength());
-          else
-            move(ctrl ? wordRight(FCaret) : std::min(n, FCaret + 1));
-          return;
-        case VK_HOME:
-          move(0);
-          return;
-        case VK_END:
-          move(n);
-          return;
-        case VK_DELETE:
-          if (shift) {
-            SendMessage(FHandle, WM_CUT, 0, 0);
-          } else if (!readOnly) {
-            if (FAnchor != FCaret)
-              SendMessage(FHandle, WM_CLEAR, 0, 0);
-            else if (FCaret < n)
-              DeleteRange(FCaret, ctrl ? wordRight(FCaret) : FCaret + 1);
-          }
-          return;
-        case VK_INSERT:
-          if (ctrl) SendMessage(FHandle, WM_COPY, 0, 0);
-          if (shift) SendMessage(FHandle, WM_PASTE, 0, 0);
-          return;
-      }
-      break;
-    }
-    case WM_CHAR: {
-      char32_t c = static_cast<char32_t>(M.WParam);
-      switch (c) {
-        case 1:  // Ctrl+A
-          SelectAll();
-          return;
-        case 3:  // Ctrl+C
-          SendMessage(FHandle, WM_COPY, 0, 0);
-          return;
-        case 22:  // Ctrl+V
-          SendMessage(FHandle, WM_PASTE, 0, 0);
-          return;
-        case 24:  // Ctrl+X
-          SendMessage(FHandle, WM_CUT, 0, 0);
-          return;
-        case 26:  // Ctrl+Z
-          SendMessage(FHandle, WM_UNDO, 0, 0);
-          return;
-        case 8:  // Backspace
-          if (readOnly) {
-            MessageBeep(0);
-          } else if (FAnchor != FCaret) {
-            DeleteRange(FAnchor, FCaret);
-          } else if (FCaret > 0) {
-            int to = FCaret;
-            int from = to - 1;
-            if (GetKeyState(VK_CONTROL) < 0) {
-              while (from > 0 && !IsWordChar(FEditText[static_cast<size_t>(from)])) --from;
-              while (from > 0 && IsWordChar(FEditText[static_cast<size_t>(from - 1)])) --from;
-            }
-            DeleteRange(from, to);
-          }
-          return;
-      }
-      if (c < 32 || c == 127)
-        return;  // Enter, Esc, Tab and other control characters insert nothing
-      if (readOnly) {
-        MessageBeep(0);
-        return;
-      }
-      ReplaceSelection(std::u32string(1, c), true);
-      return;
-    }
+      return WMSetCursor(M);
+    case WM_KEYDOWN:
+      return WMKeyDown(M);
+    case WM_CHAR:
+      return WMChar(M);
     case WM_COPY:
-      if (FAnchor != FCaret && !FPasswordChar) Clipboard()->SetAsText(SelText());
-      return;
+      return WMCopy(M);
     case WM_CUT:
-      if (FAnchor != FCaret && !FPasswordChar && !readOnly) {
-        Clipboard()->SetAsText(SelText());
-        DeleteRange(FAnchor, FCaret);
-      }
-      return;
+      return WMCut(M);
     case WM_CLEAR:
-      if (FAnchor != FCaret && !readOnly) DeleteRange(FAnchor, FCaret);
-      return;
-    case WM_PASTE: {
-      if (readOnly) return;
-      std::string t = Clipboard()->AsText();
-      // a single-line edit takes the first line of what it is given
-      size_t cut = t.find_first_of("\r\n");
-      if (cut != std::string::npos) t.resize(cut);
-      if (!t.empty()) ReplaceSelection(Utf8ToUtf32(t), false);
-      return;
-    }
+      return WMClear(M);
+    case WM_PASTE:
+      return WMPaste(M);
     case WM_UNDO:
-    case EM_UNDO: {
-      if (!FCanUndo) {
-        M.Result = FALSE;
-        return;
-      }
-      std::u32string t = FEditText;
-      int a = FAnchor, c = FCaret;
-      FEditText = FUndoText;
-      FAnchor = FUndoAnchor;
-      FCaret = FUndoCaret;
-      FUndoText = t;
-      FUndoAnchor = a;
-      FUndoCaret = c;
-      FTypingRun = false;
-      Edited();
-      M.Result = TRUE;
-      return;
-    }
+    case EM_UNDO:
+      return WMUndo(M);
     case EM_CANUNDO:
-      M.Result = FCanUndo ? TRUE : FALSE;
-      return;
     case EM_EMPTYUNDOBUFFER:
-      FCanUndo = false;
-      return;
-    case EM_GETSEL: {
-      int s = SelStart(), e = s + SelLength();
-      if (M.WParam) *reinterpret_cast<DWORD*>(M.WParam) = static_cast<DWORD>(s);
-      if (M.LParam) *reinterpret_cast<DWORD*>(M.LParam) = static_cast<DWORD>(e);
-      M.Result = MAKELRESULT(s, e);
-      return;
-    }
-    case EM_SETSEL: {
-      int s = static_cast<int>(static_cast<intptr_t>(M.WParam));
-      int e = static_cast<int>(M.LParam);
-      if (s < 0) {
-        SetSel(FCaret, FCaret);
-        return;
-      }
-      if (e < 0) e = n;
-      SetSel(s, e);
-      return;
-    }
-    case EM_REPLACESEL: {
-      const char* t = reinterpret_cast<const char*>(M.LParam);
-      ReplaceSelection(Utf8ToUtf32(t ? t : ""), false);
-      if (!M.WParam) FCanUndo = false;
-      return;
-    }
+      return EMUndoBuffer(M);
+    case EM_GETSEL:
+      return EMGetSel(M);
+    case EM_SETSEL:
+      return EMSetSel(M);
+    case EM_REPLACESEL:
+      return EMReplaceSel(M);
     case EM_GETRECT:
-      if (M.LParam) *reinterpret_cast<TRect*>(M.LParam) = TextRect();
-      return;
     case EM_SETRECT:
     case EM_SETRECTNP:
-      if (M.LParam) {
-        FRect = *reinterpret_cast<const TRect*>(M.LParam);
-        FRectSet = true;
-      } else {
-        FRectSet = false;
-      }
-      ScrollToCaret();
-      if (M.Msg == EM_SETRECT) Invalidate();
-      return;
-    case EM_SETMARGINS:
-      if (M.WParam & EC_LEFTMARGIN) FLeftMargin = LOWORD(static_cast<uintptr_t>(M.LParam));
-      if (M.WParam & EC_RIGHTMARGIN) FRightMargin = HIWORD(static_cast<uintptr_t>(M.LParam));
-      ScrollToCaret();
-      Invalidate();
-      return;
+      return EMRect(M);
     case EM_GETMARGINS:
-      M.Result = MAKELRESULT(FLeftMargin, FRightMargin);
-      return;
+    case EM_SETMARGINS:
+      return EMMargins(M);
     case EM_LIMITTEXT:
-      FMaxLength = static_cast<int>(M.WParam);
-      return;
     case EM_GETLIMITTEXT:
-      M.Result = FMaxLength > 0 ? FMaxLength : 0x7FFFFFFE;
-      return;
+      return EMLimitText(M);
     case EM_GETMODIFY:
-      M.Result = FModified ? TRUE : FALSE;
-      return;
     case EM_SETMODIFY:
-      FModified = M.WParam != 0;
-      return;
+      return EMModify(M);
     case EM_SETREADONLY:
-      SetReadOnly(M.WParam != 0);
-      M.Result = TRUE;
-      return;
-    case EM_SETPASSWORDCHAR:
-      FPasswordChar = static_cast<char32_t>(M.WParam);
-      Invalidate();
-      return;
+      return EMSetReadOnly(M);
     case EM_GETPASSWORDCHAR:
-      M.Result = static_cast<LRESULT>(FPasswordChar);
-      return;
-    case WM_SETFONT:
-      Invalidate();
-      return;
+    case EM_SETPASSWORDCHAR:
+      return EMPasswordChar(M);
+    default:
+      return false;
   }
-  TWinControl::DefaultHandler(M);
+}
+
+// The window's style is what counts once the window exists.
+bool TCustomEdit::ReadOnlyNow() const {
+  return HandleAllocated() ? (GetWindowLong(FHandle, GWL_STYLE) & ES_READONLY) != 0 : FReadOnly;
+}
+
+int TCustomEdit::TextLength() const {
+  return static_cast<int>(FEditText.size());
+}
+
+// The start of the word before P, passing over what separates it from P.
+int TCustomEdit::WordLeftOf(int P) const {
+  while (P > 0 && !IsWordChar(FEditText[static_cast<size_t>(P - 1)])) --P;
+  while (P > 0 && IsWordChar(FEditText[static_cast<size_t>(P - 1)])) --P;
+  return P;
+}
+
+// The start of the word after P: past the rest of P's word, then past what follows it.
+int TCustomEdit::WordRightOf(int P) const {
+  const int n = TextLength();
+  while (P < n && IsWordChar(FEditText[static_cast<size_t>(P)])) ++P;
+  while (P < n && !IsWordChar(FEditText[static_cast<size_t>(P)])) ++P;
+  return P;
+}
+
+// --- painting, text and focus --------------------------------------------------------------------
+
+bool TCustomEdit::WMPaint(TMessage& M) {
+  PAINTSTRUCT ps;
+  HDC dc = reinterpret_cast<HDC>(M.WParam);
+  bool own = !dc;
+  if (own) dc = BeginPaint(FHandle, &ps);
+  PaintEdit(dc);
+  if (own) EndPaint(FHandle, &ps);
+  return true;
+}
+
+bool TCustomEdit::WMGetDlgCode(TMessage& M) {
+  M.Result = DLGC_WANTARROWS | DLGC_WANTCHARS | DLGC_HASSETSEL;
+  return true;
+}
+
+bool TCustomEdit::WMSetText(TMessage& M) {
+  const char* t = reinterpret_cast<const char*>(M.LParam);
+  SetTextInternal(t ? t : "");
+  M.Result = TRUE;
+  return true;
+}
+
+bool TCustomEdit::WMGetTextLength(TMessage& M) {
+  M.Result = static_cast<LRESULT>(GetText().size());
+  return true;
+}
+
+// The control's text, not the window's: the edit keeps its own.
+bool TCustomEdit::WMGetText(TMessage& M) {
+  TControl::DefaultHandler(M);
+  return true;
+}
+
+bool TCustomEdit::WMSetFocus(TMessage&) {
+  StartBlink();
+  Invalidate();
+  return false;
+}
+
+bool TCustomEdit::WMKillFocus(TMessage&) {
+  if (HandleAllocated()) KillTimer(FHandle, kCaretTimer);
+  FSelecting = false;
+  Invalidate();
+  return false;
+}
+
+bool TCustomEdit::WMTimer(TMessage& M) {
+  if (M.WParam != kCaretTimer) return false;
+  FCaretOn = !FCaretOn;
+  Invalidate();
+  return true;
+}
+
+bool TCustomEdit::WMSize(TMessage&) {
+  ScrollToCaret();
+  return false;
+}
+
+bool TCustomEdit::WMSetFont(TMessage&) {
+  Invalidate();
+  return true;
+}
+
+// --- mouse ---------------------------------------------------------------------------------------
+
+bool TCustomEdit::WMLButtonDown(TMessage& M) {
+  if (!Focused()) {
+    FSelecting = true;  // the click places the caret, not AutoSelect
+    SetFocus();
+  }
+  int p = PosFromX(M.XPos());
+  if (GetKeyState(VK_SHIFT) < 0)
+    SetSel(FAnchor, p);
+  else
+    SetSel(p, p);
+  FSelecting = true;
+  if (HandleAllocated()) SetCapture(FHandle);
+  return true;
+}
+
+// A double click selects the word at (or just before) the point.
+bool TCustomEdit::WMLButtonDblClk(TMessage& M) {
+  const int n = TextLength();
+  int p = PosFromX(M.XPos());
+  int a = p, b = p;
+  if (p < n && IsWordChar(FEditText[static_cast<size_t>(p)])) {
+    while (a > 0 && IsWordChar(FEditText[static_cast<size_t>(a - 1)])) --a;
+    while (b < n && IsWordChar(FEditText[static_cast<size_t>(b)])) ++b;
+  } else if (p > 0 && IsWordChar(FEditText[static_cast<size_t>(p - 1)])) {
+    while (a > 0 && IsWordChar(FEditText[static_cast<size_t>(a - 1)])) --a;
+  }
+  SetSel(a, b);
+  return true;
+}
+
+bool TCustomEdit::WMMouseMove(TMessage& M) {
+  if (FSelecting && GetKeyState(VK_LBUTTON) < 0) SetSel(FAnchor, PosFromX(M.XPos()));
+  return true;
+}
+
+bool TCustomEdit::WMLButtonUp(TMessage&) {
+  if (FSelecting) {
+    FSelecting = false;
+    if (HandleAllocated() && GetCapture() == FHandle) ReleaseCapture();
+  }
+  return true;
+}
+
+bool TCustomEdit::WMCaptureChanged(TMessage&) {
+  FSelecting = false;
+  return true;
+}
+
+bool TCustomEdit::WMSetCursor(TMessage& M) {
+  if (static_cast<SHORT>(M.LParamLo()) != HTCLIENT) return false;
+  ::SetCursor(LoadCursor(nullptr, IDC_IBEAM));
+  M.Result = TRUE;
+  return true;
+}
+
+// --- keys ----------------------------------------------------------------------------------------
+
+// Caret movement (Shift extends the selection, Ctrl goes by words) and the editing keys; other
+// keys go on to the default handling.
+bool TCustomEdit::WMKeyDown(TMessage& M) {
+  const int n = TextLength();
+  const bool shift = GetKeyState(VK_SHIFT) < 0, ctrl = GetKeyState(VK_CONTROL) < 0;
+  auto move = [&](int to) {
+    if (shift)
+      SetSel(FAnchor, to);
+    else
+      SetSel(to, to);
+  };
+  switch (M.WParam) {
+    case VK_LEFT:
+      if (!shift && FAnchor != FCaret && !ctrl)
+        move(SelStart());
+      else
+        move(ctrl ? WordLeftOf(FCaret) : std::max(0, FCaret - 1));
+      return true;
+    case VK_RIGHT:
+      if (!shift && FAnchor != FCaret && !ctrl)
+        move(SelStart() + SelLength());
+      else
+        move(ctrl ? WordRightOf(FCaret) : std::min(n, FCaret + 1));
+      return true;
+    case VK_HOME:
+      move(0);
+      return true;
+    case VK_END:
+      move(n);
+      return true;
+    case VK_DELETE:
+      if (shift) {
+        SendMessage(FHandle, WM_CUT, 0, 0);
+      } else if (!ReadOnlyNow()) {
+        if (FAnchor != FCaret)
+          SendMessage(FHandle, WM_CLEAR, 0, 0);
+        else if (FCaret < n)
+          DeleteRange(FCaret, ctrl ? WordRightOf(FCaret) : FCaret + 1);
+      }
+      return true;
+    case VK_INSERT:
+      if (ctrl) SendMessage(FHandle, WM_COPY, 0, 0);
+      if (shift) SendMessage(FHandle, WM_PASTE, 0, 0);
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Typed text replaces the selection; the control characters of the usual shortcuts become
+// clipboard and undo messages.
+bool TCustomEdit::WMChar(TMessage& M) {
+  char32_t c = static_cast<char32_t>(M.WParam);
+  switch (c) {
+    case 1:  // Ctrl+A
+      SelectAll();
+      return true;
+    case 3:  // Ctrl+C
+      SendMessage(FHandle, WM_COPY, 0, 0);
+      return true;
+    case 22:  // Ctrl+V
+      SendMessage(FHandle, WM_PASTE, 0, 0);
+      return true;
+    case 24:  // Ctrl+X
+      SendMessage(FHandle, WM_CUT, 0, 0);
+      return true;
+    case 26:  // Ctrl+Z
+      SendMessage(FHandle, WM_UNDO, 0, 0);
+      return true;
+    case 8:
+      Backspace();
+      return true;
+  }
+  if (c < 32 || c == 127)
+    return true;  // Enter, Esc, Tab and other control characters insert nothing
+  if (ReadOnlyNow()) {
+    MessageBeep(0);
+    return true;
+  }
+  ReplaceSelection(std::u32string(1, c), true);
+  return true;
+}
+
+// Deletes the selection, else the character (with Ctrl the word) before the caret.
+void TCustomEdit::Backspace() {
+  if (ReadOnlyNow()) {
+    MessageBeep(0);
+  } else if (FAnchor != FCaret) {
+    DeleteRange(FAnchor, FCaret);
+  } else if (FCaret > 0) {
+    int to = FCaret;
+    int from = to - 1;
+    if (GetKeyState(VK_CONTROL) < 0) {
+      while (from > 0 && !IsWordChar(FEditText[static_cast<size_t>(from)])) --from;
+      while (from > 0 && IsWordChar(FEditText[static_cast<size_t>(from - 1)])) --from;
+    }
+    DeleteRange(from, to);
+  }
+}
+
+// --- clipboard and undo --------------------------------------------------------------------------
+
+// A password never leaves the edit.
+bool TCustomEdit::WMCopy(TMessage&) {
+  if (FAnchor != FCaret && !FPasswordChar) Clipboard()->SetAsText(SelText());
+  return true;
+}
+
+bool TCustomEdit::WMCut(TMessage&) {
+  if (FAnchor != FCaret && !FPasswordChar && !ReadOnlyNow()) {
+    Clipboard()->SetAsText(SelText());
+    DeleteRange(FAnchor, FCaret);
+  }
+  return true;
+}
+
+bool TCustomEdit::WMClear(TMessage&) {
+  if (FAnchor != FCaret && !ReadOnlyNow()) DeleteRange(FAnchor, FCaret);
+  return true;
+}
+
+bool TCustomEdit::WMPaste(TMessage&) {
+  if (ReadOnlyNow()) return true;
+  std::string t = Clipboard()->AsText();
+  // a single-line edit takes the first line of what it is given
+  size_t cut = t.find_first_of("\r\n");
+  if (cut != std::string::npos) t.resize(cut);
+  if (!t.empty()) ReplaceSelection(Utf8ToUtf32(t), false);
+  return true;
+}
+
+// Undo swaps the text and selection with the state before the last change, so a second undo
+// redoes it.
+bool TCustomEdit::WMUndo(TMessage& M) {
+  if (!FCanUndo) {
+    M.Result = FALSE;
+    return true;
+  }
+  std::u32string t = FEditText;
+  int a = FAnchor, c = FCaret;
+  FEditText = FUndoText;
+  FAnchor = FUndoAnchor;
+  FCaret = FUndoCaret;
+  FUndoText = t;
+  FUndoAnchor = a;
+  FUndoCaret = c;
+  FTypingRun = false;
+  Edited();
+  M.Result = TRUE;
+  return true;
+}
+
+bool TCustomEdit::EMUndoBuffer(TMessage& M) {
+  if (M.Msg == EM_CANUNDO)
+    M.Result = FCanUndo ? TRUE : FALSE;
+  else
+    FCanUndo = false;
+  return true;
+}
+
+// --- the edit control's own messages -------------------------------------------------------------
+
+bool TCustomEdit::EMGetSel(TMessage& M) {
+  int s = SelStart(), e = s + SelLength();
+  if (M.WParam) *reinterpret_cast<DWORD*>(M.WParam) = static_cast<DWORD>(s);
+  if (M.LParam) *reinterpret_cast<DWORD*>(M.LParam) = static_cast<DWORD>(e);
+  M.Result = MAKELRESULT(s, e);
+  return true;
+}
+
+// A negative start removes the selection; a negative end selects to the end of the text.
+bool TCustomEdit::EMSetSel(TMessage& M) {
+  int s = static_cast<int>(static_cast<intptr_t>(M.WParam));
+  int e = static_cast<int>(M.LParam);
+  if (s < 0) {
+    SetSel(FCaret, FCaret);
+    return true;
+  }
+  if (e < 0) e = TextLength();
+  SetSel(s, e);
+  return true;
+}
+
+bool TCustomEdit::EMReplaceSel(TMessage& M) {
+  const char* t = reinterpret_cast<const char*>(M.LParam);
+  ReplaceSelection(Utf8ToUtf32(t ? t : ""), false);
+  if (!M.WParam) FCanUndo = false;
+  return true;
+}
+
+// The formatting rectangle: read, set (and repainted), or set without a repaint; none given
+// goes back to the client area.
+bool TCustomEdit::EMRect(TMessage& M) {
+  if (M.Msg == EM_GETRECT) {
+    if (M.LParam) *reinterpret_cast<TRect*>(M.LParam) = TextRect();
+    return true;
+  }
+  if (M.LParam) {
+    FRect = *reinterpret_cast<const TRect*>(M.LParam);
+    FRectSet = true;
+  } else {
+    FRectSet = false;
+  }
+  ScrollToCaret();
+  if (M.Msg == EM_SETRECT) Invalidate();
+  return true;
+}
+
+bool TCustomEdit::EMMargins(TMessage& M) {
+  if (M.Msg == EM_GETMARGINS) {
+    M.Result = MAKELRESULT(FLeftMargin, FRightMargin);
+    return true;
+  }
+  if (M.WParam & EC_LEFTMARGIN) FLeftMargin = LOWORD(static_cast<uintptr_t>(M.LParam));
+  if (M.WParam & EC_RIGHTMARGIN) FRightMargin = HIWORD(static_cast<uintptr_t>(M.LParam));
+  ScrollToCaret();
+  Invalidate();
+  return true;
+}
+
+bool TCustomEdit::EMLimitText(TMessage& M) {
+  if (M.Msg == EM_LIMITTEXT)
+    FMaxLength = static_cast<int>(M.WParam);
+  else
+    M.Result = FMaxLength > 0 ? FMaxLength : 0x7FFFFFFE;
+  return true;
+}
+
+bool TCustomEdit::EMModify(TMessage& M) {
+  if (M.Msg == EM_GETMODIFY)
+    M.Result = FModified ? TRUE : FALSE;
+  else
+    FModified = M.WParam != 0;
+  return true;
+}
+
+bool TCustomEdit::EMSetReadOnly(TMessage& M) {
+  SetReadOnly(M.WParam != 0);
+  M.Result = TRUE;
+  return true;
+}
+
+bool TCustomEdit::EMPasswordChar(TMessage& M) {
+  if (M.Msg == EM_GETPASSWORDCHAR) {
+    M.Result = static_cast<LRESULT>(FPasswordChar);
+    return true;
+  }
+  FPasswordChar = static_cast<char32_t>(M.WParam);
+  Invalidate();
+  return true;
 }

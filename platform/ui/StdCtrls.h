@@ -83,6 +83,53 @@ class TCustomEdit : public TWinControl {
   bool IsWordChar(char32_t c) const;
   void Edited();
   void StartBlink();
+  bool ReadOnlyNow() const;
+  int TextLength() const;
+  int WordLeftOf(int P) const;
+  int WordRightOf(int P) const;
+  void Backspace();
+
+  // The edit's answer to each message it handles; each says whether it answered the message
+  // fully, else the message goes on to the default handling every window has.
+  bool EditMessage(TMessage& M);
+  // painting, text and focus
+  bool WMPaint(TMessage& M);
+  bool WMGetDlgCode(TMessage& M);
+  bool WMSetText(TMessage& M);
+  bool WMGetTextLength(TMessage& M);
+  bool WMGetText(TMessage& M);
+  bool WMSetFocus(TMessage& M);
+  bool WMKillFocus(TMessage& M);
+  bool WMTimer(TMessage& M);
+  bool WMSize(TMessage& M);
+  bool WMSetFont(TMessage& M);
+  // mouse
+  bool WMLButtonDown(TMessage& M);
+  bool WMLButtonDblClk(TMessage& M);
+  bool WMMouseMove(TMessage& M);
+  bool WMLButtonUp(TMessage& M);
+  bool WMCaptureChanged(TMessage& M);
+  bool WMSetCursor(TMessage& M);
+  // keys
+  bool WMKeyDown(TMessage& M);
+  bool WMChar(TMessage& M);
+  // clipboard and undo
+  bool WMCopy(TMessage& M);
+  bool WMCut(TMessage& M);
+  bool WMClear(TMessage& M);
+  bool WMPaste(TMessage& M);
+  bool WMUndo(TMessage& M);
+  bool EMUndoBuffer(TMessage& M);
+  // the edit control's own messages
+  bool EMGetSel(TMessage& M);
+  bool EMSetSel(TMessage& M);
+  bool EMReplaceSel(TMessage& M);
+  bool EMRect(TMessage& M);
+  bool EMMargins(TMessage& M);
+  bool EMLimitText(TMessage& M);
+  bool EMModify(TMessage& M);
+  bool EMSetReadOnly(TMessage& M);
+  bool EMPasswordChar(TMessage& M);
 
   std::u32string FEditText;
   std::string FTextCache;

@@ -80,16 +80,6 @@ ATOM RegisterClass(const WNDCLASS* wc) {
   return static_cast<ATOM>(G().Classes.size());
 }
 
-BOOL UnregisterClass(const char* ClassName, HINSTANCE) {
-  if (!ClassName) return FALSE;
-  auto it = G().Classes.find(ClassName);
-  if (it == G().Classes.end()) return FALSE;
-  for (Win w : G().Windows.Living())
-    if (Win(w)->Cls == it->second.get()) return FALSE;  // still in use
-  G().Classes.erase(it);
-  return TRUE;
-}
-
 BOOL GetClassInfo(HINSTANCE, const char* ClassName, WNDCLASS* wc) {
   WindowClass* c = FindClass(ClassName);
   if (!c) return FALSE;
@@ -108,33 +98,6 @@ std::string GetClassNameStr(HWND hWnd) {
   Win Wnd = hWnd;
   if (!Alive(Wnd) || !Wnd->Cls) return {};
   return Wnd->Cls->Name;
-}
-
-int GetClassName(HWND Wnd, char* Buffer, int MaxCount) {
-  if (!Buffer || MaxCount <= 0) return 0;
-  std::string n = GetClassNameStr(Wnd);
-  int len = std::min<int>(static_cast<int>(n.size()), MaxCount - 1);
-  std::memcpy(Buffer, n.data(), len);
-  Buffer[len] = 0;
-  return len;
-}
-
-DWORD GetClassLong(HWND hWnd, int Index) {
-  Win Wnd = hWnd;
-  if (!Alive(Wnd)) return 0;
-  if (Index == GCL_STYLE) return Wnd->Cls->Style;
-  return 0;
-}
-
-DWORD SetClassLong(HWND hWnd, int Index, LONG NewValue) {
-  Win Wnd = hWnd;
-  if (!Alive(Wnd)) return 0;
-  if (Index == GCL_STYLE) {
-    DWORD old = Wnd->Cls->Style;
-    Wnd->Cls->Style = static_cast<UINT>(NewValue);
-    return old;
-  }
-  return 0;
 }
 
 // --- hidden utility windows -------------------------------------------------------------------

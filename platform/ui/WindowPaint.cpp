@@ -171,23 +171,6 @@ BOOL InvalidateRect(HWND hWnd, const TRect* Rect, BOOL Erase) {
   return TRUE;
 }
 
-BOOL InvalidateRgn(HWND Wnd, HRGN Rgn, BOOL Erase) {
-  if (!Alive(Wnd)) return FALSE;
-  if (!Rgn) return InvalidateRect(Wnd, nullptr, Erase);
-  AddUpdate(Wnd, *Rgn, Erase != 0);
-  return TRUE;
-}
-
-BOOL ValidateRect(HWND hWnd, const TRect* Rect) {
-  Win Wnd = hWnd;
-  if (!Alive(Wnd)) return FALSE;
-  if (!Rect)
-    Wnd->Update.Clear();
-  else
-    Wnd->Update = Wnd->Update.Subtract(TRegion(*Rect));
-  return TRUE;
-}
-
 BOOL RedrawWindow(HWND hWnd, const TRect* Update, HRGN UpdateRgn, UINT Flags) {
   Win Wnd = hWnd;
   if (!Alive(Wnd)) return FALSE;

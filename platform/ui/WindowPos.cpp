@@ -287,16 +287,6 @@ BOOL SetWindowPos(HWND hWnd, HWND InsertAfter, int X, int Y, int CX, int CY, UIN
   return TRUE;
 }
 
-BOOL MoveWindow(HWND Wnd, int X, int Y, int Width, int Height, BOOL Repaint) {
-  return SetWindowPos(
-      Wnd, nullptr, X, Y, Width, Height,
-      SWP_NOZORDER | SWP_NOACTIVATE | (Repaint ? 0u : static_cast<UINT>(SWP_NOREDRAW)));
-}
-
-BOOL BringWindowToTop(HWND Wnd) {
-  return SetWindowPos(Wnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-}
-
 BOOL ShowWindow(HWND hWnd, int Cmd) {
   Win Wnd = hWnd;
   State& g = G();
@@ -440,15 +430,6 @@ BOOL ScreenToClient(HWND Wnd, TPoint* P) {
   if (!Alive(Wnd)) return FALSE;
   *P = *P - ClientOriginScreen(Wnd);
   return TRUE;
-}
-
-int MapWindowPoints(HWND From, HWND To, TPoint* Points, UINT Count) {
-  TPoint a{0, 0}, b{0, 0};
-  if (Alive(From)) a = ClientOriginScreen(From);
-  if (Alive(To)) b = ClientOriginScreen(To);
-  for (UINT i = 0; i < Count; ++i) Points[i] = Points[i] + a - b;
-  TPoint d = a - b;
-  return MAKELPARAM(d.X, d.Y);
 }
 
 // --- regions ------------------------------------------------------------------------------------

@@ -238,9 +238,6 @@ LtSurface LtSurfaceOfWindow(HWND Wnd) {
 int LtDispatchDepth() {
   return G().Depth;
 }
-bool LtInMoveSizeLoop() {
-  return G().InMoveSize;
-}
 
 // Every window is destroyed (top-level ones first, so that their children go with them); the
 // handle table keeps its generations, so handles from before the reset stay stale.

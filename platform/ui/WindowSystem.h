@@ -43,8 +43,6 @@ HWND LtWindowOfSurface(LtSurface Surface);
 LtSurface LtSurfaceOfWindow(HWND Wnd);
 // Depth of nested message dispatching (0 when no window procedure runs).
 int LtDispatchDepth();
-// Whether a move or size loop is running.
-bool LtInMoveSizeLoop();
 // The application's idle processing (Application.OnIdle); run by message loops and the test
 // driver when the queue has run dry.
 using LtIdleHandler = std::function<void()>;

@@ -293,11 +293,6 @@ HWND GetAncestor(HWND hWnd, UINT Flags) {
   return nullptr;
 }
 
-HWND GetTopWindow(HWND Wnd) {
-  if (!Wnd) return G().TopLevels.empty() ? nullptr : G().TopLevels.front();
-  return GetWindow(Wnd, GW_CHILD);
-}
-
 BOOL IsChild(HWND Parent, HWND Wnd) {
   if (!Alive(Parent) || !Alive(Wnd)) return FALSE;
   for (Win w = Wnd; w && !IsTop(w); w = w->Parent)

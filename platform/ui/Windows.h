@@ -345,12 +345,6 @@ enum : int {
   GWL_EXSTYLE = -20,
   GWL_USERDATA = -21,
   GWL_ID = -12,
-  GWLP_WNDPROC = -4,
-  GWLP_HWNDPARENT = -8,
-  GWLP_USERDATA = -21,
-  GWLP_ID = -12,
-  GCL_STYLE = -26,
-  GCL_HCURSOR = -12,
 };
 
 // ShowWindow commands.
@@ -759,23 +753,12 @@ enum : uintptr_t {
 // --- window classes and windows --------------------------------------------------------------
 
 ATOM RegisterClass(const WNDCLASS* WndClass);
-BOOL UnregisterClass(const char* ClassName, HINSTANCE Instance);
 BOOL GetClassInfo(HINSTANCE Instance, const char* ClassName, WNDCLASS* WndClass);
-// Copies the class name (UTF-8, NUL-terminated, cut to MaxCount - 1 bytes); returns its length.
-int GetClassName(HWND Wnd, char* Buffer, int MaxCount);
 std::string GetClassNameStr(HWND Wnd);
-DWORD GetClassLong(HWND Wnd, int Index);
-DWORD SetClassLong(HWND Wnd, int Index, LONG NewValue);
 
 HWND CreateWindowEx(DWORD ExStyle, const char* ClassName, const char* WindowName, DWORD Style,
                     int X, int Y, int Width, int Height, HWND Parent, HMENU Menu,
                     HINSTANCE Instance, void* Param);
-inline HWND CreateWindow(const char* ClassName, const char* WindowName, DWORD Style, int X, int Y,
-                         int Width, int Height, HWND Parent, HMENU Menu, HINSTANCE Instance,
-                         void* Param) {
-  return CreateWindowEx(0, ClassName, WindowName, Style, X, Y, Width, Height, Parent, Menu,
-                        Instance, Param);
-}
 BOOL DestroyWindow(HWND Wnd);
 BOOL IsWindow(HWND Wnd);
 BOOL IsWindowVisible(HWND Wnd);  // the window and all its ancestors have WS_VISIBLE
@@ -783,8 +766,6 @@ BOOL IsWindowEnabled(HWND Wnd);
 BOOL EnableWindow(HWND Wnd, BOOL Enable);  // returns whether it was disabled before
 BOOL ShowWindow(HWND Wnd, int CmdShow);    // returns whether it was visible before
 BOOL SetWindowPos(HWND Wnd, HWND InsertAfter, int X, int Y, int CX, int CY, UINT Flags);
-BOOL MoveWindow(HWND Wnd, int X, int Y, int Width, int Height, BOOL Repaint);
-BOOL BringWindowToTop(HWND Wnd);
 BOOL IsIconic(HWND Wnd);
 BOOL IsZoomed(HWND Wnd);
 // The window rectangle for a client rectangle with these styles (default non-client metrics).
@@ -793,14 +774,12 @@ BOOL GetWindowRect(HWND Wnd, TRect* Rect);  // screen coordinates
 BOOL GetClientRect(HWND Wnd, TRect* Rect);  // (0, 0, client width, client height)
 BOOL ClientToScreen(HWND Wnd, TPoint* Point);
 BOOL ScreenToClient(HWND Wnd, TPoint* Point);
-int MapWindowPoints(HWND From, HWND To, TPoint* Points, UINT Count);
 HWND WindowFromPoint(TPoint Screen);
 HWND ChildWindowFromPoint(HWND Parent, TPoint Client);
 HWND GetParent(HWND Wnd);  // the parent of a child window, the owner of a top-level one
 HWND SetParent(HWND Wnd, HWND NewParent);
 HWND GetWindow(HWND Wnd, UINT Cmd);
 HWND GetAncestor(HWND Wnd, UINT Flags);
-HWND GetTopWindow(HWND Wnd);
 BOOL IsChild(HWND Parent, HWND Wnd);
 HWND GetDesktopWindow();
 // Top-level windows by class name and/or title (nullptr matches any). "Shell_TrayWnd" finds the
@@ -812,12 +791,6 @@ int GetWindowTextLength(HWND Wnd);
 BOOL SetWindowText(HWND Wnd, const char* Text);
 LONG_PTR GetWindowLong(HWND Wnd, int Index);
 LONG_PTR SetWindowLong(HWND Wnd, int Index, LONG_PTR NewValue);
-inline LONG_PTR GetWindowLongPtr(HWND Wnd, int Index) {
-  return GetWindowLong(Wnd, Index);
-}
-inline LONG_PTR SetWindowLongPtr(HWND Wnd, int Index, LONG_PTR NewValue) {
-  return SetWindowLong(Wnd, Index, NewValue);
-}
 // Window properties (named values).
 BOOL SetProp(HWND Wnd, const char* Name, uintptr_t Data);
 uintptr_t GetProp(HWND Wnd, const char* Name);
@@ -839,8 +812,6 @@ BOOL PeekMessage(MSG* Msg, HWND Wnd, UINT MsgFilterMin, UINT MsgFilterMax, UINT 
 BOOL TranslateMessage(const MSG* Msg);
 LRESULT DispatchMessage(const MSG* Msg);
 BOOL WaitMessage();
-DWORD GetMessageTime();
-DWORD GetMessagePos();
 LRESULT CallWindowProc(WNDPROC Proc, HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam);
 LRESULT DefWindowProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam);
 
@@ -856,8 +827,6 @@ void DeallocateHWnd(HWND Wnd);
 // --- painting ----------------------------------------------------------------------------------
 
 BOOL InvalidateRect(HWND Wnd, const TRect* Rect, BOOL Erase);  // client coordinates; nullptr = all
-BOOL InvalidateRgn(HWND Wnd, HRGN Rgn, BOOL Erase);
-BOOL ValidateRect(HWND Wnd, const TRect* Rect);
 BOOL RedrawWindow(HWND Wnd, const TRect* Update, HRGN UpdateRgn, UINT Flags);
 BOOL UpdateWindow(HWND Wnd);
 BOOL GetUpdateRect(HWND Wnd, TRect* Rect, BOOL Erase);
@@ -900,7 +869,6 @@ int LtCursorShapeOf(HCURSOR Cursor);
 
 UINT_PTR SetTimer(HWND Wnd, UINT_PTR IDEvent, UINT Elapse, TIMERPROC TimerFunc);
 BOOL KillTimer(HWND Wnd, UINT_PTR IDEvent);
-DWORD GetTickCount();
 int GetSystemMetrics(int Index);
 BOOL SystemParametersInfo(UINT Action, UINT Param, void* PVParam, UINT WinIni);
 BOOL MessageBeep(UINT Type);

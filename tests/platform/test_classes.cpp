@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
 #include <string>
 #include <vector>
 
@@ -61,13 +62,19 @@ TEST(TComponent, FreedComponentLeavesItsOwnerAndNotifiesWatchers) {
 
 TEST(TComponent, WatcherFreedFirstIsForgotten) {
   std::vector<std::string> journal;
-  Probe target(nullptr, "target", &journal);
-  {
-    Probe watcher(nullptr, "watcher", &journal);
-    target.FreeNotification(&watcher);
-  }
-  // Destroying target now must not touch the freed watcher (ASan would say).
-  SUCCEED();
+  // The watcher lives in storage the test keeps, and a stranger is built there after it is
+  // freed: a pointer the target still held would now lead to the stranger, who must hear nothing.
+  alignas(Probe) unsigned char place[sizeof(Probe)];
+  auto* target = new Probe(nullptr, "target", &journal);
+  auto* watcher = new (place) Probe(nullptr, "watcher", &journal);
+  watcher->Watched = target;
+  target->FreeNotification(watcher);
+  watcher->~Probe();
+  auto* stranger = new (place) Probe(nullptr, "stranger", &journal);
+  stranger->Watched = target;
+  delete target;
+  stranger->~Probe();
+  EXPECT_EQ(journal, (std::vector<std::string>{"free watcher", "free target", "free stranger"}));
 }
 
 TEST(TList, IndexErrorsRaiseListError) {

@@ -21,8 +21,6 @@ TEST(MulDiv, RoundsHalvesAwayFromZero) {
 TEST(Trim, RemovesBlanksAndControlCharactersOnly) {
   EXPECT_EQ(Trim(" \t\r\n/usr/bin/x \x01\x1f"), "/usr/bin/x");
   EXPECT_EQ(Trim("   "), "");
-  EXPECT_EQ(TrimLeft("  a b  "), "a b  ");
-  EXPECT_EQ(TrimRight("  a b  "), "  a b");
   // Multi-byte UTF-8 is never cut, whatever its bytes.
   EXPECT_EQ(Trim(" 常用工具 "), "常用工具");
 }
@@ -33,7 +31,6 @@ TEST(TextCompare, IgnoresAsciiCaseButNotOtherText) {
   EXPECT_LT(CompareText("apple", "Banana"), 0);
   EXPECT_EQ(CompareText("ÄB", "ÄB"), 0);
   EXPECT_FALSE(SameText("Ä", "ä"));
-  EXPECT_TRUE(ContainsText("C:\\Tools\\NotePad.exe", "notepad"));
 }
 
 TEST(StrToIntDef, AcceptsOnlyPlainDecimal) {

@@ -712,7 +712,7 @@ TEST_F(WindowsTest, TopmostWindowsStayAboveActivatedNormalWindows) {
   EXPECT_EQ(GetActiveWindow(), normal->h);
   EXPECT_EQ(drv.DesktopPixel(75, 75), clRed) << "the topmost window covers the active one";
   SetWindowPos(top->h, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-  BringWindowToTop(normal->h);
+  SetWindowPos(normal->h, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   EXPECT_EQ(drv.DesktopPixel(75, 75), clBlue);
   // RedrawWindow with RDW_UPDATENOW paints at once
   int paints = 0;

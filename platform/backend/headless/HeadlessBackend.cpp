@@ -295,12 +295,6 @@ std::string LtSaveImage(const TBitmap& Image, const std::string& Path) {
   return out;
 }
 
-bool LtSaveScreenshot(const std::string& Path) {
-  LtProcessAllMessages();
-  TBitmap desk;
-  LtRenderDesktop(desk);
-  return !LtSaveImage(desk, Path).empty();
-}
 
 ILtBackend::LtHotkeyResult THeadlessBackend::SetGlobalHotkey(int VirtualKey, unsigned Modifiers,
                                                              LtHotkeyPressed OnPressed) {

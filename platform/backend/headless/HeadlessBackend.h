@@ -211,5 +211,3 @@ void LtRenderDesktop(TBitmap& Out);
 // .png and such a class exists, else as BMP (a .png name then gets .bmp). Returns the path written,
 // or "" on failure.
 std::string LtSaveImage(const TBitmap& Image, const std::string& Path);
-// Processes pending messages, renders the desktop with all visible top-level windows and saves it.
-bool LtSaveScreenshot(const std::string& Path);

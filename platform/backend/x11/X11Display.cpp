@@ -342,22 +342,6 @@ std::vector<long> X11GetCardinals(Display* dpy, XId window, XId property, XId ty
   }
 }
 
-std::string X11GetUtf8(Display* dpy, XId window, XId property, XId type) {
-  ::Atom actual = 0;
-  int format = 0;
-  unsigned long count = 0, after = 0;
-  unsigned char* data = nullptr;
-  TX11ErrorTrap trap(dpy);
-  int rc =
-      XGetWindowProperty(dpy, window, property, 0, 1 << 20, False, type ? type : AnyPropertyType,
-                         &actual, &format, &count, &after, &data);
-  std::string s;
-  if (!trap.Check() && rc == Success && data && format == 8)
-    s.assign(reinterpret_cast<const char*>(data), count);
-  if (data) XFree(data);
-  return s;
-}
-
 // --- screen --------------------------------------------------------------------------------------
 
 TSize TX11Display::ScreenSize() const {

@@ -212,4 +212,3 @@ class TX11ErrorTrap {
 
 // The window-manager-independent properties of a window that tests and tools read back.
 std::vector<long> X11GetCardinals(_XDisplay* dpy, XId window, XId property, XId type);
-std::string X11GetUtf8(_XDisplay* dpy, XId window, XId property, XId type);

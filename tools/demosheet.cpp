@@ -1,10 +1,23 @@
-#include "app/DemoSheet.h"
+// demosheet FILE.png: draws a sheet that exercises the canvas and the text
+// engine (fonts and styles, mnemonic prefixes, ellipsis, word wrap, shapes,
+// stretched bitmaps and a polygon region), saves it and prints the path it
+// wrote. A quick way to see at a glance that drawing works on a new machine,
+// with or without a display.
+#include <cstdio>
+#include <exception>
+#include <string>
 
+#include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/gfx/Gdi.h"
+#include "platform/gfx/Graphics.h"
 #include "platform/gfx/Regions.h"
 #include "platform/gfx/TextDraw.h"
+#include "skin/LtPngImage.h"
 
 namespace {
+
+constexpr int kDemoSheetWidth = 640;
+constexpr int kDemoSheetHeight = 420;
 
 void Heading(TCanvas& c, int x, int y, const char* text) {
   c.Font()->SetName("Tahoma");
@@ -126,8 +139,7 @@ void DrawRegion(TCanvas& c) {
   c.TextOut(330, 312, "A five-point star: its centre is outside (even-odd rule).");
 }
 
-}  // namespace
-
+// Draws the sheet onto a pf24bit bitmap of kDemoSheetWidth x kDemoSheetHeight.
 void DrawDemoSheet(TBitmap& Sheet) {
   Sheet.SetPixelFormat(pf24bit);
   Sheet.SetSize(kDemoSheetWidth, kDemoSheetHeight);
@@ -140,4 +152,28 @@ void DrawDemoSheet(TBitmap& Sheet) {
   DrawShapes(c);
   DrawImages(c);
   DrawRegion(c);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: demosheet FILE.png\n");
+    return 2;
+  }
+  LtRegisterPngFormat();
+  try {
+    TBitmap sheet;
+    DrawDemoSheet(sheet);
+    const std::string written = LtSaveImage(sheet, argv[1]);
+    if (written.empty()) {
+      std::fprintf(stderr, "demosheet: cannot write %s\n", argv[1]);
+      return 1;
+    }
+    std::printf("%s\n", written.c_str());
+    return 0;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "demosheet: %s\n", e.what());
+    return 1;
+  }
 }
