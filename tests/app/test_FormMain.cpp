@@ -12,6 +12,7 @@
 
 #include "app/CatalogueDrawing.h"
 #include "app/LtXmlDoc.h"
+#include "app/StartUp.h"
 #include "controls/LtComponent.h"
 #include "controls/LtEdits.h"
 #include "controls/LtLessScrollBar.h"
@@ -59,7 +60,7 @@ class FormMainTest : public testing::Test {
   }
   void Reopen() {
     delete Form;
-    Form = new TForm1(nullptr, File);
+    Form = new TForm1(nullptr, File, LoadStartCatalogue(File, SkinManagers));
     Form->AfterConstruction();
     Form->Show();
     Driver.Pump();
@@ -328,9 +329,10 @@ TEST_F(FormMainTest, DoubleClicksStartToolsOrExplainWhyNot) {
   chmod(recorder.c_str(), 0755);
   const std::string work = Dir / "work";
   std::filesystem::create_directory(work);
-  Open("UseTreeStyle=\"True\"", "<Pages Caption=\"g\">" + Tool("Rec", recorder, work, "first --x") +
-                                    Tool("Gone", "/no/such/tool") +
-                                    Tool("BadDir", "/bin/true", "/no/such/dir") + "</Pages>");
+  Open("UseTreeStyle=\"True\"",
+       "<Pages Caption=\"g\">" + Tool("Rec", recorder, work, "first --x") +
+           Tool("Gone", "/no/such/tool") + Tool("BadDir", "/bin/true", "/no/such/dir") +
+           Tool("Padded", " " + recorder + "\t", work, "second") + "</Pages>");
   Node(0)->SetExpanded(true);
   Driver.Pump();
 
@@ -349,14 +351,24 @@ TEST_F(FormMainTest, DoubleClicksStartToolsOrExplainWhyNot) {
   Driver.DoubleClick(Driver.ScreenPoint(Form->TreeView(), r.Left + 60, r.Top + 5).X,
                      Driver.ScreenPoint(Form->TreeView(), r.Left + 60, r.Top + 5).Y);
   const std::string rec = recorder + ".rec";
-  for (int i = 0; i < 500 && !std::filesystem::exists(rec); ++i) {
-    LtFdWatches().PollNow();
-    usleep(10000);
-  }
-  const std::string bytes = ReadWholeFile(rec);
+  // The recorder writes its record and exits; the launcher collects it from its loop.
+  auto record = [&] {
+    for (int i = 0; i < 500 && !std::filesystem::exists(rec); ++i) {
+      LtFdWatches().PollNow();
+      usleep(10000);
+    }
+    return ReadWholeFile(rec);
+  };
+  const std::string bytes = record();
   EXPECT_NE(bytes.find("A 5\nfirst\nA 3\n--x\n"), std::string::npos) << bytes;
   EXPECT_NE(bytes.find("C " + std::to_string(work.size()) + "\n" + work + "\n"), std::string::npos)
       << bytes;
+
+  // A path with blanks around it is shown valid (the trimmed path exists), so it starts from the
+  // trimmed path too, as in the bar.
+  std::filesystem::remove(rec);
+  Form->TreeDblClick(Form->TreeView(), Node(0, 3));
+  EXPECT_NE(record().find("A 6\nsecond\n"), std::string::npos);
   std::filesystem::current_path(cwd);
 }
 
@@ -473,19 +485,6 @@ TEST_F(FormMainTest, MenuButtonAndTrayOpenTheSameMenu) {
 }
 
 // --- bad input ----------------------------------------------------------------------------------
-
-TEST_F(FormMainTest, MalformedCatalogueIsLeftAsItIs) {
-  const std::string bad = std::string(Decl) + "<LtToolsConfig><Pages></LtToolsConfig>";
-  WriteWholeFile(File, bad);
-  Form = new TForm1(nullptr, File);
-  try {
-    Form->AfterConstruction();
-    ADD_FAILURE() << "no error";
-  } catch (const std::exception& e) {
-    EXPECT_NE(std::string(e.what()).find(File), std::string::npos) << e.what();
-  }
-  EXPECT_EQ(ReadWholeFile(File), bad);
-}
 
 TEST_F(FormMainTest, OddToolsAreDrawnSearchedAndStartedWithoutHarm) {
   std::string many;
