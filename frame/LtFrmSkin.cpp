@@ -36,7 +36,8 @@ TLtSkinConfig& Cfg() {
   return SkinManagers.Config();
 }
 int SysBtnH() {
-  return Cfg().GetSkinValue(kButtonPart, "SysBtnH", 18);
+  // The frame's metrics, buttons' included, live on the frame part; the button image has none.
+  return Cfg().GetSkinValue(kFramePart, "SysBtnH", 18);
 }
 
 // A control's cursor shows at once when the pointer is over it, not only at the next move.
@@ -478,7 +479,7 @@ int TLtFrmSkin::ClipRgnW() {
 }
 
 int TLtFrmSkin::BtnSplit() {
-  if (FBtnSplit == -1) FBtnSplit = Cfg().GetSkinValue(kButtonPart, "BtnSplit", 0);
+  if (FBtnSplit == -1) FBtnSplit = Cfg().GetSkinValue(kFramePart, "BtnSplit", 0);
   return FBtnSplit;
 }
 

@@ -94,10 +94,16 @@ void TLantuDesktopTest::PointerAway() {
 
 void TLantuDesktopTest::ClickPopupRow(int top) {
   XWin menu = 0;
-  ASSERT_TRUE(WaitUntil([&] { return (menu = TopmostPopup(FProbe)) != 0; })) << "no menu opened";
+  // Other override-redirect windows (a panel's 1 x 1 helpers) may be topmost until the menu
+  // maps.
+  ASSERT_TRUE(WaitUntil([&] {
+    menu = TopmostPopup(FProbe);
+    return menu != 0 && ClientRect(FProbe, menu).Width() > 1;
+  })) << "no menu opened";
   const TRect r = SettledClientRect(FProbe, menu);
   ASSERT_FALSE(r.IsEmpty());
   ASSERT_EQ(Xdotool({"mousemove", "--sync", std::to_string(r.Left + 30),
                      std::to_string(r.Top + top), "click", "1"}),
-            0);
+            0)
+      << "menu at " << r.Left << "," << r.Top << " " << r.Width() << "x" << r.Height();
 }
