@@ -73,20 +73,23 @@ class LantuFirstStart : public TLantuDesktopTest {
     Click(kMenuButton.X, kMenuButton.Y);
     ClickPopupRow(top);
   }
-  // Presses on the title `in` pixels from its left and drags it, a few moves with the button
-  // down, to x, y of the screen.
-  void DragTitleTo(int in, int x, int y) {
+  // Presses on the title `in` pixels from its left and drags it through the screen points of
+  // `path`, waiting after each move until the window has followed (to `top` after the last, where
+  // the edge may take it), so that every move is one step of the launcher's own move loop.
+  void DragTitle(int in, const std::vector<TPoint>& path, int top) {
     const TRect r = ClientRect(FProbe, FWin);
     const int fx = r.Left + in, fy = r.Top + 15;
-    std::vector<std::string> args = {"mousemove",        "--sync",    std::to_string(fx),
-                                     std::to_string(fy), "mousedown", "1"};
-    for (int i = 1; i <= 4; ++i)
-      for (const std::string& a :
-           {std::string("mousemove"), std::string("--sync"), std::to_string(fx + (x - fx) * i / 4),
-            std::to_string(fy + (y - fy) * i / 4)})
-        args.push_back(a);
-    args.insert(args.end(), {"mouseup", "1"});
-    ASSERT_EQ(Xdotool(args), 0);
+    ASSERT_EQ(
+        Xdotool({"mousemove", "--sync", std::to_string(fx), std::to_string(fy), "mousedown", "1"}),
+        0);
+    for (size_t i = 0; i < path.size(); ++i) {
+      const TPoint p = path[i];
+      ASSERT_EQ(Xdotool({"mousemove", "--sync", std::to_string(p.X), std::to_string(p.Y)}), 0);
+      const int want = i + 1 < path.size() ? r.Top + (p.Y - fy) : top;
+      ASSERT_TRUE(SettlesWithTop(want))
+          << "step " << i << ": top " << ClientRect(FProbe, FWin).Top << " instead of " << want;
+    }
+    ASSERT_EQ(Xdotool({"mouseup", "1"}), 0);
   }
   bool SettlesWithTop(int top) {
     return WaitUntil([&] { return ClientRect(FProbe, FWin).Top == top; });
@@ -181,25 +184,25 @@ TEST_F(LantuFirstStart, FromNoCatalogueToEveryDayUse) {
       << "Cancel leaves the dialog open";
   EXPECT_EQ(ReadWholeFile(file), edited);
 
-  // Dragged by its title to the top edge it docks there (its frame's top row off the screen),
-  // slides up to a strip when the pointer is elsewhere and back when the pointer touches it.
+  // Dragged by its title to the top edge it docks there (its frame's top row off the screen).
+  // The pointer moving over its title starts the watch; away from it the window slides up to a
+  // strip, and the pointer on that strip brings it back.
   const int left = FAt.Left;
-  DragTitleTo(100, left + 100, 10);
-  ASSERT_TRUE(SettlesWithTop(-2)) << "not docked: top " << ClientRect(FProbe, FWin).Top;
+  DragTitle(100, {{left + 100, 200}, {left + 100, 120}, {left + 100, 0}}, -2);
+  ASSERT_EQ(Xdotool({"mousemove", "--sync", std::to_string(left + 120), "13"}), 0);
   ASSERT_EQ(Xdotool({"mousemove", "--sync", std::to_string(left + 100), "700"}), 0);
   EXPECT_TRUE(WaitUntil([&] { return ClientRect(FProbe, FWin).Bottom <= 8; }))
       << "it does not slide away: bottom " << ClientRect(FProbe, FWin).Bottom;
   ASSERT_EQ(Xdotool({"mousemove", "--sync", std::to_string(left + 100), "1"}), 0);
-  EXPECT_TRUE(SettlesWithTop(-2)) << "the strip does not bring it back";
+  ASSERT_TRUE(SettlesWithTop(-2)) << "the strip does not bring it back";
 
   // Dragged down by its title, it is free again and stays where it was put. The press goes
   // elsewhere on the title than the first one: the same spot of the window soon after would be
   // a double click on the title.
-  DragTitleTo(150, left + 100, 300);
-  EXPECT_TRUE(SettlesWithTop(300 - 15));
-  FAt = SettledClientRect(FProbe, FWin);
+  DragTitle(150, {{left + 150, 100}, {left + 150, 200}, {left + 150, 300}}, 300 - 15);
   ASSERT_EQ(Xdotool({"mousemove", "--sync", std::to_string(left + 100), "700"}), 0);
-  EXPECT_EQ(SettledClientRect(FProbe, FWin), FAt) << "undocked, it must not slide away";
+  FAt = ClientRect(FProbe, FWin);
+  EXPECT_EQ(FAt.Top, 300 - 15) << "undocked, it must not slide away";
   Quit();
 }
 
