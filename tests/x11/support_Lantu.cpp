@@ -67,13 +67,17 @@ void TLantuDesktopTest::SetUp() {
 void TLantuDesktopTest::Start(const std::string& catalogue) {
   THeadlessShot headless = LantuHeadlessShot({"--config", catalogue});
   ASSERT_FALSE(headless.Pixels.empty());
+  Launch(catalogue);
+  ASSERT_TRUE(ShowsTheHeadlessPixels(FProbe, FWin, headless));
+}
+
+void TLantuDesktopTest::Launch(const std::string& catalogue) {
   FLantu = TChildProcess({kLantu, "--backend", "x11", "--config", catalogue});
   FWin = WaitForWindow(FProbe, kLantuTitle);
   ASSERT_NE(FWin, 0u) << "the launcher's window did not appear";
   FAt = SettledClientRect(FProbe, FWin);
   ASSERT_FALSE(FAt.IsEmpty());
   PointerAway();
-  ASSERT_TRUE(ShowsTheHeadlessPixels(FProbe, FWin, headless));
 }
 
 void TLantuDesktopTest::Click(int x, int y, int count, XWin win) {

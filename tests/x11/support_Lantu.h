@@ -44,6 +44,9 @@ class TLantuDesktopTest : public testing::Test {
   // Starts the launcher on the catalogue and waits until its window shows what its headless
   // twin draws for the same catalogue.
   void Start(const std::string& catalogue);
+  // Starts the launcher on the catalogue and waits for its window, without a headless twin
+  // (which on a new path would create the file itself).
+  void Launch(const std::string& catalogue);
   // Clicks (count times) at x, y of a window, in its own coordinates; the main window's when
   // no window is named.
   void Click(int x, int y, int count = 1, XWin win = 0);

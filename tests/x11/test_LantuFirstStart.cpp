@@ -40,20 +40,8 @@ const std::string kSettingsTitle = "工具设置";
 
 class LantuFirstStart : public TLantuDesktopTest {
  protected:
-  std::string X(int x) const { return std::to_string(FAt.Left + x); }
-  std::string Y(int y) const { return std::to_string(FAt.Top + y); }
   int RowTop(int index) const { return kRowsTop + kRow * index; }
 
-  // The launcher on a desktop, with no headless twin started first (a twin on the same path
-  // would create the file itself).
-  void StartOnly(const std::string& catalogue) {
-    FLantu = TChildProcess({kLantu, "--backend", "x11", "--config", catalogue});
-    FWin = WaitForWindow(FProbe, kLantuTitle);
-    ASSERT_NE(FWin, 0u) << "the launcher's window did not appear";
-    FAt = SettledClientRect(FProbe, FWin);
-    ASSERT_FALSE(FAt.IsEmpty());
-    PointerAway();
-  }
   // The title strip's middle row from the cut corner to the caption's room (the system buttons
   // sit further right).
   bool TitleIsShippedBlue(XWin win) {
@@ -109,7 +97,7 @@ TEST_F(LantuFirstStart, FromNoCatalogueToEveryDayUse) {
 
   // The first start on the desktop: the same file, the same pixels, the shipped blue.
   const std::string file = Dir / "new.dat";
-  StartOnly(file);
+  Launch(file);
   ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(file); }));
   EXPECT_EQ(ReadWholeFile(file), ReadWholeFile(twinFile));
   EXPECT_TRUE(ShowsTheHeadlessPixels(FProbe, FWin, twin));
