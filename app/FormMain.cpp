@@ -9,6 +9,7 @@
 #include "app/FormConfig.h"
 #include "app/GlyphButton.h"
 #include "app/LtXmlDoc.h"
+#include "app/TrayMenuFill.h"
 #include "controls/LtComponent.h"
 #include "controls/LtEdits.h"
 #include "controls/LtOutLookBar.h"
@@ -251,6 +252,8 @@ void TForm1::FormCreate(TObject*) {
                                       kSkinnedStyleMask));
   // 16. The topmost band.
   SetWindowPos(Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE);
+  // Last, so that it holds every entry of the finished menu.
+  LtFillTrayMenu(*FTrayIcon->Menu(), *LtMenu1->Items(), [this] { TrayIcon1DblClick(this); });
 }
 
 void TForm1::FormShow(TObject*) {

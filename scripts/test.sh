@@ -2,8 +2,11 @@
 # Installs what the tests need, builds everything and runs every test.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
-"$ROOT/scripts/packages.sh" "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+"$ROOT/scripts/packages.sh" "${BUILD_PACKAGES[@]}" "${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
 jobs=$(nproc)
+
+# Every source is kept in the repository's format, so that a diff shows only what changed.
+(cd "$ROOT" && git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror)
 
 # Here, and only here, a warning fails the build. A compiler cache speeds up rebuilds when there.
 common=(-G Ninja -DLT_WERROR=ON)
@@ -20,18 +23,22 @@ if [[ -f $sanitize/CMakeCache.txt ]] && ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*
   rm -rf "$sanitize/CMakeCache.txt" "$sanitize/CMakeFiles"  # configured with another compiler
 fi
 cmake -S "$ROOT" -B "$sanitize" "${common[@]}" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DLT_SANITIZE=ON -DLT_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug >/dev/null
-sanitized_labels='skin|platform|controls|frame|views|app'
+  -DLT_SANITIZE=ON -DLT_BUILD_TESTS=ON -DLT_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug >/dev/null
+sanitized_labels='skin|platform|search|controls|frame|views|app'
 sanitized_tests=$(cd "$sanitize" && ctest -N -L "$sanitized_labels" | sed -n 's/^ *Test *#[0-9]*: //p')
 ninja -C "$sanitize" -j "$jobs" $sanitized_tests
+summary=$(mktemp)
+trap 'rm -f "$summary"' EXIT
 (cd "$sanitize" &&
   LSAN_OPTIONS="suppressions=$ROOT/scripts/lsan.supp:print_suppressions=0" \
-  ctest -L "$sanitized_labels" -j "$jobs" --output-on-failure)
+  ctest -L "$sanitized_labels" -j "$jobs" --output-on-failure) | tee -a "$summary"
 
 cmake -S "$ROOT" -B "$ROOT/build" "${common[@]}" -DLT_SANITIZE=OFF -DLT_BUILD_TESTS=ON -DLT_BUILD_BENCH=ON >/dev/null
 ninja -C "$ROOT/build" -j "$jobs"
-# The Debian package: built, checked, installed, started and removed again.
+(cd "$ROOT/build" && ctest -j "$jobs" --output-on-failure) | tee -a "$summary"
+# The Debian package: built and checked without installing it on this machine.
 "$ROOT/scripts/test-package.sh" "$ROOT/build"
 "$ROOT/scripts/fuzz.sh" --seconds 30  # every fuzz target: its seeds, then 30 s of new inputs
-cd "$ROOT/build"
-ctest -j "$jobs" --output-on-failure
+# One closing line for both test runs (the steps above stop the command at their first failure).
+awk '/tests passed, .* tests failed out of/ {total += $NF; failed += $4}
+     END {printf "%d passed, %d failed\n", total - failed, failed}' "$summary"

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/base/SysUtils.h"
+#include "platform/os/StatusNotifier.h"
 #include "platform/ui/WindowSystem.h"
 
 namespace {
@@ -32,6 +33,7 @@ TTrayIcon::TTrayIcon(TComponent* AOwner) : TComponent(AOwner) {
 
 TTrayIcon::~TTrayIcon() {
   RemoveIcon();
+  FStatusNotifier.reset();
   DeallocateHWnd(FWindow);
 }
 
@@ -44,26 +46,38 @@ void TTrayIcon::SetHint(std::string_view Value) {
 void TTrayIcon::SetVisible(bool Value) {
   if (FVisible == Value) return;
   FVisible = Value;
-  if (FVisible)
+  if (FVisible) {
     UpdateIcon();
-  else
+  } else {
     RemoveIcon();
+    // Hosts keep a passive item out of sight; the registration stays for the next show.
+    if (FStatusNotifier) FStatusNotifier->SetPassive(true);
+  }
 }
 
 bool TTrayIcon::Docked() const {
-  return FShown && LtTrayAvailable();
+  return (FStatusNotifier && FStatusNotifier->Shown()) || (FShown && LtTrayAvailable());
+}
+
+TIcon* TTrayIcon::ShownIcon() {
+  return !FIcon.Empty()                  ? &FIcon
+         : !Application->Icon()->Empty() ? Application->Icon()
+                                         : LoadIcon(nullptr, IDI_APPLICATION);
 }
 
 void TTrayIcon::UpdateIcon() {
   if (!FVisible) return;
+  UpdateStatusNotifier();
+  if (FStatusNotifier && FStatusNotifier->Shown()) {
+    RemoveIcon();  // one icon on the desktop, not two
+    return;
+  }
   NOTIFYICONDATA data;
   data.hWnd = FWindow;
   data.uID = 1;
   data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
   data.uCallbackMessage = WM_TRAYNOTIFY;
-  data.hIcon = !FIcon.Empty()                  ? &FIcon
-               : !Application->Icon()->Empty() ? Application->Icon()
-                                               : LoadIcon(nullptr, IDI_APPLICATION);
+  data.hIcon = ShownIcon();
   CopyTip(data.szTip, TipText());
   // Without a notification area the call reports failure, but the icon is kept and appears
   // when one starts: the icon counts as shown either way.
@@ -84,7 +98,65 @@ void TTrayIcon::RemoveIcon() {
   FShown = false;
 }
 
+void TTrayIcon::UpdateStatusNotifier() {
+  if (!FStatusNotifierTried) {
+    FStatusNotifierTried = true;
+    FStatusNotifier = TLtStatusNotifierItem::Create(FMenu);  // none without a session bus
+    if (FStatusNotifier) {
+      FStatusNotifier->OnShownChanged = [this] {
+        if (FVisible) UpdateIcon();
+      };
+      FStatusNotifier->OnRequest = [this](TLtSniRequest Request, int X, int Y) {
+        Defer([this, Request, X, Y] { StatusNotifierRequest(Request, X, Y); });
+      };
+      FStatusNotifier->OnMenuClicked = [this](int Id) {
+        Defer([this, Id] {
+          TLtTrayMenuItem* item = FMenu.Find(Id);
+          std::function<void()> click = item ? item->OnClick : nullptr;
+          if (click) click();
+        });
+      };
+    }
+  }
+  if (!FStatusNotifier) return;
+  std::vector<TLtSniPixmap> pixmaps;
+  TIcon* icon = ShownIcon();
+  for (int i = 0; i < icon->ImageCount(); ++i) pixmaps.push_back(LtSniPixmap(*icon->ImageAt(i)));
+  FStatusNotifier->SetIcon(std::move(pixmaps));
+  FStatusNotifier->SetTitle(Application->Title().empty() ? TipText() : Application->Title());
+  FStatusNotifier->SetToolTip(TipText());
+  FStatusNotifier->SetPassive(false);
+}
+
+void TTrayIcon::StatusNotifierRequest(TLtSniRequest Request, int X, int Y) {
+  switch (Request) {
+    case TLtSniRequest::Activate:
+      if (OnDblClick) OnDblClick(this);
+      break;
+    case TLtSniRequest::ContextMenu:
+    case TLtSniRequest::SecondaryActivate:
+      if (OnMouseDown)
+        OnMouseDown(this, Request == TLtSniRequest::ContextMenu ? mbRight : mbMiddle,
+                    GetShiftState(), X, Y);
+      break;
+    case TLtSniRequest::Scroll:
+      break;  // the icon has no scroll event
+  }
+}
+
+void TTrayIcon::Defer(std::function<void()> Action) {
+  FDeferred.push_back(std::move(Action));
+  PostMessage(FWindow, WM_TRAYDEFERRED, 0, 0);
+}
+
 void TTrayIcon::WndProc(TMessage& M) {
+  if (M.Msg == WM_TRAYDEFERRED) {
+    if (FDeferred.empty()) return;
+    std::function<void()> action = std::move(FDeferred.front());
+    FDeferred.pop_front();
+    action();  // may free this component: nothing after it
+    return;
+  }
   if (M.Msg != WM_TRAYNOTIFY) {
     M.Result = DefWindowProc(FWindow, M.Msg, M.WParam, M.LParam);
     return;

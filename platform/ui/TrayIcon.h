@@ -6,13 +6,28 @@
 // Minimising to the tray only happens while a notification area actually shows the icon: on a
 // desktop without one, the main window minimises the ordinary way and stays reachable from the
 // taskbar. Where the notification area appears later, the icon shows up by itself.
+//
+// Two kinds of notification area exist: the XEmbed tray of classic panels, and the
+// StatusNotifierItem hosts on the session bus (GNOME with its AppIndicator extension, KDE
+// Plasma), which draw the icon and its menu themselves. The icon is a StatusNotifierItem while a
+// watcher with a host is on the bus, and an XEmbed icon otherwise; it moves between the two as
+// they come and go. Such a host reports a primary activation as OnDblClick, a request for the
+// context menu as a right-button OnMouseDown, a middle click as a middle-button one, and shows
+// Menu() itself.
 
+#include <deque>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "platform/gfx/Graphics.h"
+#include "platform/os/TrayMenu.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Forms.h"
+
+class TLtStatusNotifierItem;
+enum class TLtSniRequest;
 
 class TTrayIcon : public TComponent {
  public:
@@ -30,6 +45,11 @@ class TTrayIcon : public TComponent {
   void SetMinimizeToTray(bool Value) { FMinimizeToTray = Value; }
   // Whether a notification area shows the icon right now.
   bool Docked() const;
+  // The menu a StatusNotifierItem host shows; the program fills it. An XEmbed icon has no menu
+  // of its own: the program pops up its own on OnMouseDown.
+  TLtTrayMenu* Menu() { return &FMenu; }
+  // The StatusNotifierItem, while a session bus is there (for tests and tools).
+  TLtStatusNotifierItem* StatusNotifierItem() const { return FStatusNotifier.get(); }
 
   TNotifyEvent OnDblClick;
   // X and Y are the screen point of the press.
@@ -40,6 +60,8 @@ class TTrayIcon : public TComponent {
 
   // The message the notification area sends to the icon's window.
   static constexpr UINT WM_TRAYNOTIFY = WM_USER + 0x0401;
+  // Runs what the session bus asked for, from the message loop.
+  static constexpr UINT WM_TRAYDEFERRED = WM_USER + 0x0402;
 
  private:
   void UpdateIcon();
@@ -47,6 +69,12 @@ class TTrayIcon : public TComponent {
   void WndProc(TMessage& M);
   void ApplicationMinimized();
   std::string TipText() const;
+  TIcon* ShownIcon();
+  void UpdateStatusNotifier();
+  void StatusNotifierRequest(TLtSniRequest Request, int X, int Y);
+  // Bus requests run later, from the message loop: one may end the program, which frees the
+  // connection that is still handling the request.
+  void Defer(std::function<void()> Action);
 
   HWND FWindow = nullptr;
   TIcon FIcon;
@@ -55,6 +83,10 @@ class TTrayIcon : public TComponent {
   bool FShown = false;  // known to the notification area
   bool FMinimizeToTray = false;
   TApplicationEvents* FAppEvents = nullptr;
+  TLtTrayMenu FMenu;
+  std::unique_ptr<TLtStatusNotifierItem> FStatusNotifier;
+  bool FStatusNotifierTried = false;
+  std::deque<std::function<void()>> FDeferred;
 };
 
 // Brings a form that went to the tray or the taskbar back: the application restored, the form

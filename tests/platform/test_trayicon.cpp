@@ -11,18 +11,14 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/TrayIcon.h"
 #include "platform/ui/WindowSystem.h"
+#include "tests/platform/support_TrayForm.h"
 
 namespace {
 
 class TrayIconTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Application->Initialize();
-    form = new TForm(nullptr);
-    form->AfterConstruction();
-    form->SetBorderStyle(bsNone);
-    form->SetBounds(100, 100, 200, 150);
-    Application->SetMainForm(form);
+    form = NewTrayTestMainForm();
     tray = new TTrayIcon(form);
     tray->SetMinimizeToTray(true);
     tray->OnMinimizeToTray = [this](TObject*) { ++toTray; };

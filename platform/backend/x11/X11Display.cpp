@@ -549,9 +549,15 @@ bool TX11Display::WaitAndDispatch(int timeoutMs, TLtFdWatches* others) {
   // would sleep on an event it already holds (a click left unanswered until the next event).
   if (XEventsQueued(FDpy, QueuedAlready) > 0) return DispatchPending();
   std::vector<pollfd> fds{{ConnectionNumber(FDpy), POLLIN, 0}};
-  if (others) others->AppendPollFds(fds);
+  if (others) {
+    others->AppendPollFds(fds);
+    // A descriptor's own deadline (a bus call's timeout) wakes the loop too.
+    const int theirs = others->TimeoutMs();
+    if (theirs >= 0 && (timeoutMs < 0 || theirs < timeoutMs)) timeoutMs = theirs;
+  }
   int r = poll(fds.data(), fds.size(), timeoutMs < 0 ? -1 : timeoutMs);
-  if (r <= 0) return false;  // timeout, or a signal: the caller re-checks its timers
+  if (r < 0) return false;  // a signal: the caller re-checks its timers
+  if (r == 0) return others && others->Dispatch(fds.data() + 1, fds.size() - 1);
   // The display's events first: a request from another process (a second start asking to be
   // shown) must meet the windows as the server last described them, not before a minimise
   // that already happened. A hang-up shows up as a read error inside Xlib, which calls the I/O
