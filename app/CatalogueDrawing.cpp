@@ -86,7 +86,9 @@ void DrawToolRow(TCanvas* Canvas, const TRect& R, const std::string& Title, cons
   }
 }
 
-void DrawToolListItem(TObject* Sender, TLtListItem* Item, TRect DrawRect, bool& DefaultDraw) {
+namespace {
+void DrawListRow(TObject* Sender, TLtListItem* Item, TRect DrawRect, bool& DefaultDraw,
+                 bool MarkMissing) {
   DefaultDraw = false;
   auto* list = dynamic_cast<TLtListView*>(Sender);
   if (!list || !Item) return;
@@ -103,6 +105,18 @@ void DrawToolListItem(TObject* Sender, TLtListItem* Item, TRect DrawRect, bool& 
   const int h = DrawRect.Bottom - DrawRect.Top;
   DrawIcon(canvas, icon, 8, DrawRect.Top + (h - icon.Height()) / 2);
   canvas->Brush()->SetStyle(bsClear);
+  const TColor color = canvas->Font()->Color();
+  if (MarkMissing && !Item->Valid()) canvas->Font()->SetColor(clGrayText);
   DrawLine(canvas, TRect(8 + icon.Width() + 2, DrawRect.Top, DrawRect.Right, DrawRect.Bottom),
            Item->Caption());
+  canvas->Font()->SetColor(color);
+}
+}  // namespace
+
+void DrawToolListItem(TObject* Sender, TLtListItem* Item, TRect DrawRect, bool& DefaultDraw) {
+  DrawListRow(Sender, Item, DrawRect, DefaultDraw, false);
+}
+
+void DrawCatalogueListItem(TObject* Sender, TLtListItem* Item, TRect DrawRect, bool& DefaultDraw) {
+  DrawListRow(Sender, Item, DrawRect, DefaultDraw, true);
 }

@@ -49,3 +49,7 @@ void DrawToolRow(TCanvas* Canvas, const TRect& R, const std::string& Title, cons
 // the 16-pixel icon of Texts[0] at x 8 and the caption. Sets DefaultDraw to
 // false. Sender must be the TLtListView that draws.
 void DrawToolListItem(TObject* Sender, TLtListItem* Item, TRect DrawRect, bool& DefaultDraw);
+
+// The bar's items: as DrawToolListItem, with the caption grey while the item is not Valid (its
+// program file is missing).
+void DrawCatalogueListItem(TObject* Sender, TLtListItem* Item, TRect DrawRect, bool& DefaultDraw);

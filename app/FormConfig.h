@@ -100,6 +100,7 @@ class TForm5 : public TForm {
   TLtSpeedButton* BtnAdd = nullptr;
   TLtSpeedButton* BtnDelete = nullptr;
   TLtSpeedButton* BtnDeleteInvalidate = nullptr;
+  TLtSpeedButton* BtnImport = nullptr;  // "导入应用": installed applications into the group
 
   // --- handlers ---
   void FormCreate(TObject* Sender);
@@ -117,6 +118,7 @@ class TForm5 : public TForm {
   void BtnReplaceClick(TObject* Sender);
   void BtnDeleteClick(TObject* Sender);
   void BtnDeleteInvalidateClick(TObject* Sender);
+  void BtnImportClick(TObject* Sender);
   void LtSpeedButton1Click(TObject* Sender);
   void LtSpeedButton2Click(TObject* Sender);
   void LtSpeedButton3Click(TObject* Sender);

@@ -5,12 +5,15 @@
 
 #include "app/FileChooser.h"
 #include "app/FormConfig.h"
+#include "app/ImportApps.h"
 #include "app/InputTool.h"
 #include "app/SkinnedForm.h"
+#include "app/ToolDrop.h"
 #include "controls/LtEdits.h"
 #include "controls/LtNoteBook.h"
 #include "controls/LtWindowLessControl.h"
 #include "frame/LtMsgDlgs.h"
+#include "platform/os/FileIcons.h"
 #include "skin/LtPngImage.h"
 
 namespace {
@@ -68,6 +71,8 @@ void TForm5::BuildPathPage() {
   ToolList = NewCatalogueList(this, page, 159);
   ListGroup->OnChange = [this](TObject* S, int I) { ListGroupChange(S, I); };
   ToolList->OnChange = [this](TObject* S, int I) { ToolListChange(S, I); };
+  new TLtFileDropTarget(this, ToolList,
+                        [this](const TLtDropFiles& D) { DropOnToolList(*this, D); });
 
   LtSpeedButton1 = NewButton(this, page, 347, 137, 26, 25, "");
   LtSpeedButton2 = NewButton(this, page, 347, 164, 26, 25, "");
@@ -102,6 +107,8 @@ void TForm5::BuildPathPage() {
   BtnAdd->OnClick = [this](TObject* S) { BtnAddClick(S); };
   BtnDelete->OnClick = [this](TObject* S) { BtnDeleteClick(S); };
   BtnDeleteInvalidate->OnClick = [this](TObject* S) { BtnDeleteInvalidateClick(S); };
+  BtnImport = NewButton(this, page, 282, 8, 60, 21, "导入应用");
+  BtnImport->OnClick = [this](TObject* S) { BtnImportClick(S); };
 
   OnBrowseFile = [](TForm* Owner, const std::string& Current) {
     return ChooseFile(Owner, Current);
@@ -193,6 +200,16 @@ void TForm5::BtnAddClick(TObject*) {
   ToolList->SetItemIndex(items->Count() - 1);
 }
 
+void TForm5::BtnImportClick(TObject*) {
+  // Into the dialog's document, like every other edit here: saved with OK.
+  const int group = ImportApplications(this, FConfigXml->Root(), SelectedIndex(ListGroup),
+                                       LtCurrentAppPlaces(), LtFileIcons());
+  if (group < 0) return;
+  LoadGroups();  // the catalogue may have had no group before
+  ListGroup->SetItemIndex(group);
+  ListGroupChange(ListGroup, group);
+}
+
 void TForm5::BtnReplaceClick(TObject*) {
   const std::string path = Trim(LtSkinEdit1->Text());
   TLtListItem* item = ToolList->Selected();
@@ -201,6 +218,8 @@ void TForm5::BtnReplaceClick(TObject*) {
   ToolList->InvalidateItem(item->Index());
   if (TLtXmlElement* tool = ElementOf(item)) {
     TStringList* texts = item->Texts();
+    // The icon of the application a tool was made from belongs to that program only.
+    if (ToolPath(tool) != path) tool->AttributeDelete("Icon");
     tool->WriteAttributeString("Caption", item->Caption());
     tool->WriteAttributeString("FileName", path);
     tool->WriteAttributeString("WorkDir", texts->Strings(1));

@@ -9,6 +9,8 @@
 #include "app/FormConfig.h"
 #include "app/GlyphButton.h"
 #include "app/LtXmlDoc.h"
+#include "app/ToolDrop.h"
+#include "app/ToolWatch.h"
 #include "app/TrayMenuFill.h"
 #include "controls/LtComponent.h"
 #include "controls/LtEdits.h"
@@ -200,6 +202,8 @@ void TForm1::FormCreate(TObject*) {
   FOutLookBar = nullptr;
   FTreeView = nullptr;
   BuildCatalogue(FConfigXml.get());
+  // Programs that go missing or come back while the launcher runs.
+  new TToolWatch(this);
   // 9.
   LtLabel1->SetAlign(alTop);
   UpdateClock();
@@ -243,6 +247,8 @@ void TForm1::FormCreate(TObject*) {
   FQQItem = add(FHelpItem, "QQ联系");
   FSettingsItem = add(root, "系统设置");
   FSettingsItem->OnClick = [this](TObject* S) { LtSpeedButton3Click(S); };
+  FImportItem = add(root, "导入应用程序");
+  FImportItem->OnClick = [this](TObject* S) { ImportAppsClick(S); };
   add(root, "-");
   FExitItem = add(root, "退出");
   FExitItem->OnClick = [this](TObject* S) { MenuItemClick(S); };
@@ -250,6 +256,8 @@ void TForm1::FormCreate(TObject*) {
   SetWindowLong(Handle(), GWL_STYLE,
                 static_cast<LONG_PTR>(static_cast<DWORD>(GetWindowLong(Handle(), GWL_STYLE)) &
                                       kSkinnedStyleMask));
+  // Files dragged from a file manager become tools.
+  new TLtFileDropTarget(this, this, [this](const TLtDropFiles& D) { DropOnMainWindow(*this, D); });
   // 16. The topmost band.
   SetWindowPos(Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE);
   // Last, so that it holds every entry of the finished menu.

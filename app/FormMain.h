@@ -8,6 +8,7 @@
 // The catalogue part (building the presentations, drawing their rows,
 // search, launching) lives in FormMainCatalogue.cpp.
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -63,6 +64,8 @@ class TForm1 : public TForm {
   // has applied it to the skin already.
   void SetColorScheme(const TColorScheme& Scheme);
   const std::string& ConfigFile() const { return FConfigFile; }
+  // After each build of the presentation (the live "missing" marks follow it).
+  std::function<void()> OnCatalogueBuilt;
 
   // --- handlers (public so that tests and the desktop can drive them) ---
   void FormCreate(TObject* Sender);
@@ -80,6 +83,7 @@ class TForm1 : public TForm {
   void MenuButtonClick(TObject* Sender);
   void MenuItemClick(TObject* Sender);
   void AboutClick(TObject* Sender);
+  void ImportAppsClick(TObject* Sender);  // adds installed applications to the catalogue
   void TrayMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
   void TrayMinimizeToTray(TObject*) {}
 
@@ -175,6 +179,7 @@ class TForm1 : public TForm {
   TLtMenuItem* FMailItem = nullptr;
   TLtMenuItem* FQQItem = nullptr;
   TLtMenuItem* FSettingsItem = nullptr;
+  TLtMenuItem* FImportItem = nullptr;
   TLtMenuItem* FExitItem = nullptr;
   bool FClockTicking = false;
 };

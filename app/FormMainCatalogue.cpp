@@ -6,6 +6,7 @@
 #include "app/CatalogueDrawing.h"
 #include "app/FormMain.h"
 #include "app/LtXmlDoc.h"
+#include "app/ToolIcons.h"
 #include "app/ToolLauncher.h"
 #include "controls/LtEdits.h"
 #include "controls/LtOutLookBar.h"
@@ -56,6 +57,7 @@ void TForm1::BuildCatalogue(TLtXmlDocument* Document) {
   // Paths may name programs installed since the last build.
   LtFileIcons().Forget();
   TLtXmlElement* root = Document ? Document->Root() : nullptr;
+  LendToolIcons(root, LtFileIcons(), LtCurrentAppPlaces());
   const int groups = root ? root->ElementCount() : 0;
 
   if (FUseTreeStyle) {
@@ -95,6 +97,7 @@ void TForm1::BuildCatalogue(TLtXmlDocument* Document) {
       }
     }
     FTreeView->EndUpdate(true, true);
+    if (OnCatalogueBuilt) OnCatalogueBuilt();
     return;
   }
 
@@ -118,7 +121,7 @@ void TForm1::BuildCatalogue(TLtXmlDocument* Document) {
     list->SetParent(page);
     list->SetAlign(alClient);
     list->OnDblClick = [this](TObject* S, int Index) { ListViewDblClick(S, Index); };
-    list->OnDrawItem = DrawToolListItem;
+    list->OnDrawItem = DrawCatalogueListItem;
     // Its scroll bar is placed once the list is full, not after every item.
     list->DisableAlign();
     for (int t = 0; t < group->ElementCount(); ++t) {
@@ -130,6 +133,7 @@ void TForm1::BuildCatalogue(TLtXmlDocument* Document) {
     list->EnableAlign();
   }
   FOutLookBar->EndUpdate();
+  if (OnCatalogueBuilt) OnCatalogueBuilt();
 }
 
 void TForm1::DrawTreeNode(TObject*, TBitmap* Buffer, TLtTreeNode* Item, const TRect& ItemRect,

@@ -99,6 +99,10 @@ std::string ToolParamstr(const TLtXmlElement* Tool) {
   return Tool->ReadAttributeString("Paramstr");
 }
 
+std::string ToolIcon(const TLtXmlElement* Tool) {
+  return Trim(Tool->ReadAttributeString("Icon"));
+}
+
 TToolRecord ReadToolRecord(const TLtXmlElement* Tool) {
   return {ToolTitle(Tool), ToolPath(Tool), ToolWorkDir(Tool), ToolParamstr(Tool)};
 }

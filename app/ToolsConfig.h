@@ -92,6 +92,9 @@ std::string ToolPath(const TLtXmlElement* Tool);
 std::string ToolTitle(const TLtXmlElement* Tool);
 std::string ToolWorkDir(const TLtXmlElement* Tool);   // raw, empty when missing
 std::string ToolParamstr(const TLtXmlElement* Tool);  // raw, empty when missing
+// The icon name of a tool made from a desktop entry (its Icon attribute), trimmed; empty when
+// missing. Older copies of the program keep the attribute without knowing it.
+std::string ToolIcon(const TLtXmlElement* Tool);
 TToolRecord ReadToolRecord(const TLtXmlElement* Tool);
 // A new TWorkItem holding ReadToolRecord(Tool); the caller owns it.
 TWorkItem* NewWorkItem(const TLtXmlElement* Tool);

@@ -24,7 +24,7 @@ if [[ -f $sanitize/CMakeCache.txt ]] && ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*
 fi
 cmake -S "$ROOT" -B "$sanitize" "${common[@]}" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DLT_SANITIZE=ON -DLT_BUILD_TESTS=ON -DLT_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug >/dev/null
-sanitized_labels='skin|platform|search|controls|frame|views|app'
+sanitized_labels='skin|platform|search|controls|frame|views|catalogue|app'
 sanitized_tests=$(cd "$sanitize" && ctest -N -L "$sanitized_labels" | sed -n 's/^ *Test *#[0-9]*: //p')
 ninja -C "$sanitize" -j "$jobs" $sanitized_tests
 summary=$(mktemp)

@@ -1,6 +1,5 @@
 #include "platform/os/FileIcons.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +7,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+
+#include "platform/os/Process.h"
 
 namespace {
 
@@ -35,57 +36,6 @@ std::string RealPath(const std::string& Path) {
     return s;
   }
   return Path;
-}
-
-// The program a desktop entry's Exec value starts: its first word, with the entry's quoting
-// undone. Empty for values that do not start a program directly.
-std::string ExecProgram(const std::string& Exec) {
-  std::string word;
-  size_t i = 0;
-  while (i < Exec.size() && Exec[i] == ' ') ++i;
-  if (i < Exec.size() && Exec[i] == '"') {
-    for (++i; i < Exec.size() && Exec[i] != '"'; ++i) {
-      if (Exec[i] == '\\' && i + 1 < Exec.size()) ++i;
-      word += Exec[i];
-    }
-  } else {
-    while (i < Exec.size() && Exec[i] != ' ') word += Exec[i++];
-  }
-  // "env NAME=value program" and field codes are not a program of their own.
-  if (word == "env" || word.empty() || word[0] == '%') return {};
-  return word;
-}
-
-// The string escapes of desktop entry values (\s \n \t \r \\).
-std::string Unescape(const std::string& v) {
-  std::string out;
-  for (size_t i = 0; i < v.size(); ++i) {
-    if (v[i] != '\\' || i + 1 == v.size()) {
-      out += v[i];
-      continue;
-    }
-    char c = v[++i];
-    out += c == 's' ? ' ' : c == 'n' ? '\n' : c == 't' ? '\t' : c == 'r' ? '\r' : c;
-  }
-  return out;
-}
-
-void ListDesktopFiles(const std::string& Dir, int Depth, std::vector<std::string>& Out) {
-  if (Depth > 4) return;
-  DIR* d = opendir(Dir.c_str());
-  if (!d) return;
-  while (dirent* e = readdir(d)) {
-    std::string name = e->d_name;
-    if (name == "." || name == "..") continue;
-    std::string path = Dir + "/" + name;
-    struct stat st {};
-    if (stat(path.c_str(), &st) != 0) continue;
-    if (S_ISDIR(st.st_mode))
-      ListDesktopFiles(path, Depth + 1, Out);
-    else if (name.size() > 8 && name.compare(name.size() - 8, 8, ".desktop") == 0)
-      Out.push_back(path);
-  }
-  closedir(d);
 }
 
 // Shrinks or grows straight-alpha ARGB to Size x Size, averaging the covered source pixels
@@ -134,14 +84,21 @@ TFileIcons::TFileIcons(TPlaces Places) : FPlaces(std::move(Places)) {}
 void TFileIcons::SetThemeName(const std::string& Name) {
   if (Name == FThemeName) return;
   FThemeName = Name;
-  for (auto& [path, entry] : FPaths) entry.BySize.clear();  // pictures of the old theme stay valid
+  // Pictures of the old theme stay valid.
+  for (auto& [path, entry] : FPaths) entry.BySize.clear();
+  for (auto& [name, entry] : FNamed) entry.BySize.clear();
 }
 
 void TFileIcons::Forget() {
   FPaths.clear();
+  FNamed.clear();
   FCache.clear();
-  FDesktopIcons.clear();
-  FDesktopLoaded = false;
+  FIconNames.clear();
+}
+
+void TFileIcons::SetIconNames(std::map<std::string, std::string> ByPath) {
+  FIconNames = std::move(ByPath);
+  FPaths.clear();
 }
 
 void TFileIcons::LoadDatabases() {
@@ -152,54 +109,15 @@ void TFileIcons::LoadDatabases() {
 }
 
 std::string TFileIcons::Resolve(const std::string& Path) const {
-  if (Path.empty() || Path.find('/') != std::string::npos) return Path;
-  size_t start = 0;
-  const std::string& list = FPlaces.SearchPath;
-  while (start <= list.size()) {
-    size_t colon = list.find(':', start);
-    std::string dir = list.substr(start, colon == std::string::npos ? colon : colon - start);
-    if (!dir.empty()) {
-      std::string candidate = dir + "/" + Path;
-      if (access(candidate.c_str(), X_OK) == 0) return candidate;
-    }
-    if (colon == std::string::npos) break;
-    start = colon + 1;
-  }
-  return Path;
+  std::string Found = LtFindProgram(Path, FPlaces.SearchPath);
+  return Found.empty() ? Path : Found;
 }
 
-std::string TFileIcons::DesktopEntryIcon(const std::string& Resolved) {
-  if (!FDesktopLoaded) {
-    FDesktopLoaded = true;
-    std::vector<std::string> files;
-    for (const std::string& d : FPlaces.DataDirs) ListDesktopFiles(d + "/applications", 0, files);
-    for (const std::string& file : files) {
-      std::istringstream in(ReadText(file));
-      std::string line, exec, icon;
-      bool inEntry = false, hidden = false, application = true;
-      while (std::getline(in, line)) {
-        line = Trimmed(line);
-        if (!line.empty() && line[0] == '[') {
-          inEntry = line == "[Desktop Entry]";
-          continue;
-        }
-        if (!inEntry) continue;
-        size_t eq = line.find('=');
-        if (eq == std::string::npos) continue;
-        std::string key = Trimmed(line.substr(0, eq)), value = Trimmed(line.substr(eq + 1));
-        if (key == "Exec" && exec.empty()) exec = Unescape(value);
-        if (key == "Icon" && icon.empty()) icon = Unescape(value);
-        if (key == "Hidden" && value == "true") hidden = true;
-        if (key == "Type" && value != "Application") application = false;
-      }
-      std::string program = ExecProgram(exec);
-      if (hidden || !application || program.empty() || icon.empty()) continue;
-      // The user's entries come first and win.
-      FDesktopIcons.emplace(RealPath(Resolve(program)), icon);
-    }
-  }
-  auto it = FDesktopIcons.find(RealPath(Resolved));
-  return it == FDesktopIcons.end() ? std::string() : it->second;
+std::string TFileIcons::GivenIconName(const std::string& Path, const std::string& Resolved) const {
+  if (FIconNames.empty()) return {};
+  auto It = FIconNames.find(Path);
+  if (It == FIconNames.end()) It = FIconNames.find(RealPath(Resolved));
+  return It != FIconNames.end() && LtIsIconName(It->second) ? It->second : std::string();
 }
 
 std::string TFileIcons::TypeOf(const std::string& RawPath) {
@@ -219,9 +137,9 @@ std::string TFileIcons::TypeOf(const std::string& RawPath) {
 std::vector<std::string> TFileIcons::IconNamesFor(const std::string& RawPath) {
   LoadDatabases();
   std::vector<std::string> names;
-  std::string resolved = Resolve(Trimmed(RawPath));
-  if (!resolved.empty()) {
-    std::string own = DesktopEntryIcon(resolved);
+  const std::string path = Trimmed(RawPath);
+  if (!path.empty()) {
+    std::string own = GivenIconName(path, Resolve(path));
     if (!own.empty()) names.push_back(own);
   }
   std::string type = TypeOf(RawPath);
@@ -272,7 +190,24 @@ const TIcon& TFileIcons::IconFor(const std::string& Path, int Size) {
     for (const std::string& n : entry.Names) entry.Key += n + "\n";
     known = FPaths.emplace(Path, std::move(entry)).first;
   }
-  TPathIcons& entry = known->second;
+  return Picture(known->second, Size);
+}
+
+const TIcon& TFileIcons::IconNamed(const std::string& Name, int Size) {
+  LoadDatabases();
+  Size = std::clamp(Size, 1, 512);
+  auto known = FNamed.find(Name);
+  if (known == FNamed.end()) {
+    TPathIcons entry;
+    if (LtIsIconName(Name)) entry.Names.push_back(Name);
+    entry.Names.push_back("application-x-executable");
+    for (const std::string& n : entry.Names) entry.Key += n + "\n";
+    known = FNamed.emplace(Name, std::move(entry)).first;
+  }
+  return Picture(known->second, Size);
+}
+
+const TIcon& TFileIcons::Picture(TPathIcons& entry, int Size) {
   auto shown = entry.BySize.find(Size);
   if (shown != entry.BySize.end()) return *shown->second;
 
@@ -280,12 +215,7 @@ const TIcon& TFileIcons::IconFor(const std::string& Path, int Size) {
   std::unique_ptr<TIcon>& icon =
       FCache[{FThemeName + "\t" + entry.Key + (entry.Folder ? "/" : ""), Size}];
   for (size_t i = 0; !icon && i < entry.Names.size(); ++i) {
-    const std::string& name = entry.Names[i];
-    // A desktop entry may name a picture file instead of an icon.
-    std::string file =
-        name[0] == '/'
-            ? (name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0 ? name : "")
-            : FThemes->Lookup(name, Size, FThemeName);
+    std::string file = FThemes->Lookup(entry.Names[i], Size, FThemeName);
     if (!file.empty()) icon = LoadIcon(file, Size);
   }
   if (!icon) {

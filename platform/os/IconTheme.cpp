@@ -208,8 +208,17 @@ std::string TIconThemes::LookupInTheme(const TTheme& Theme, const std::string& I
   return closest;
 }
 
+bool LtIsIconName(std::string_view Icon) {
+  if (Icon.empty() || Icon.find('/') != std::string_view::npos ||
+      Icon.find("..") != std::string_view::npos)
+    return false;
+  for (unsigned char C : Icon)
+    if (C < 0x20 || C == 0x7F) return false;
+  return true;
+}
+
 std::string TIconThemes::Lookup(const std::string& Icon, int Size, const std::string& ThemeName) {
-  if (Icon.empty() || Icon.find('/') != std::string::npos || Size <= 0) return {};
+  if (!LtIsIconName(Icon) || Size <= 0) return {};
   // The user's theme and everything it inherits, depth first, each theme once; then the
   // defaults every desktop can rely on.
   std::vector<std::string> order;

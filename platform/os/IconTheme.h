@@ -8,6 +8,11 @@
 #include <string_view>
 #include <vector>
 
+// True when Icon can be the name of an icon in a theme: not empty, no '/', no "..", no control
+// characters. Anything else (a path, a name climbing out of a folder) is never looked up, so
+// that a name from outside never reaches a file of its choosing.
+bool LtIsIconName(std::string_view Icon);
+
 // One theme's index.theme, as far as the lookup needs it.
 struct TIconThemeIndex {
   enum class TType { Fixed, Scalable, Threshold };

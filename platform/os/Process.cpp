@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -144,4 +145,25 @@ pid_t StartProcess(const TProcessStart& Start, int* Error) {
   Watch(Pid);
   if (Error) *Error = 0;
   return Pid;
+}
+
+std::string LtFindProgram(const std::string& Program, const std::string& SearchPath) {
+  if (Program.find('/') != std::string::npos) return Program;
+  if (Program.empty()) return {};
+  size_t Start = 0;
+  while (Start <= SearchPath.size()) {
+    size_t Colon = SearchPath.find(':', Start);
+    std::string Dir = SearchPath.substr(Start, Colon - Start);
+    // An empty or relative entry would make the result depend on the current folder.
+    if (!Dir.empty() && Dir[0] == '/') {
+      std::string Candidate = Dir + "/" + Program;
+      struct stat St {};
+      if (stat(Candidate.c_str(), &St) == 0 && S_ISREG(St.st_mode) &&
+          access(Candidate.c_str(), X_OK) == 0)
+        return Candidate;
+    }
+    if (Colon == std::string::npos) break;
+    Start = Colon + 1;
+  }
+  return {};
 }

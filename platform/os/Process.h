@@ -45,3 +45,9 @@ pid_t StartProcess(const TProcessStart& Start, int* Error = nullptr);
 // Children started here that have not been reaped yet (still running, or ended and waiting for
 // the message loop).
 size_t RunningChildCount();
+
+// Finds Program on SearchPath (colon-separated folders) when it names no folder: the first
+// executable regular file; empty when there is none. Empty and relative folders are passed
+// over, so that the answer never depends on the current folder. A name with '/' is returned as
+// it is.
+std::string LtFindProgram(const std::string& Program, const std::string& SearchPath);

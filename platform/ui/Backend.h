@@ -111,6 +111,12 @@ class ILtBackendSink {
   // The user minimised or restored a shown surface through the desktop (taskbar, window list,
   // keyboard shortcut). Not reported for the backend's own SetSurfaceMinimized calls.
   virtual void SurfaceMinimized(LtSurface Surface, bool Minimized) = 0;
+  // Files dragged from another program are over this screen point: whether a drop there would
+  // be taken, so that the pointer can say so. Answered at once, without running any message.
+  virtual bool DropQuery(TPoint /*Screen*/) { return false; }
+  // Files were dropped at this screen point; UriList is the text/uri-list the source handed over
+  // (platform/ui/DragDrop.h).
+  virtual void FilesDropped(TPoint /*Screen*/, const std::string& /*UriList*/) {}
 };
 
 class ILtBackend {

@@ -2,6 +2,7 @@
 // mouse capture, the pointer and key state, cursors.
 #include <algorithm>
 
+#include "platform/ui/DragDrop.h"
 #include "platform/ui/WindowSystemPrivate.h"
 
 using namespace ws;
@@ -277,6 +278,11 @@ bool ConvertInput(const RawInput& in, MSG& out) {
       }
       return false;
     }
+    case RawInput::Drop:
+      // Queued like input, so that the window hears of it from the message loop and may show
+      // a message box, never from inside the backend's event dispatch.
+      LtDeliverDrop(in.Pt, *in.Text);
+      return false;
     case RawInput::Tray: {
       g.Cursor = in.Pt;
       // A press on the tray icon is a click elsewhere: the next click on a window starts afresh.

@@ -2,6 +2,7 @@
 // window, and the connection to the display backend (the sink that queues its events).
 #include <algorithm>
 
+#include "platform/ui/DragDrop.h"
 #include "platform/ui/WindowSystemPrivate.h"
 
 namespace ws {
@@ -160,6 +161,12 @@ class Sink : public ILtBackendSink {
     RawInput r(RawInput::Minimized, {});
     r.Surface = s;
     r.Down = minimized;
+    Push(r);
+  }
+  bool DropQuery(TPoint s) override { return LtDropTargetAt(s) != nullptr; }
+  void FilesDropped(TPoint s, const std::string& uriList) override {
+    RawInput r(RawInput::Drop, s);
+    r.Text = std::make_shared<const std::string>(uriList);
     Push(r);
   }
 

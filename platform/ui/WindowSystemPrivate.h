@@ -133,7 +133,20 @@ struct TimerRec {
 
 // One event of the backend, queued as it came and turned into a message when retrieved.
 struct RawInput {
-  enum Kind { Move, Leave, Button, Wheel, Key, Char, Close, Activate, Tray, Moved, Minimized };
+  enum Kind {
+    Move,
+    Leave,
+    Button,
+    Wheel,
+    Key,
+    Char,
+    Close,
+    Activate,
+    Tray,
+    Moved,
+    Minimized,
+    Drop
+  };
   RawInput(Kind k, TPoint p) : K(k), Pt(p) {}
   Kind K;
   TPoint Pt;
@@ -145,6 +158,7 @@ struct RawInput {
   TRect Rect;
   int TrayId = 0;
   LtTrayEventKind TrayKind = LtTrayEventKind::Move;
+  std::shared_ptr<const std::string> Text;  // Drop: the uri-list
 };
 
 struct DCRec {

@@ -267,35 +267,39 @@ TEST(FileIcons, ThemeIconsAreReadOncePerTypeAndSize) {
   EXPECT_NE(&icons.IconFor("/tmp", 16), &a) << "a folder is not a text file";
 }
 
-TEST(FileIcons, ADesktopEntryLendsItsApplicationIcon) {
+TEST(FileIcons, GivenIconNamesComeBeforeTheType) {
   TScratch s;
   s.Write("bin/myprog", "");
   chmod((s / "bin/myprog").c_str(), 0755);
-  s.Write("data/applications/sub/my.desktop",
-          "[Desktop Entry]\nType=Application\nName=Mine\nExec=\"" + (s / "bin/myprog") +
-              "\" %F\nIcon=my-app\n");
-  s.Write("data/applications/hidden.desktop", "[Desktop Entry]\nType=Application\nExec=" +
-                                                  (s / "bin/other") + "\nIcon=x\nHidden=true\n");
-  s.Write("data/applications/bare.desktop",
-          "[Desktop Entry]\nType=Application\nExec=myprog2 --x\nIcon=bare-icon\n");
-  s.Write("bin/myprog2", "");
-  chmod((s / "bin/myprog2").c_str(), 0755);
   s.Write("icons/hicolor/index.theme",
           "[Icon Theme]\nDirectories=16x16/apps\n[16x16/apps]\nSize=16\nType=Fixed\n");
   s.Png("icons/hicolor/16x16/apps/my-app.png", 16, 0x123456);
+  s.Png("icons/hicolor/16x16/apps/own.png", 16, 0x654321);
+  s.Png("icons/hicolor/evil.png", 16, 0xFF0000);
   TFileIcons::TPlaces places;
-  places.DataDirs = {s / "data"};
   places.IconDirs = {s / "icons"};
   places.SearchPath = s / "bin";
   TFileIcons icons(places);
+  const std::string executable = icons.IconNamesFor(s / "bin/myprog").front();
+  icons.SetIconNames({{fs::canonical(s / "bin/myprog").string(), "my-app"},
+                      {"/opt/tool as written", "own"},
+                      {"/opt/climbing", "../evil"},
+                      {"/opt/a path", s / "icons/hicolor/evil"}});
+  // The program by any of its names: as given, found on PATH, through "..".
   EXPECT_EQ(icons.IconNamesFor(s / "bin/myprog").front(), "my-app");
-  EXPECT_EQ(icons.IconNamesFor("myprog").front(), "my-app") << "found on PATH, the same program";
+  EXPECT_EQ(icons.IconNamesFor("myprog").front(), "my-app");
   EXPECT_EQ(icons.IconNamesFor(s / "bin/../bin/myprog").front(), "my-app");
-  EXPECT_EQ(icons.IconNamesFor(s / "bin/myprog2").front(), "bare-icon");
-  EXPECT_NE(icons.IconNamesFor(s / "bin/other").front(), "x") << "hidden entries do not count";
+  EXPECT_EQ(icons.IconNamesFor(" /opt/tool as written ").front(), "own");
   EXPECT_EQ(Centre(icons.IconFor(s / "bin/myprog", 16)), 0xFF123456u);
   EXPECT_EQ(Centre(icons.IconFor(s / "bin/myprog", 32)), 0xFF123456u)
       << "scaled from the 16-pixel one";
+  // A name that climbs out or is a path is never used as one: the type's names remain.
+  EXPECT_NE(icons.IconNamesFor("/opt/climbing").front(), "../evil");
+  EXPECT_NE(Centre(icons.IconFor("/opt/climbing", 16)), 0xFFFF0000u);
+  EXPECT_NE(Centre(icons.IconFor("/opt/a path", 16)), 0xFFFF0000u);
+  // Forgetting drops the given names with the pictures.
+  icons.Forget();
+  EXPECT_EQ(icons.IconNamesFor(s / "bin/myprog").front(), executable);
 }
 
 TEST(FileIcons, WithoutAnyThemeTheBuiltInPicturesShow) {

@@ -193,6 +193,11 @@ void TLtTestDriver::TrayEvent(int Id, LtTrayEventKind Kind, LtPointerButton Butt
   AfterInput();
 }
 
+void TLtTestDriver::DropFiles(TPoint Screen, const std::string& UriList) {
+  FBackend->Enqueue([=](ILtBackendSink& s) { s.FilesDropped(Screen, UriList); });
+  AfterInput();
+}
+
 TPoint TLtTestDriver::ClientOriginInWindow(HWND Wnd) const {
   TPoint p{0, 0};
   ClientToScreen(Wnd, &p);

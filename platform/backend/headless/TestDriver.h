@@ -74,6 +74,9 @@ class TLtTestDriver {
   void DesktopMinimize(HWND Wnd, bool Minimized);
   // A pointer event on the notification-area icon Id (as the backend numbers them).
   void TrayEvent(int Id, LtTrayEventKind Kind, LtPointerButton Button, TPoint Screen);
+  // Files dragged from a file manager and dropped at a screen point: UriList is the
+  // text/uri-list the desktop hands over (whether a drop there is taken: LtDropTargetAt).
+  void DropFiles(TPoint Screen, const std::string& UriList);
 
   // --- pixels ---
   // The whole window (its non-client area included), as painted (pf32bit).

@@ -172,12 +172,14 @@ std::unique_ptr<TX11Backend> TX11Backend::Create(const char* display, std::strin
   std::unique_ptr<TX11Backend> b(new TX11Backend());
   b->FDisplay = std::move(d);
   b->FClipboard = std::make_unique<TX11Clipboard>(*b->FDisplay);
+  b->FDnd = std::make_unique<TX11Dnd>(*b->FDisplay, *b->FClipboard);
   return b;
 }
 
 TX11Backend::~TX11Backend() {
   FTrays.clear();
   FSurfaces.clear();
+  FDnd.reset();
   FClipboard.reset();
 }
 
@@ -384,6 +386,8 @@ LtSurface TX11Backend::CreateSurface(const LtSurfaceInfo& info) {
   auto w = std::make_unique<TX11Window>(*FDisplay, o);
   LtSurface id = static_cast<LtSurface>(w->Id());
   w->OnEvent = [this, id](const TX11InputEvent& ev) { OnWindowEvent(id, ev); };
+  FDnd->MakeAware(w->Id());
+  w->OnClientMessage = [this, id](_XEvent& ev) { FDnd->HandleClientMessage(id, ev, FSink); };
   if (!FProgramIcon.empty() && !info.Popup) w->SetIcon(FProgramIcon);
   if (FCursor != TX11Cursor::Arrow) w->SetCursor(FCursor);
   FSurfaces[id] = std::move(w);

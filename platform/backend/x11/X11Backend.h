@@ -12,6 +12,7 @@
 
 #include "platform/backend/x11/X11Clipboard.h"
 #include "platform/backend/x11/X11Display.h"
+#include "platform/backend/x11/X11Dnd.h"
 #include "platform/backend/x11/X11TrayIcon.h"
 #include "platform/backend/x11/X11Window.h"
 #include "platform/ui/Backend.h"
@@ -80,6 +81,7 @@ class TX11Backend : public ILtBackend {
 
   std::unique_ptr<TX11Display> FDisplay;
   std::unique_ptr<TX11Clipboard> FClipboard;
+  std::unique_ptr<TX11Dnd> FDnd;
   std::unordered_map<LtSurface, std::unique_ptr<TX11Window>> FSurfaces;
   std::map<int, std::unique_ptr<TX11TrayIcon>> FTrays;
   std::vector<TX11IconImage> FProgramIcon;

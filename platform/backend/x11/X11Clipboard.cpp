@@ -89,13 +89,14 @@ bool TX11Clipboard::SetText(const std::string& utf8) {
   return FOwned;
 }
 
-bool TX11Clipboard::Convert(XId target, std::string& data, XId& type, int timeoutMs) {
+bool TX11Clipboard::ConvertSelection(XId selection, XId target, unsigned long time,
+                                     std::string& data, XId& type, int timeoutMs) {
   Display* dpy = FDisplay.Dpy();
   const TX11Atoms& at = FDisplay.Atoms();
   long long deadline = NowMs() + timeoutMs;
   XDeleteProperty(dpy, FWindow, at._LT_SELECTION);
-  XConvertSelection(dpy, at.CLIPBOARD, target, at._LT_SELECTION, FWindow,
-                    FDisplay.LastEventTime() ? FDisplay.LastEventTime() : CurrentTime);
+  if (!time) time = FDisplay.LastEventTime() ? FDisplay.LastEventTime() : CurrentTime;
+  XConvertSelection(dpy, selection, target, at._LT_SELECTION, FWindow, time);
   XEvent ev;
   XId win = FWindow;
   if (!FDisplay.WaitFor(
@@ -164,11 +165,12 @@ bool TX11Clipboard::GetText(std::string& utf8, int timeoutMs) {
   }
   std::string data;
   XId type = 0;
-  if (Convert(at.UTF8_STRING, data, type, timeoutMs) && type == at.UTF8_STRING) {
+  if (ConvertSelection(at.CLIPBOARD, at.UTF8_STRING, 0, data, type, timeoutMs) &&
+      type == at.UTF8_STRING) {
     utf8 = IsValidUtf8(data) ? data : X11Latin1ToUtf8(data);
     return true;
   }
-  if (Convert(XA_STRING, data, type, timeoutMs) && type == XA_STRING) {
+  if (ConvertSelection(at.CLIPBOARD, XA_STRING, 0, data, type, timeoutMs) && type == XA_STRING) {
     utf8 = X11Latin1ToUtf8(data);
     return true;
   }

@@ -33,6 +33,11 @@ class TX11Clipboard : public TX11EventTarget {
   // The clipboard's text, as UTF-8. False when nobody owns the clipboard, the owner offers no
   // text, or it does not answer within timeoutMs.
   bool GetText(std::string& utf8, int timeoutMs = 1500);
+  // Asks the owner of `selection` for `target` at `time` (0: the last event's time) and waits
+  // at most timeoutMs for the answer, following INCR. Also used for the drag-and-drop
+  // selection, whose owner is the program files are dragged from.
+  bool ConvertSelection(XId selection, XId target, unsigned long time, std::string& data, XId& type,
+                        int timeoutMs);
   bool Owned() const { return FOwned; }
   XId WindowId() const { return FWindow; }
 
@@ -61,7 +66,6 @@ class TX11Clipboard : public TX11EventTarget {
     long long LastActivity = 0;  // steady clock, ms
   };
 
-  bool Convert(XId target, std::string& data, XId& type, int timeoutMs);
   // Puts the answer for `target` into the requestor's property; false when refused.
   bool Answer(XId requestor, XId target, XId property, bool allowMultiple);
   bool AnswerMultiple(XId requestor, XId property);

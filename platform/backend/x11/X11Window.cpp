@@ -997,7 +997,10 @@ void TX11Window::HandleXEvent(XEvent& xe) {
       return;
     case ClientMessage: {
       const XClientMessageEvent& m = xe.xclient;
-      if (m.message_type != at.WM_PROTOCOLS) return;
+      if (m.message_type != at.WM_PROTOCOLS) {
+        if (OnClientMessage) OnClientMessage(xe);
+        return;
+      }
       XId proto = static_cast<XId>(m.data.l[0]);
       if (proto == at.WM_DELETE_WINDOW) {
         ev.Kind = xeCloseRequest;

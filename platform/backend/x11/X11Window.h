@@ -100,6 +100,8 @@ class TX11Window : public TX11EventTarget, public TX11ImClient {
   TX11WindowKind Kind() const { return FOptions.Kind; }
 
   std::function<void(const TX11InputEvent&)> OnEvent;
+  // Client messages of protocols other than the window manager's (drag and drop).
+  std::function<void(_XEvent&)> OnClientMessage;
 
   // Geometry in screen coordinates.
   void SetBounds(const TRect& r);
