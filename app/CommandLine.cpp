@@ -22,6 +22,8 @@ std::optional<TCommandLine> ParseCommandLine(const std::vector<std::string>& Arg
     const std::string& a = Args[i];
     if (a == "--help" || a == "-h") {
       cl.ShowHelp = true;
+    } else if (a == "--toggle") {
+      cl.Toggle = true;
     } else if (a == "--version") {
       cl.ShowVersion = true;
     } else if (a == "--config") {
@@ -53,6 +55,8 @@ const char* CommandLineUsage() {
   return "usage: lantu [options]\n"
          "  --config FILE          use FILE as the catalogue\n"
          "  --backend headless|x11 window backend (default: x11 when DISPLAY is set)\n"
+         "  --toggle               open or hide the quick-launch box of the running launcher\n"
+         "                         (bind it to a shortcut in the desktop's keyboard settings)\n"
          "  --screenshot FILE.png  render the windows headlessly after start-up, save, exit\n"
          "  --demo-sheet FILE.png  draw the canvas and text demonstration sheet, save, exit\n"
          "  --help, --version\n";

@@ -11,6 +11,7 @@ struct TCommandLine {
   TBackend Backend = TBackend::Automatic;
   std::string ScreenshotFile;  // --screenshot FILE.png
   std::string DemoSheetFile;   // --demo-sheet FILE.png
+  bool Toggle = false;         // --toggle: open or hide the running launcher's quick-launch box
   bool ShowHelp = false;
   bool ShowVersion = false;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/HotkeyPage.h"
 #include "app/SkinnedForm.h"
 #include "app/ToolsConfig.h"
 #include "controls/LtNoteBook.h"
@@ -61,6 +62,8 @@ TForm5::TForm5(TComponent* Owner, const std::string& ConfigFile)
 
   BuildSystemPage();
   BuildPathPage();
+  FHotkeyPage =
+      std::make_unique<THotkeyPage>(this, LtNoteBookList1, ReadHotkey(FConfigXml->Root()));
   OnShow = [this](TObject* S) { FormShow(S); };
   FormCreate(this);
 }
@@ -108,6 +111,7 @@ void TForm5::FormCreate(TObject*) {
 
   LtExpandListBox1->ListItems()->Add("系统设置");
   LtExpandListBox1->ListItems()->Add("路径设置");
+  LtExpandListBox1->ListItems()->Add("快捷键");
   LtExpandListBox1->SetItemIndex(0);
 }
 
@@ -141,6 +145,10 @@ void TForm5::SetColorScheme(const TColorScheme& Scheme) {
   AttachBars(true);
   FSchemeBefore = Scheme;
   FHasSchemeBefore = true;
+}
+
+TLtHotkey TForm5::Hotkey() const {
+  return FHotkeyPage->Hotkey();
 }
 
 bool TForm5::UseTreeStyle() const {
@@ -212,6 +220,7 @@ void TForm5::ButtonClick(TObject* Sender) {
   TLtXmlElement* root = FConfigXml->Root();
   root->WriteAttributeBool("UseTreeStyle", UseTreeStyle());
   WriteColorScheme(root, ColorScheme());
+  WriteHotkey(root, Hotkey());
   try {
     SaveConfig(*FConfigXml, FConfigFile);
   } catch (const Exception& E) {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "app/Hotkey.h"
 #include "app/LtXmlDoc.h"
 #include "app/ToolsConfig.h"
 #include "platform/ui/Forms.h"
@@ -26,6 +27,7 @@ class TLtCheckBox;
 class TLtLabel;
 class TLtTrackBar;
 class TLtSkinEdit;
+class THotkeyPage;
 
 // Asks for a program file starting from Current; empty when nothing was chosen.
 using TBrowseFileEvent = std::function<std::string(TForm* Owner, const std::string& Current)>;
@@ -56,6 +58,9 @@ class TForm5 : public TForm {
   TLtXmlDocument* Document() const { return FConfigXml.get(); }
   const std::string& ConfigFile() const { return FConfigFile; }
   bool UseTreeStyle() const;
+  // The global hotkey set on the "快捷键" page.
+  TLtHotkey Hotkey() const;
+  THotkeyPage* HotkeyPage() const { return FHotkeyPage.get(); }
   TColorScheme ColorScheme() const;
 
   // How "..." asks for a program and the group buttons for a name; the
@@ -142,6 +147,7 @@ class TForm5 : public TForm {
 
   std::string FConfigFile;
   std::unique_ptr<TLtXmlDocument> FConfigXml;
+  std::unique_ptr<THotkeyPage> FHotkeyPage;
   TLtFrmSkin* FFrmSkin = nullptr;
   LtFormClient* FClient = nullptr;
   TLtSpeedButton* FOkButton = nullptr;

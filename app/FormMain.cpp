@@ -8,6 +8,10 @@
 #include "app/CatalogueDrawing.h"
 #include "app/FormConfig.h"
 #include "app/GlyphButton.h"
+#include "app/HandOff.h"
+#include "app/HelpFile.h"
+#include "app/HotkeyPage.h"
+#include "app/LaunchHistoryFile.h"
 #include "app/LtXmlDoc.h"
 #include "app/ToolDrop.h"
 #include "app/ToolWatch.h"
@@ -21,7 +25,6 @@
 #include "frame/LtFrmHideShow.h"
 #include "frame/LtFrmSkin.h"
 #include "frame/LtMsgDlgs.h"
-#include "platform/os/ShellOpen.h"
 #include "platform/ui/TrayIcon.h"
 #include "skin/LtPngImage.h"
 #include "skin/LtSkinManager.h"
@@ -243,12 +246,18 @@ void TForm1::FormCreate(TObject*) {
   FAboutItem->OnClick = [this](TObject* S) { AboutClick(S); };
   FHelpItem = add(root, "帮助");
   FUsageHelpItem = add(FHelpItem, "使用帮助");
+  FUsageHelpItem->OnClick = [this](TObject* S) { UsageHelpClick(S); };
+  // The same hand-offs as the envelope and the penguin.
   FMailItem = add(FHelpItem, "发送邮件");
+  FMailItem->OnClick = [this](TObject* S) { LtSpeedButton2Click(S); };
   FQQItem = add(FHelpItem, "QQ联系");
+  FQQItem->OnClick = [this](TObject* S) { QQBtnClick(S); };
   FSettingsItem = add(root, "系统设置");
   FSettingsItem->OnClick = [this](TObject* S) { LtSpeedButton3Click(S); };
   FImportItem = add(root, "导入应用程序");
   FImportItem->OnClick = [this](TObject* S) { ImportAppsClick(S); };
+  FQuickLaunchItem = add(root, "快速启动");
+  FQuickLaunchItem->OnClick = [this](TObject*) { ToggleQuickLaunch(); };
   add(root, "-");
   FExitItem = add(root, "退出");
   FExitItem->OnClick = [this](TObject* S) { MenuItemClick(S); };
@@ -289,6 +298,7 @@ void TForm1::FormShow(TObject*) {
       b->SetAnchors({akLeft, akBottom});
     }
   }
+  StartKeyboardLaunch(FConfigXml->Root());
   // 5.
   FConfigXml.reset();
 }
@@ -358,13 +368,16 @@ void TForm1::WMTimer(TMessage&) {
 // --- buttons and menu ------------------------------------------------------------------------
 
 void TForm1::LtSpeedButton2Click(TObject*) {
-  LtOpenUrl(AuthorMailUrl);
+  HandOffUrl(AuthorMailUrl, "邮件程序");
 }
 void TForm1::IEBtnClick(TObject*) {
-  LtOpenUrl(HomePageUrl);
+  HandOffUrl(HomePageUrl, "主页");
 }
 void TForm1::QQBtnClick(TObject*) {
-  LtOpenUrl(ChatUrl);
+  HandOffUrl(ChatUrl, "QQ聊天");
+}
+void TForm1::UsageHelpClick(TObject*) {
+  HandOffFile(LocateHelpFile(CurrentHelpPlaces()), "使用帮助");
 }
 
 void TForm1::SearchBtnClick(TObject*) {
@@ -387,10 +400,12 @@ void TForm1::OpenSettings() {
   dialog->SetUseTreeStyle(FUseTreeStyle);
   dialog->SetColorScheme(ColorScheme());
   dialog->SetToolDrawHandler(DrawToolListItem);
+  dialog->HotkeyPage()->ShowRegistration(FHotkeyResult);
   if (dialog->ShowModal() != mrOk) return;
   SetUseTreeStyle(dialog->UseTreeStyle());
   SetColorScheme(dialog->ColorScheme());
   BuildCatalogue(dialog->Document());
+  if (!(dialog->Hotkey() == FHotkey)) SetHotkey(dialog->Hotkey());
 }
 
 void TForm1::MenuButtonClick(TObject*) {

@@ -11,9 +11,12 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "app/Hotkey.h"
 #include "app/ToolsConfig.h"
 #include "platform/ui/Forms.h"
+#include "search/ToolSearch.h"
 
 class LtFormClient;
 class TLtFrmHideShow;
@@ -33,6 +36,8 @@ class TLtTreeNode;
 class TLtTreeView;
 class TLtXmlDocument;
 class TTrayIcon;
+class TQuickLaunchForm;
+class TLaunchHistoryFile;
 
 // Where the main window sends the user for help.
 extern const char* const AuthorMailUrl;  // mailto:...?subject=Help&Body=Your
@@ -76,6 +81,7 @@ class TForm1 : public TForm {
   void LtSpeedButton3Click(TObject* Sender);  // settings
   void QQBtnClick(TObject* Sender);
   void IEBtnClick(TObject* Sender);
+  void UsageHelpClick(TObject* Sender);  // 帮助 > 使用帮助: the README
   void SearchBtnClick(TObject* Sender);
   void LtSkinEdit1KeyDown(TObject* Sender, WORD& Key, TShiftState Shift);
   void HBarChange(TObject* Sender);
@@ -111,6 +117,7 @@ class TForm1 : public TForm {
   TLtSpeedButton* WebButton() const { return IEBtn; }
   TLtMenu* Menu() const { return LtMenu1; }
   TLtMenuItem* ExitItem() const { return FExitItem; }
+  TLtMenuItem* HelpItem() const { return FHelpItem; }
   TTrayIcon* TrayIcon() const { return FTrayIcon; }
   TLtFrmHideShow* HideShow() const { return FHideShow; }
   TStringList* WorkItems() const { return FWorkItems; }
@@ -118,6 +125,22 @@ class TForm1 : public TForm {
   bool ClockTicking() const { return FClockTicking; }
   // Called by the settings handlers; the dialog is connected here.
   void OpenSettings();
+
+  // --- keyboard-first launching (FormMainQuickLaunch.cpp) ---
+  // Every tool as the presentation shows it, in its order.
+  std::vector<TLtSearchEntry> CatalogueEntries();
+  // Starts tool Index of CatalogueEntries() the way a double-click on it does; nothing when the
+  // catalogue was rebuilt since and that tool is no longer Tool.
+  void StartCatalogueTool(size_t Index, const TLtSearchEntry& Tool);
+  // The quick-launch box (made on first use) and what opens or hides it.
+  TQuickLaunchForm* QuickLaunch();
+  void ToggleQuickLaunch();
+  TLtHotkey Hotkey() const { return FHotkey; }
+  // Takes Hotkey as the global hotkey. When another program holds it, the user is told (once
+  // for each combination) in a message box naming the key.
+  ILtBackend::LtHotkeyResult SetHotkey(const TLtHotkey& Hotkey);
+  ILtBackend::LtHotkeyResult HotkeyResult() const { return FHotkeyResult; }
+  TLtMenuItem* QuickLaunchItem() const { return FQuickLaunchItem; }
 
   static constexpr UINT_PTR ClockTimer = 7;
 
@@ -138,6 +161,15 @@ class TForm1 : public TForm {
   TLtSpeedButton* AddGlyphButton(const char* Resource, int X, int Y, const char* Hint);
   TLtTrackBar* AddBar(int X, int Y);
   bool SearchTree(const std::string& Text);
+  // Visits every tool in the presentation's order: its group's title and either its tree node
+  // or its list and item index.
+  void ForEachTool(const std::function<void(const std::string& Group, TLtTreeNode* Node,
+                                            TLtListView* List, int Item)>& Visit);
+  // Starts a list item's tool (the bar presentation's double-click).
+  void RunListItem(TLtListItem* Item);
+  // Enter on a selected tool of the tree or a list starts it.
+  void CatalogueKeyDown(TObject* Sender, WORD& Key, TShiftState Shift);
+  void StartKeyboardLaunch(const TLtXmlElement* Root);
   bool SearchBar(const std::string& Text);
 
   // Design-time controls.
@@ -182,4 +214,10 @@ class TForm1 : public TForm {
   TLtMenuItem* FImportItem = nullptr;
   TLtMenuItem* FExitItem = nullptr;
   bool FClockTicking = false;
+  TQuickLaunchForm* FQuickLaunch = nullptr;
+  std::unique_ptr<TLaunchHistoryFile> FLaunchHistory;
+  TLtHotkey FHotkey;
+  ILtBackend::LtHotkeyResult FHotkeyResult = ILtBackend::LtHotkeyResult::Unsupported;
+  TLtHotkey FConflictTold;  // the last combination the user heard is taken
+  TLtMenuItem* FQuickLaunchItem = nullptr;
 };

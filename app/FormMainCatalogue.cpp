@@ -79,6 +79,9 @@ void TForm1::BuildCatalogue(TLtXmlDocument* Document) {
       FTreeView->OnMouseDown = [this](TObject* S, TMouseButton B, TShiftState Sh, int X, int Y) {
         TreeMouseDown(S, B, Sh, X, Y);
       };
+      FTreeView->OnKeyDown = [this](TObject* S, WORD& K, TShiftState Sh) {
+        CatalogueKeyDown(S, K, Sh);
+      };
       FWorkItems = new TStringList(true);
       FTreeView->SetFrameVisible(true);
     }
@@ -122,6 +125,7 @@ void TForm1::BuildCatalogue(TLtXmlDocument* Document) {
     list->SetAlign(alClient);
     list->OnDblClick = [this](TObject* S, int Index) { ListViewDblClick(S, Index); };
     list->OnDrawItem = DrawCatalogueListItem;
+    list->OnKeyDown = [this](TObject* S, WORD& K, TShiftState Sh) { CatalogueKeyDown(S, K, Sh); };
     // Its scroll bar is placed once the list is full, not after every item.
     list->DisableAlign();
     for (int t = 0; t < group->ElementCount(); ++t) {
@@ -175,10 +179,40 @@ void TForm1::TreeDblClick(TObject*, TLtTreeNode* Item) {
 void TForm1::ListViewDblClick(TObject* Sender, int ItemIndex) {
   if (ItemIndex == -1) return;
   auto* list = dynamic_cast<TLtListView*>(Sender);
-  TLtListItem* item = list ? list->Selected() : nullptr;
-  if (!item) return;
-  const TToolRecord tool = ToolFromTexts(item->Caption(), item->Texts());
+  if (TLtListItem* item = list ? list->Selected() : nullptr) RunListItem(item);
+}
+
+void TForm1::RunListItem(TLtListItem* Item) {
+  const TToolRecord tool = ToolFromTexts(Item->Caption(), Item->Texts());
   RunTool(tool.FileName, tool.WorkDir, tool.Paramstr);
+}
+
+void TForm1::CatalogueKeyDown(TObject* Sender, WORD& Key, TShiftState Shift) {
+  if (Key != VK_RETURN || !Shift.Empty()) return;
+  if (Sender == FTreeView) {
+    TreeDblClick(Sender, FTreeView->Selected());
+  } else if (auto* list = dynamic_cast<TLtListView*>(Sender); list && list->Selected()) {
+    ListViewDblClick(Sender, list->ItemIndex());
+  }
+  Key = 0;
+}
+
+void TForm1::ForEachTool(const std::function<void(const std::string& Group, TLtTreeNode* Node,
+                                                  TLtListView* List, int Item)>& Visit) {
+  if (FUseTreeStyle && FTreeView) {
+    TLtTreeNodes* items = FTreeView->Items();
+    for (int g = 0; g < items->Count(); ++g) {
+      TLtTreeNode* group = items->GetItem(g);
+      for (int t = 0; t < group->Count(); ++t) Visit(group->Text(), group->GetItem(t), nullptr, 0);
+    }
+  } else if (!FUseTreeStyle && FOutLookBar) {
+    for (int p = 0; p < FOutLookBar->PageCount(); ++p) {
+      TLtListView* list = PageList(FOutLookBar->Pages(p));
+      if (!list) continue;
+      for (int i = 0; i < list->ListItems()->Count(); ++i)
+        Visit(FOutLookBar->Pages(p)->Caption(), nullptr, list, i);
+    }
+  }
 }
 
 void TForm1::LtSkinEdit1KeyDown(TObject*, WORD& Key, TShiftState) {

@@ -75,7 +75,11 @@ void ShowRunningLauncher() {
   LtShowFromTray(Application->MainForm());
 }
 
-int RunOnX11(const std::string& catalogue) {
+void ToggleQuickLaunch() {
+  if (auto* form = dynamic_cast<TForm1*>(Application->MainForm())) form->ToggleQuickLaunch();
+}
+
+int RunOnX11(const std::string& catalogue, bool toggle) {
   // The program stays resident for the whole session. Pixel buffers of a few hundred KB come and
   // go with every paint; with glibc's sliding threshold they move into the heap after the first
   // one is freed, and the heap then keeps about a megabyte it never gives back. Fixed thresholds
@@ -86,8 +90,8 @@ int RunOnX11(const std::string& catalogue) {
   TSingleInstance instance;
   std::string why;
   TSingleInstance::TRole role = instance.Claim(
-      SingleInstanceName(getuid(), display ? display : "", CatalogueIdentity(catalogue)), 1000,
-      why);
+      SingleInstanceName(getuid(), display ? display : "", CatalogueIdentity(catalogue)), 1000, why,
+      toggle ? TSingleInstance::TRequest::Toggle : TSingleInstance::TRequest::Show);
   if (role == TSingleInstance::TRole::Handed) return 0;
   if (!why.empty()) std::fprintf(stderr, "lantu: %s\n", why.c_str());
 
@@ -103,7 +107,10 @@ int RunOnX11(const std::string& catalogue) {
     return 1;
   }
   if (instance.ListenFd() >= 0)
-    LtFdWatches().Watch(instance.ListenFd(), [&instance] { instance.Serve(ShowRunningLauncher); });
+    LtFdWatches().Watch(instance.ListenFd(),
+                        [&instance] { instance.Serve(ShowRunningLauncher, ToggleQuickLaunch); });
+  // A shortcut bound to `lantu --toggle` also starts the launcher when none runs yet.
+  if (toggle) ToggleQuickLaunch();
   Application->Run();
   if (instance.ListenFd() >= 0) LtFdWatches().Unwatch(instance.ListenFd());
   delete Application->MainForm();
@@ -153,7 +160,7 @@ int main(int argc, char** argv) {
       return RunHeadless(cl->ScreenshotFile.empty() ? "lantu-screenshot.png" : cl->ScreenshotFile,
                          catalogue);
     }
-    return RunOnX11(catalogue);
+    return RunOnX11(catalogue, cl->Toggle);
   } catch (const std::exception& e) {
     return Fail(e.what());
   }

@@ -18,6 +18,12 @@ namespace {
 
 // What the running launcher answers once its window is in front.
 constexpr char kAnswer[] = "shown\n";
+// What a later start asks for, one line each.
+constexpr char kShowRequest[] = "show\n";
+constexpr char kToggleRequest[] = "toggle\n";
+// How long the running launcher waits for a request's line: the requester writes it right after
+// connecting, so only a requester that hangs could make it wait this long.
+constexpr int kRequestWaitMs = 500;
 
 // The abstract namespace has no file to clean up but the same length limit as paths: one byte
 // of sun_path goes to the leading NUL.
@@ -82,6 +88,27 @@ bool AwaitAnswer(int fd, int timeoutMs) {
   }
 }
 
+// Reads the request line of a requester (non-blocking socket). An unreadable one counts as
+// "show", the request of every start.
+bool IsToggleRequest(int fd) {
+  std::string got;
+  long long deadline = NowMs() + kRequestWaitMs;
+  while (got.find('\n') == std::string::npos && got.size() < sizeof kToggleRequest) {
+    long long left = deadline - NowMs();
+    if (left <= 0) break;
+    pollfd p{fd, POLLIN, 0};
+    int r = poll(&p, 1, static_cast<int>(left));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) break;
+    char buf[16];
+    ssize_t n = read(fd, buf, sizeof buf);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (n <= 0) break;
+    got.append(buf, static_cast<size_t>(n));
+  }
+  return got == kToggleRequest;
+}
+
 }  // namespace
 
 std::string SingleInstanceName(uid_t User, const std::string& Display,
@@ -117,7 +144,7 @@ TSingleInstance::~TSingleInstance() {
 }
 
 TSingleInstance::TRole TSingleInstance::Claim(const std::string& Name, int TimeoutMs,
-                                              std::string& Why) {
+                                              std::string& Why, TRequest Request) {
   Why.clear();
   sockaddr_un addr;
   socklen_t len = AddressOf(Name.substr(0, kMaxName), addr);
@@ -153,7 +180,8 @@ TSingleInstance::TRole TSingleInstance::Claim(const std::string& Name, int Timeo
           std::strerror(errno) + "); starting anyway";
   } else if (!PeerIsUs(fd)) {
     Why = "the single-instance socket of this catalogue belongs to another user; starting anyway";
-  } else if (!AwaitAnswer(fd, TimeoutMs)) {
+  } else if (const char* line = Request == TRequest::Toggle ? kToggleRequest : kShowRequest;
+             send(fd, line, std::strlen(line), MSG_NOSIGNAL) < 0 || !AwaitAnswer(fd, TimeoutMs)) {
     Why = "the running launcher for this catalogue did not answer within " +
           std::to_string(TimeoutMs) + " ms; starting anyway";
   } else {
@@ -163,7 +191,8 @@ TSingleInstance::TRole TSingleInstance::Claim(const std::string& Name, int Timeo
   return role;
 }
 
-void TSingleInstance::Serve(const std::function<void()>& Activate) {
+void TSingleInstance::Serve(const std::function<void()>& Activate,
+                            const std::function<void()>& Toggle) {
   if (FListen < 0) return;
   for (;;) {
     int c = accept4(FListen, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
@@ -172,7 +201,10 @@ void TSingleInstance::Serve(const std::function<void()>& Activate) {
       return;  // EAGAIN: nobody else is waiting
     }
     if (PeerIsUs(c)) {
-      Activate();
+      if (IsToggleRequest(c) && Toggle)
+        Toggle();
+      else
+        Activate();
       // The requester waits for these few bytes; a full buffer cannot happen on a new socket,
       // and a requester that has gone away only makes the write fail.
       ssize_t ignored = send(c, kAnswer, sizeof kAnswer - 1, MSG_NOSIGNAL);

@@ -32,15 +32,23 @@ class TSingleInstance {
   TSingleInstance& operator=(const TSingleInstance&) = delete;
   ~TSingleInstance();
 
-  // Takes the name, or asks the launcher holding it to show itself and waits at most TimeoutMs
+  // What a later start asks of the running launcher.
+  enum class TRequest {
+    Show,    // come to the front
+    Toggle,  // open or hide the quick-launch box (lantu --toggle, bound to a desktop shortcut)
+  };
+
+  // Takes the name, or asks the launcher holding it for Request and waits at most TimeoutMs
   // for its answer. Why is set for Alone (and empty otherwise).
-  TRole Claim(const std::string& Name, int TimeoutMs, std::string& Why);
+  TRole Claim(const std::string& Name, int TimeoutMs, std::string& Why,
+              TRequest Request = TRequest::Show);
 
   // The listening socket while First (else -1): readable when a later start knocks.
   int ListenFd() const { return FListen; }
   // Takes every waiting request: requests from other users are refused; for each accepted one
-  // Activate runs, then the requester is told. Never blocks.
-  void Serve(const std::function<void()>& Activate);
+  // Activate runs (Toggle for a toggle request, when given), then the requester is told. Waits
+  // only briefly for a request's few bytes.
+  void Serve(const std::function<void()>& Activate, const std::function<void()>& Toggle = nullptr);
 
  private:
   int FListen = -1;

@@ -200,7 +200,8 @@ bool IsAbsolute(std::string_view Path) {
   return !Path.empty() && Path[0] == '/';
 }
 
-// mkdir -p, private to the user as the per-user configuration is.
+}  // namespace
+
 bool ForceDirectories(const std::string& Dir) {
   if (Dir.empty() || DirectoryExists(Dir)) return true;
   std::string Parent = Dir;
@@ -211,13 +212,12 @@ bool ForceDirectories(const std::string& Dir) {
   return mkdir(Dir.c_str(), 0700) == 0 || errno == EEXIST;
 }
 
-}  // namespace
-
 TConfigPlaces CurrentConfigPlaces(const std::string& ConfigOverride) {
   TConfigPlaces P;
   P.ExeDir = ExtractFilePath(ParamStr0());
   P.ConfigOverride = ConfigOverride;
   P.XdgConfigHome = EnvOrEmpty("XDG_CONFIG_HOME");
+  P.XdgStateHome = EnvOrEmpty("XDG_STATE_HOME");
   P.Home = HomeDir();
   P.DirWritable = [](const std::string& Dir) { return access(Dir.c_str(), W_OK) == 0; };
   return P;
@@ -240,6 +240,16 @@ std::string LocateConfigFile(const TConfigPlaces& Places) {
                          ? Places.XdgConfigHome
                          : IncludeTrailingPathDelimiter(Places.Home) + ".config";
   return IncludeTrailingPathDelimiter(Base) + "lantu/" + ConfigFileName;
+}
+
+std::string LocateStateDir(const TConfigPlaces& Places, const std::string& CatalogueFile) {
+  if (!Places.ExeDir.empty() &&
+      CatalogueFile == IncludeTrailingPathDelimiter(Places.ExeDir) + ConfigFileName)
+    return IncludeTrailingPathDelimiter(Places.ExeDir);
+  std::string Base = IsAbsolute(Places.XdgStateHome)
+                         ? Places.XdgStateHome
+                         : IncludeTrailingPathDelimiter(Places.Home) + ".local/state";
+  return IncludeTrailingPathDelimiter(Base) + "lantu/";
 }
 
 void SaveConfig(const TLtXmlDocument& Doc, const std::string& FileName) {

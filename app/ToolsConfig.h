@@ -148,6 +148,7 @@ struct TConfigPlaces {
   std::string ExeDir;          // directory of the executable
   std::string ConfigOverride;  // --config FILE, empty when not given
   std::string XdgConfigHome;   // $XDG_CONFIG_HOME (ignored unless absolute)
+  std::string XdgStateHome;    // $XDG_STATE_HOME (ignored unless absolute)
   std::string Home;            // $HOME
   std::function<bool(const std::string& Dir)> DirWritable;
 };
@@ -163,6 +164,14 @@ TConfigPlaces CurrentConfigPlaces(const std::string& ConfigOverride = {});
 // (default
 // ~/.config/lantu/).
 std::string LocateConfigFile(const TConfigPlaces& Places);
+
+// Where what changes as the launcher is used (the launch history) is kept, never in the
+// catalogue: beside the catalogue of a portable copy (the one beside the program), otherwise
+// $XDG_STATE_HOME/lantu/ (default ~/.local/state/lantu/). Ends in '/'.
+std::string LocateStateDir(const TConfigPlaces& Places, const std::string& CatalogueFile);
+
+// mkdir -p, private to the user as the per-user files are. False when a folder cannot be made.
+bool ForceDirectories(const std::string& Dir);
 
 // The start-up read: loads FileName, or, when there is no such file, creates
 // the default file with Scheme, saves it and returns it (Created tells

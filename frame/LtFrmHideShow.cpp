@@ -99,7 +99,10 @@ void TLtFrmHideShow::WndProc(TMessage& M) {
       passOn();
       break;
     case WM_NCHITTEST:
-      WMNCHitTest(M);
+    case CM_POINTEROVER:
+      // The form's own hit test, or the pointer over one of its children (the catalogue, the
+      // search box, the client panel that fills the strip left on the screen when hidden).
+      PointerOver(M);
       passOn();
       break;
     case WM_TIMER:
@@ -159,7 +162,7 @@ void TLtFrmHideShow::WMMoving(TMessage& M) {
   }
 }
 
-void TLtFrmHideShow::WMNCHitTest(TMessage& M) {
+void TLtFrmHideShow::PointerOver(TMessage& M) {
   if (FDockEdge == TLtDockEdge::None || FPolling || !FAtRest) return;
   if (M.XPos() >= ScreenWidth() + FAroundWidth) return;
   SetTimer(FWnd, PollTimer, static_cast<UINT>(std::max(1, FCheckMouseInFrmInterval)), nullptr);

@@ -5,9 +5,10 @@
 // Docked to the left or right it is stretched from the top of the screen down to the taskbar
 // and gets its own height back when it is dragged away from the edge.
 //
-// The component hooks the form window's procedure (WM_MOVING for snapping, WM_NCHITTEST for the
-// pointer over the window, WM_TIMER for polling and the slides) through the window's hook list,
-// so that it can be freed before or after anything else that hooks the same window.
+// The component hooks the form window's procedure (WM_MOVING for snapping; WM_NCHITTEST and
+// CM_POINTEROVER for the pointer over the window, its children included; WM_TIMER for polling
+// and the slides) through the window's hook list, so that it can be freed before or after
+// anything else that hooks the same window.
 
 #include <memory>
 
@@ -62,7 +63,8 @@ class TLtFrmHideShow : public TComponent {
                           DWORD_PTR RefData);
   void WndProc(TMessage& Message);
   void WMMoving(TMessage& Message);
-  void WMNCHitTest(TMessage& Message);
+  // A hit test on the form, or the pointer over it or any of its children.
+  void PointerOver(TMessage& Message);
   void WMTimer(TMessage& Message);
   void CheckMouse();
   void Step();

@@ -1,6 +1,6 @@
 # Shared by run.sh and test.sh: what the program needs to build and run.
 BUILD_PACKAGES=(cmake ninja-build g++ pkg-config zlib1g-dev libfreetype-dev libfontconfig-dev
-  libpugixml-dev libsdl2-dev libx11-dev libxext-dev fontconfig fonts-wine fonts-wqy-microhei fonts-dejavu-core
+  libpugixml-dev libsdl2-dev libx11-dev libxext-dev libxrandr-dev fontconfig fonts-wine fonts-wqy-microhei fonts-dejavu-core
   libcanberra-dev sound-theme-freedesktop libsystemd-dev)
 # What the program hands work to at run time (links, mail, help).
 RUN_PACKAGES=(xdg-utils)

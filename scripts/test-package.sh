@@ -33,19 +33,24 @@ check() {  # check "what" command...
 deb=$(ls "$build"/lantu_*.deb)
 echo "package: $(basename "$deb")"
 
-# Exactly what the package is meant to hold: the program, its menu entry, its icons and the
-# notice of the Unicode data built in.
+# Exactly what the package is meant to hold: the program, its menu entry, its icons, the README
+# that 使用帮助 opens with its pictures, and the notice of the Unicode data built in.
 dpkg-deb --contents "$deb" | awk '$1 !~ /^d/ {print $6}' | sort >"$work/files"
-sort >"$work/expected" <<'EOF'
+{
+  cat <<'EOF'
 ./usr/bin/lantu
 ./usr/share/applications/lantu.desktop
+./usr/share/doc/lantu/README.md
 ./usr/share/doc/lantu/unicode-license.txt
 ./usr/share/icons/hicolor/16x16/apps/lantu.png
 ./usr/share/icons/hicolor/256x256/apps/lantu.png
 ./usr/share/icons/hicolor/32x32/apps/lantu.png
 ./usr/share/icons/hicolor/48x48/apps/lantu.png
 EOF
-check "the package holds exactly the program, its desktop entry, icons and data notice" diff "$work/expected" "$work/files"
+  (cd "$(dirname "$0")/.." && for png in docs/*.png; do echo "./usr/share/doc/lantu/$png"; done)
+} | sort >"$work/expected"
+check "the package holds exactly the program, its desktop entry, icons, help and data notice" \
+  diff "$work/expected" "$work/files"
 check "no maintainer scripts" bash -c "! dpkg-deb --ctrl-tarfile '$deb' | tar -t | grep -Eq 'preinst|postinst|prerm|postrm'"
 depends=$(dpkg-deb --field "$deb" Depends)
 for need in libsdl2-2.0-0 libcanberra0 libsystemd0 libx11-6 libfreetype6 libfontconfig1 xdg-utils shared-mime-info adwaita-icon-theme fonts-wine; do

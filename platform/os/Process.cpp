@@ -20,13 +20,22 @@ extern char** environ;
 
 namespace {
 
+using TExitHandler = std::function<void(int)>;
+
+// A started child that has not been reaped yet, and who wants to hear how it ended.
+struct TChild {
+  int Fd;  // its pidfd; -1 without one
+  pid_t Pid;
+  TExitHandler OnExit;
+};
+
 // Children still running, each with its pidfd. The descriptor becomes readable when the child
 // ends; the message loop watches it (LtFdWatches) and reaps that one child by its id.
 std::mutex ChildrenLock;
-std::vector<std::pair<int, pid_t>> Children;  // pidfd, pid
+std::vector<TChild> Children;
 // Children without a pidfd (a kernel without pidfd_open, or no descriptor left): collected
 // without blocking at every later start.
-std::vector<pid_t> Unwatched;
+std::vector<TChild> Unwatched;
 
 int PidfdOpen(pid_t Pid) {
 #ifdef SYS_pidfd_open
@@ -38,51 +47,74 @@ int PidfdOpen(pid_t Pid) {
 #endif
 }
 
-bool Collect(pid_t Pid) {
-  int Rc;
-  while ((Rc = waitpid(Pid, nullptr, WNOHANG)) < 0 && errno == EINTR) {
+// Reaps the child if it has ended, with its exit status (128 + signal when a signal ended it) in
+// *Status. True when it is gone: reaped, or not ours to wait for any more (Status stays -1).
+bool Collect(pid_t Pid, int* Status) {
+  int Rc, Raw = 0;
+  *Status = -1;
+  while ((Rc = waitpid(Pid, &Raw, WNOHANG)) < 0 && errno == EINTR) {
   }
-  return Rc == Pid || Rc < 0;  // reaped, or not ours to wait for any more
+  if (Rc == Pid) {
+    if (WIFEXITED(Raw)) *Status = WEXITSTATUS(Raw);
+    if (WIFSIGNALED(Raw)) *Status = 128 + WTERMSIG(Raw);
+  }
+  return Rc == Pid || Rc < 0;
+}
+
+// The handlers run once the list is unlocked: they may start programs themselves. A status lost
+// to someone else's wait is not reported: nobody knows how that child ended.
+void Report(std::vector<std::pair<TExitHandler, int>>& Ended) {
+  for (auto& [OnExit, Status] : Ended)
+    if (OnExit && Status >= 0) OnExit(Status);
 }
 
 void Reap(int Fd) {
-  pid_t Pid = -1;
+  std::vector<std::pair<TExitHandler, int>> Ended;
   {
     std::lock_guard<std::mutex> Guard(ChildrenLock);
     auto It = std::find_if(Children.begin(), Children.end(),
-                           [Fd](const auto& C) { return C.first == Fd; });
+                           [Fd](const TChild& C) { return C.Fd == Fd; });
     if (It == Children.end()) return;
-    Pid = It->second;
-    if (!Collect(Pid)) return;  // woken too early: keep watching
+    int Status;
+    if (!Collect(It->Pid, &Status)) return;  // woken too early: keep watching
+    Ended.emplace_back(std::move(It->OnExit), Status);
     Children.erase(It);
   }
   LtFdWatches().Unwatch(Fd);
   close(Fd);
+  Report(Ended);
 }
 
 // Without a message loop nobody hears the pidfds: every start first collects what has ended.
 void CollectFinished() {
-  std::vector<int> Ended;
+  std::vector<int> Ready;
+  std::vector<std::pair<TExitHandler, int>> Ended;
   {
     std::lock_guard<std::mutex> Guard(ChildrenLock);
-    std::erase_if(Unwatched, Collect);
-    for (const auto& [Fd, Pid] : Children) {
-      pollfd P{Fd, POLLIN, 0};
-      if (poll(&P, 1, 0) > 0) Ended.push_back(Fd);
+    std::erase_if(Unwatched, [&](TChild& C) {
+      int Status;
+      if (!Collect(C.Pid, &Status)) return false;
+      Ended.emplace_back(std::move(C.OnExit), Status);
+      return true;
+    });
+    for (const TChild& C : Children) {
+      pollfd P{C.Fd, POLLIN, 0};
+      if (poll(&P, 1, 0) > 0) Ready.push_back(C.Fd);
     }
   }
-  for (int Fd : Ended) Reap(Fd);
+  Report(Ended);
+  for (int Fd : Ready) Reap(Fd);
 }
 
-void Watch(pid_t Pid) {
+void Watch(pid_t Pid, TExitHandler OnExit) {
   int Fd = PidfdOpen(Pid);
   std::lock_guard<std::mutex> Guard(ChildrenLock);
   if (Fd < 0) {
-    Unwatched.push_back(Pid);
+    Unwatched.push_back({-1, Pid, std::move(OnExit)});
     return;
   }
   fcntl(Fd, F_SETFD, FD_CLOEXEC);
-  Children.emplace_back(Fd, Pid);
+  Children.push_back({Fd, Pid, std::move(OnExit)});
   LtFdWatches().Watch(Fd, [Fd] { Reap(Fd); });
 }
 
@@ -142,7 +174,7 @@ pid_t StartProcess(const TProcessStart& Start, int* Error) {
   posix_spawn_file_actions_destroy(&Actions);
   if (Rc != 0) return Fail(Rc);
 
-  Watch(Pid);
+  Watch(Pid, Start.OnExit);
   if (Error) *Error = 0;
   return Pid;
 }

@@ -17,6 +17,7 @@
 // that have ended. The calling thread never waits for a child.
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,12 @@ struct TProcessStart {
   // instead of the launcher's environment.
   bool ReplaceEnvironment = false;
   std::vector<std::string> Environment;
+  // Called once the program has ended and been reaped, from the message loop (or from a later
+  // start when no loop runs), with its exit status, or 128 + the signal that ended it. Never
+  // called for a start that failed, nor when something else in the program reaped the child
+  // first. A helper whose failure the user must hear of (the desktop's
+  // URL opener) is followed this way; catalogued tools are not.
+  std::function<void(int ExitStatus)> OnExit;
 };
 
 // Starts the program and returns its process id, or -1 when it could not be

@@ -215,7 +215,32 @@ class ILtBackend {
   // The program's icon for taskbars, window lists and window switchers, on every surface present
   // and future (pf32bit straight-alpha images of several sizes; empty: none).
   virtual void SetProgramIcon(const std::vector<const TBitmap*>& Images) = 0;
+
+  // --- global hotkey ---
+  // One key combination that reaches the program wherever the keyboard focus is (VirtualKey a
+  // VK_* code, Modifiers the LT_MOD_* bits below; VirtualKey 0 gives it up). OnPressed runs from
+  // inside PollEvents / WaitEvents, once per press: a held key does not repeat it.
+  using LtHotkeyPressed = std::function<void()>;
+  enum class LtHotkeyResult {
+    Registered,
+    Taken,        // another program holds the combination
+    Unsupported,  // the desktop gives keys to no one (or the key has no code on this keyboard)
+  };
+  virtual LtHotkeyResult SetGlobalHotkey(int VirtualKey, unsigned Modifiers,
+                                         LtHotkeyPressed OnPressed) {
+    (void)VirtualKey, (void)Modifiers, (void)OnPressed;
+    return LtHotkeyResult::Unsupported;
+  }
+  // The screen rectangle of the monitor that holds the point (the primary screen when no monitor
+  // does, or when the backend knows only one).
+  virtual TRect MonitorAt(TPoint Screen) {
+    (void)Screen;
+    return ScreenRect();
+  }
 };
+
+// Modifier bits of a global hotkey (the classic RegisterHotKey values).
+constexpr unsigned LT_MOD_ALT = 1, LT_MOD_CONTROL = 2, LT_MOD_SHIFT = 4, LT_MOD_WIN = 8;
 
 // The backend in use (not owned). The portable layer installs its sink when one is set; setting
 // nullptr detaches (all windows should be destroyed first).

@@ -78,6 +78,17 @@ HWND HitTest(TPoint s, LRESULT& hit) {
   return found;
 }
 
+// Tells the top-level window under the pointer that the pointer is over it, whichever of its
+// windows answered the hit test (a disabled one included: the pointer is there all the same).
+// Under capture the hit test names the capturing window, not the one under the pointer, and
+// nothing is said. False when the window under the pointer went away meanwhile.
+bool NotifyPointerOver(Win Under, TPoint s) {
+  if (G().Capture) return true;
+  Win top = TopOf(Under);
+  SendMessage(top, CM_POINTEROVER, reinterpret_cast<WPARAM>(Under.H), PointToLParam(s));
+  return Alive(Under);
+}
+
 HWND KeyTarget() {
   State& g = G();
   if (Alive(g.Focus)) return g.Focus;
@@ -123,6 +134,7 @@ bool ConvertInput(const RawInput& in, MSG& out) {
         out = MakeMsg(nullptr, WM_MOUSELEAVE, 0, 0);
         return true;  // a thread message: the application sees the pointer over no window
       }
+      if (!NotifyPointerOver(t, in.Pt)) return false;
       if (hit == HTERROR) return false;
       if (!g.Capture) {
         SendMessage(t, WM_SETCURSOR, reinterpret_cast<WPARAM>(t.H),

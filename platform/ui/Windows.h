@@ -253,6 +253,11 @@ enum : UINT {
   CM_CONTROLCHANGE = CM_BASE + 54,
   CM_BORDERCHANGED = CM_BASE + 59,
   CM_MOUSEWHEEL = CM_BASE + 67,
+  // Sent to a top-level window whenever the pointer moves onto it or onto any window inside it
+  // (WParam: the deepest window under the pointer; LParam: the screen point, packed as for
+  // WM_NCHITTEST). Only the deepest window answers the hit test, so a behaviour of the whole
+  // window (edge docking) hears of the pointer through this instead of hooking every child.
+  CM_POINTEROVER = CM_BASE + 200,
   // Reflected (notification) messages: CN_BASE + the original message.
   CN_BASE = 0xBC00,
   CN_KEYDOWN = CN_BASE + WM_KEYDOWN,

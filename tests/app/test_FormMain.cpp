@@ -601,9 +601,9 @@ TEST_F(FormMainTest, SchemeFromThePanelLooksTheSameAfterARestart) {
 TEST_F(FormMainTest, MenuButtonAndTrayOpenTheSameMenu) {
   Open("UseTreeStyle=\"True\"", ThreeGroups);
   TLtMenuItem* root = Form->Menu()->Items();
-  ASSERT_EQ(root->Count(), 6);
-  const char* captions[] = {"关于", "帮助", "系统设置", "导入应用程序", "-", "退出"};
-  for (int i = 0; i < 6; ++i) EXPECT_EQ(root->Items(i)->Caption(), captions[i]);
+  ASSERT_EQ(root->Count(), 7);
+  const char* captions[] = {"关于", "帮助", "系统设置", "导入应用程序", "快速启动", "-", "退出"};
+  for (int i = 0; i < 7; ++i) EXPECT_EQ(root->Items(i)->Caption(), captions[i]);
   ASSERT_EQ(root->Items(1)->Count(), 3);
   EXPECT_EQ(root->Items(1)->Items(0)->Caption(), "使用帮助");
 

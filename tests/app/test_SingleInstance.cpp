@@ -30,18 +30,25 @@ std::string UniqueName(const char* what) {
 
 // Claims Name from another thread (a later start), while this thread plays the running launcher
 // through Serve, until the later start has its answer.
+// Toggles counts the toggle requests served.
 TRole ClaimWhileServing(TSingleInstance& first, const std::string& name, int& activations,
-                        std::string& why) {
+                        std::string& why,
+                        TSingleInstance::TRequest request = TSingleInstance::TRequest::Show,
+                        int* toggles = nullptr) {
   std::atomic<bool> done{false};
   TRole role = TRole::Alone;
   std::thread later([&] {
     TSingleInstance second;
-    role = second.Claim(name, 5000, why);
+    role = second.Claim(name, 5000, why, request);
     done = true;
   });
   while (!done) {
     pollfd p{first.ListenFd(), POLLIN, 0};
-    if (poll(&p, 1, 20) > 0) first.Serve([&] { ++activations; });
+    if (poll(&p, 1, 20) > 0)
+      first.Serve([&] { ++activations; },
+                  [&] {
+                    if (toggles) ++*toggles;
+                  });
   }
   later.join();
   return role;
@@ -97,6 +104,14 @@ TEST(SingleInstance, ALaterStartHandsOverToTheRunningLauncher) {
   EXPECT_TRUE(why.empty());
   // Again: the running launcher keeps serving.
   EXPECT_EQ(ClaimWhileServing(first, name, activations, why), TRole::Handed) << why;
+  EXPECT_EQ(activations, 2);
+  // lantu --toggle asks for the quick-launch box instead.
+  int toggles = 0;
+  EXPECT_EQ(
+      ClaimWhileServing(first, name, activations, why, TSingleInstance::TRequest::Toggle, &toggles),
+      TRole::Handed)
+      << why;
+  EXPECT_EQ(toggles, 1);
   EXPECT_EQ(activations, 2);
 
   // Another catalogue is another launcher.

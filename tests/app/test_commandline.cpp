@@ -11,6 +11,10 @@ TEST(CommandLine, ParsesEveryOption) {
   EXPECT_EQ(cl->Backend, TCommandLine::TBackend::Headless);
   EXPECT_EQ(cl->ScreenshotFile, "out.png");
   EXPECT_FALSE(cl->ShowHelp);
+  EXPECT_FALSE(cl->Toggle);
+  cl = ParseCommandLine({"--toggle", "--config", "a.dat"}, error);
+  ASSERT_TRUE(cl) << error;
+  EXPECT_TRUE(cl->Toggle);
 }
 
 TEST(CommandLine, MistakesAreNamed) {

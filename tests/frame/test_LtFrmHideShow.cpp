@@ -67,6 +67,20 @@ class DockTest : public testing::Test {
   TLtFrmHideShow* Dock = nullptr;
 };
 
+// The same window with its client area filled by a child window, as the launcher's is (the
+// client panel with the catalogue on it): the pointer over the body is over that child, never
+// over the form itself.
+class DockOverChildTest : public DockTest {
+ protected:
+  DockOverChildTest() {
+    Client = new LtFormClient(Form);
+    Client->SetParent(Form);
+    Client->SetAlign(alClient);
+    Driver.Pump();
+  }
+  LtFormClient* Client = nullptr;
+};
+
 TEST_F(DockTest, DefaultsAndMetrics) {
   TForm form(nullptr);
   auto* d = new TLtFrmHideShow(&form);
@@ -220,6 +234,65 @@ TEST_F(DockTest, EveryEdgeHidesToAStripAndShowsAgain) {
     Driver.Advance(400);
     DragTitleTo(640, 400);  // free for the next case
     ASSERT_EQ(Dock->DockEdge(), E::None);
+  }
+}
+
+// Docked without the pointer ever touching the form's own parts (released over the body, as a
+// drag to the left edge does), the pointer over the client child starts polling; hidden, the
+// screen's outermost row or column, which lies over the client child, brings the window back.
+TEST_F(DockOverChildTest, ThePointerOverAChildCountsOnEveryEdge) {
+  struct Case {
+    const char* name;
+    TPoint dockAt;  // the pointer while the window is moved there
+    TRect shown, hidden;
+    TPoint outermost;  // on the screen's edge, over the hidden window's strip
+    bool overChild;    // whether the child lies there (the frame does at the top and bottom)
+  } cases[] = {
+      // clang-format off
+      {"top", {640, 10}, Bounds(500, -2, 245, 535), Bounds(500, 4 - 535, 245, 535), {600, 0}, false},
+      {"bottom", {640, 1010}, Bounds(500, 1024 - 535, 245, 535), Bounds(500, 1020, 245, 535),
+       {600, 1023}, false},
+      {"left", {5, 500}, Rect(0, -2, 245, 994), Rect(-241, -2, 4, 994), {0, 500}, true},
+      {"right", {1275, 500}, Rect(1035, -2, 1280, 994), Rect(1276, -2, 1521, 994), {1279, 500}, true},
+      // clang-format on
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Moved to the edge as the move loop does it, with no hit test on the way.
+    SetCursorPos(c.dockAt.X, c.dockAt.Y);  // no input: no hit test
+    TRect r = WindowRect();
+    SendMessage(Wnd(), WM_MOVING, 0, reinterpret_cast<LPARAM>(&r));
+    SetWindowPos(Wnd(), nullptr, r.Left, r.Top, r.Width(), r.Height(), SWP_NOZORDER);
+    ASSERT_EQ(WindowRect(), c.shown);
+    ASSERT_FALSE(Dock->Polling());
+
+    // Across the body and away: it hides.
+    const TPoint body = c.shown.CenterPoint();
+    ASSERT_EQ(WindowFromPoint(body), Client->Handle());
+    Driver.MoveTo(body);
+    EXPECT_TRUE(Dock->Polling());
+    SlideTops();
+    Driver.MoveTo(c.dockAt.X < 640 ? 900 : 300, 500);
+    UntilSlideStarts();
+    SlideTops();
+    EXPECT_EQ(WindowRect(), c.hidden);
+
+    // The outermost pixel brings the window back, whatever lies there.
+    ASSERT_EQ(WindowFromPoint(c.outermost) == Client->Handle(), c.overChild);
+    Driver.MoveTo(c.outermost);
+    EXPECT_FALSE(Dock->AtRest());
+    SlideTops();
+    EXPECT_EQ(WindowRect(), c.shown);
+
+    // Free again for the next edge, its own size back.
+    Driver.MoveTo(body);
+    SetCursorPos(640, 500);
+    r = Bounds(500, 200, 245, 535);
+    SendMessage(Wnd(), WM_MOVING, 0, reinterpret_cast<LPARAM>(&r));
+    SetWindowPos(Wnd(), nullptr, r.Left, r.Top, r.Width(), r.Height(), SWP_NOZORDER);
+    ASSERT_EQ(Dock->DockEdge(), E::None);
+    ASSERT_FALSE(Dock->Polling());
+    Driver.Advance(1000);
   }
 }
 

@@ -97,3 +97,19 @@ TEST(ShellOpen, OnlyAddressesAreHandedOver) {
   EXPECT_FALSE(LtOpenUrl("https://example.org/\nsecond line"));
   EXPECT_EQ(RunningChildCount(), before) << "nothing was started";
 }
+
+TEST(ShellOpen, FileAddressesKeepEveryByteOfThePath) {
+  struct Case {
+    const char* Path;
+    const char* Url;
+  } cases[] = {
+      {"/usr/share/doc/lantu/README.md", "file:///usr/share/doc/lantu/README.md"},
+      {"/home/u/my notes#1?.md", "file:///home/u/my%20notes%231%3F.md"},
+      {"/tmp/100%", "file:///tmp/100%25"},
+      {"/文档/帮助", "file:///%E6%96%87%E6%A1%A3/%E5%B8%AE%E5%8A%A9"},
+      {"/a\nb", "file:///a%0Ab"},
+      {"relative/README.md", ""},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(LtFileUrl(c.Path), c.Url) << c.Path;
+}

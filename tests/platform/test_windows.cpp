@@ -94,6 +94,80 @@ TEST_F(WindowsTest, MouseGoesToDeepestVisibleChildInClientCoordinates) {
   EXPECT_EQ(moves[3].second, Point(26, 27));
 }
 
+// Wherever the pointer lands inside a top-level window, the top-level window hears of it after
+// the deepest window has answered the hit test: from the window itself, from a grandchild, from
+// under a disabled child (which lets the pointer through), over a disabled top-level window
+// (which gets no hit test), never from a window it does not contain, and not while a window
+// holds the capture (the hit test then names the capturing window, not the one under it).
+TEST_F(WindowsTest, TheTopLevelWindowHearsOfThePointerOverAnyOfItsWindows) {
+  auto top = Make("TestPlain", WS_POPUP | WS_CLIPCHILDREN, Bounds(100, 100, 300, 200));
+  auto child = Make("TestPlain", WS_CHILD | WS_VISIBLE, Bounds(10, 10, 100, 100), top->h);
+  auto grand = Make("TestPlain", WS_CHILD | WS_VISIBLE, Bounds(20, 20, 30, 30), child->h);
+  auto off =
+      Make("TestPlain", WS_CHILD | WS_VISIBLE | WS_DISABLED, Bounds(150, 10, 50, 50), top->h);
+  auto other = Make("TestPlain", WS_POPUP, Bounds(500, 100, 100, 100));
+  auto blocked = Make("TestPlain", WS_POPUP | WS_DISABLED, Bounds(700, 100, 100, 100));
+  ShowWindow(top->h, SW_SHOW);
+  ShowWindow(other->h, SW_SHOW);
+  ShowWindow(blocked->h, SW_SHOW);
+  // (message, the window it went to, WParam, the point) in the order they came.
+  struct Heard {
+    UINT msg;
+    HWND to;
+    WPARAM under;
+    TPoint at;
+    bool operator==(const Heard&) const = default;
+  };
+  std::vector<Heard> heard;
+  for (TestWnd* w : {top.get(), child.get(), grand.get(), off.get(), other.get(), blocked.get()})
+    w->OnMsg = [w, &heard](TMessage& m) {
+      if (m.Msg == CM_POINTEROVER || m.Msg == WM_NCHITTEST)
+        heard.push_back(
+            {m.Msg, w->h, m.Msg == CM_POINTEROVER ? m.WParam : 0, TPoint(m.XPos(), m.YPos())});
+      return false;
+    };
+  auto over = [](HWND under) { return reinterpret_cast<WPARAM>(under); };
+  struct Case {
+    TPoint at;
+    std::vector<Heard> want;
+  } cases[] = {
+      {{135, 137},
+       {{WM_NCHITTEST, grand->h, 0, {135, 137}},
+        {CM_POINTEROVER, top->h, over(grand->h), {135, 137}}}},
+      {{170, 170},
+       {{WM_NCHITTEST, child->h, 0, {170, 170}},
+        {CM_POINTEROVER, top->h, over(child->h), {170, 170}}}},
+      {{380, 250},
+       {{WM_NCHITTEST, top->h, 0, {380, 250}}, {CM_POINTEROVER, top->h, over(top->h), {380, 250}}}},
+      {{260, 120},
+       {{WM_NCHITTEST, top->h, 0, {260, 120}}, {CM_POINTEROVER, top->h, over(top->h), {260, 120}}}},
+      {{750, 150}, {{CM_POINTEROVER, blocked->h, over(blocked->h), {750, 150}}}},
+      {{550, 150},
+       {{WM_NCHITTEST, other->h, 0, {550, 150}},
+        {CM_POINTEROVER, other->h, over(other->h), {550, 150}}}},
+      {{450, 150}, {}},  // over no window at all
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.at.X << "," << c.at.Y);
+    heard.clear();
+    drv.MoveTo(c.at);
+    EXPECT_EQ(heard, c.want);
+  }
+
+  child->OnMsg = [&](TMessage& m) {
+    if (m.Msg == WM_LBUTTONDOWN) SetCapture(child->h);
+    return false;
+  };
+  drv.MoveTo(170, 170);
+  drv.Press();
+  heard.clear();
+  drv.MoveTo(380, 250);
+  drv.MoveTo(550, 150);
+  EXPECT_TRUE(heard.empty());
+  ReleaseCapture();
+  drv.Release();
+}
+
 TEST_F(WindowsTest, CaptureKeepsMouseMessagesUntilReleased) {
   auto a = Make("TestPlain", WS_POPUP, Bounds(0, 0, 100, 100));
   auto b = Make("TestPlain", WS_POPUP, Bounds(200, 0, 100, 100));

@@ -32,10 +32,10 @@ int Xdotool(std::vector<std::string> args);
 
 // The main window's "菜单" button at the bottom left, in window coordinates, and where its menu's
 // rows start below the menu's top (20-pixel rows below a 3-pixel margin: 关于, 帮助, 系统设置,
-// 导入应用程序, a 4-pixel line, 退出), 10 pixels down.
+// 导入应用程序, 快速启动, a 4-pixel line, 退出), 10 pixels down.
 const TPoint kMenuButton{5 + 22, 535 - 27 + 10};
 constexpr int kSettingsRowTop = 3 + 2 * 20 + 10;
-constexpr int kExitRowTop = 3 + 4 * 20 + 4 + 10;
+constexpr int kExitRowTop = 3 + 5 * 20 + 4 + 10;
 
 // A test that starts the launcher on a catalogue.
 class TLantuDesktopTest : public testing::Test {

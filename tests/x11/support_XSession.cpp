@@ -16,7 +16,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <future>
+#include <iterator>
 #include <memory>
 #include <thread>
 
@@ -210,6 +212,31 @@ bool WaitUntil(const std::function<bool()>& cond, int timeoutMs,
 
 // --- the session ---------------------------------------------------------------------------------
 
+namespace {
+
+// Openbox's stock configuration opens its window menu on Alt+Space, the launcher's default
+// global hotkey. The tests' desktop leaves that key to the launcher (a key another program holds
+// is tested on its own, with a grab of the test's). Empty when there is no stock file to adapt:
+// openbox then runs on its own defaults.
+std::string WriteWmConfigWithoutAltSpace(std::string& dir) {
+  std::ifstream in("/etc/xdg/openbox/rc.xml", std::ios::binary);
+  if (!in) return {};
+  std::string rc((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  size_t at = rc.find("<keybind key=\"A-space\">");
+  if (at != std::string::npos) {
+    size_t end = rc.find("</keybind>", at);
+    if (end != std::string::npos) rc.erase(at, end + std::strlen("</keybind>") - at);
+  }
+  char pattern[] = "/tmp/lt-openbox-XXXXXX";
+  if (!mkdtemp(pattern)) return {};
+  dir = pattern;
+  std::string file = dir + "/rc.xml";
+  std::ofstream(file, std::ios::binary) << rc;
+  return file;
+}
+
+}  // namespace
+
 TXSession* TXSession::Get(std::string* why, bool* installed) {
   static std::unique_ptr<TXSession> session;
   static bool tried = false;
@@ -272,7 +299,9 @@ bool TXSession::Start(std::string& why) {
   }
   XSetErrorHandler(IgnoreErrors);
 
-  FWm = TChildProcess({"openbox", "--sm-disable"});
+  std::string wmConfig = WriteWmConfigWithoutAltSpace(FWmConfigDir);
+  FWm = wmConfig.empty() ? TChildProcess({"openbox", "--sm-disable"})
+                         : TChildProcess({"openbox", "--sm-disable", "--config-file", wmConfig});
   Display* d = FProbe;
   Atom check = ProbeAtom(d, "_NET_SUPPORTING_WM_CHECK");
   bool wm = WaitUntil(
@@ -351,6 +380,10 @@ TXSession::~TXSession() {
   FWm.Stop();
   if (FProbe) XCloseDisplay(FProbe);
   FServer.Stop();
+  if (!FWmConfigDir.empty()) {
+    unlink((FWmConfigDir + "/rc.xml").c_str());
+    rmdir(FWmConfigDir.c_str());
+  }
 }
 
 // --- looking at windows ------------------------------------------------------------------------

@@ -86,6 +86,7 @@ class TXSession {
   std::string FDisplayName;
   TChildProcess FServer, FWm, FTray;
   _XDisplay* FProbe = nullptr;
+  std::string FWmConfigDir;  // the window manager's configuration, removed at the end
 };
 
 // Skips the test when Xvfb is not installed, fails it when the desktop cannot be started.

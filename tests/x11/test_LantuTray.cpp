@@ -67,7 +67,7 @@ TEST(LantuTray, TheItemShowsItsMenuWhichHidesAndShowsTheWindowAndXEmbedStandsInW
   for (const TMenuNode& n : item.Layout.Children)
     top.push_back(n.Type == "separator" ? "-" : n.Label);
   EXPECT_EQ(top, (std::vector<std::string>{"显示/隐藏", "-", "关于", "帮助", "系统设置",
-                                           "导入应用程序", "-", "退出"}));
+                                           "导入应用程序", "快速启动", "-", "退出"}));
   EXPECT_TRUE(WaitUntil([&] { return !xembedShown(); }, 15000, PumpBus))
       << "with the item shown, no XEmbed icon as well" << state();
 

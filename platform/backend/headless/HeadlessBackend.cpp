@@ -301,3 +301,29 @@ bool LtSaveScreenshot(const std::string& Path) {
   LtRenderDesktop(desk);
   return !LtSaveImage(desk, Path).empty();
 }
+
+ILtBackend::LtHotkeyResult THeadlessBackend::SetGlobalHotkey(int VirtualKey, unsigned Modifiers,
+                                                             LtHotkeyPressed OnPressed) {
+  FHotkey = {0, 0};
+  FHotkeyPressed = nullptr;
+  if (!VirtualKey) return LtHotkeyResult::Registered;
+  if (FHeldElsewhere == std::pair<int, unsigned>{VirtualKey, Modifiers})
+    return LtHotkeyResult::Taken;
+  FHotkey = {VirtualKey, Modifiers};
+  FHotkeyPressed = std::move(OnPressed);
+  return LtHotkeyResult::Registered;
+}
+
+bool THeadlessBackend::PressHotkey(int VirtualKey, unsigned Modifiers) {
+  if (!FHotkeyPressed || FHotkey != std::pair<int, unsigned>{VirtualKey, Modifiers}) return false;
+  Enqueue([this](ILtBackendSink&) {
+    if (auto pressed = FHotkeyPressed) pressed();
+  });
+  return true;
+}
+
+TRect THeadlessBackend::MonitorAt(TPoint Screen) {
+  for (const TRect& m : FMonitors)
+    if (m.Contains(Screen)) return m;
+  return FMonitors.empty() ? ScreenRect() : FMonitors.front();
+}

@@ -98,6 +98,20 @@ class THeadlessBackend : public ILtBackend {
     FDesktopSettings[Name] = Value;
   }
   void SetProgramIcon(const std::vector<const TBitmap*>& Images) override;
+  LtHotkeyResult SetGlobalHotkey(int VirtualKey, unsigned Modifiers,
+                                 LtHotkeyPressed OnPressed) override;
+  TRect MonitorAt(TPoint Screen) override;
+
+  // --- the global hotkey and monitors, for tests ---
+  // Another program holds this combination: registering it fails as taken.
+  void SetHotkeyHeldElsewhere(int VirtualKey, unsigned Modifiers) {
+    FHeldElsewhere = {VirtualKey, Modifiers};
+  }
+  // The combination pressed on the desktop: runs the registered handler when it is ours.
+  // Returns whether it was.
+  bool PressHotkey(int VirtualKey, unsigned Modifiers);
+  // The monitors of the virtual desktop (default: one, the whole screen).
+  void SetMonitors(std::vector<TRect> Monitors) { FMonitors = std::move(Monitors); }
 
   // --- for the test driver ---
   // Queues an event; it reaches the window system at the next PollEvents / WaitEvents.
@@ -146,6 +160,10 @@ class THeadlessBackend : public ILtBackend {
 
  private:
   std::map<std::string, std::string> FDesktopSettings;
+  std::pair<int, unsigned> FHotkey{0, 0};
+  std::pair<int, unsigned> FHeldElsewhere{0, 0};
+  LtHotkeyPressed FHotkeyPressed;
+  std::vector<TRect> FMonitors;
   struct Surface {
     LtSurfaceInfo Info;
     TRect Bounds;

@@ -144,6 +144,12 @@ void TLtTestDriver::Type(const std::string& Utf8) {
   AfterInput();
 }
 
+bool TLtTestDriver::PressHotkey(int VirtualKey, unsigned Modifiers) {
+  bool ours = FBackend->PressHotkey(VirtualKey, Modifiers);
+  AfterInput();
+  return ours;
+}
+
 uint64_t TLtTestDriver::Now() const {
   return FBackend->NowMs();
 }

@@ -54,6 +54,9 @@ class TLtTestDriver {
   void Key(int VirtualKey, std::initializer_list<int> Modifiers = {});
   // Committed text, as an input method or typing would deliver it (any UTF-8).
   void Type(const std::string& Utf8);
+  // The combination pressed anywhere on the desktop; false when no global hotkey of ours is it
+  // (the keys then go nowhere).
+  bool PressHotkey(int VirtualKey, unsigned Modifiers);
 
   // --- time and messages ---
   uint64_t Now() const;

@@ -1,4 +1,5 @@
 #include "platform/backend/x11/X11Backend.h"
+#include "platform/backend/x11/X11Monitors.h"
 #include "platform/backend/x11/XSettings.h"
 
 #include "platform/os/FdWatch.h"
@@ -177,6 +178,7 @@ std::unique_ptr<TX11Backend> TX11Backend::Create(const char* display, std::strin
 }
 
 TX11Backend::~TX11Backend() {
+  FHotkey.reset();
   FTrays.clear();
   FSurfaces.clear();
   FDnd.reset();
@@ -295,6 +297,12 @@ void TX11Backend::OnWindowEvent(LtSurface surface, const TX11InputEvent& ev) {
     case xeKeyDown:
     case xeKeyUp: {
       int vk = X11KeySymToVirtualKey(ev.KeySym);
+      if (vk == VK_SHIFT || vk == VK_CONTROL || vk == VK_MENU) {
+        if (ev.Kind == xeKeyDown)
+          FModifiersDown.insert(vk);
+        else
+          FModifiersDown.erase(vk);
+      }
       if (vk) FSink->KeyChanged(vk, ev.Kind == xeKeyDown, ev.Repeat);
       break;
     }
@@ -309,6 +317,7 @@ void TX11Backend::OnWindowEvent(LtSurface surface, const TX11InputEvent& ev) {
       break;
     }
     case xeFocusIn:
+      ReleaseLostModifiers();
       FPendingDeactivate = false;
       if (FFocused != surface) {
         FFocused = surface;
@@ -339,6 +348,25 @@ void TX11Backend::OnWindowEvent(LtSurface surface, const TX11InputEvent& ev) {
     default:
       break;
   }
+}
+
+void TX11Backend::ReleaseLostModifiers() {
+  if (FModifiersDown.empty()) return;
+  char keys[32] = {};
+  XQueryKeymap(FDisplay->Dpy(), keys);
+  auto down = [&](KeySym sym) {
+    KeyCode code = XKeysymToKeycode(FDisplay->Dpy(), sym);
+    return code && (keys[code / 8] & (1 << (code % 8)));
+  };
+  const std::pair<int, std::pair<KeySym, KeySym>> modifiers[] = {
+      {VK_SHIFT, {XK_Shift_L, XK_Shift_R}},
+      {VK_CONTROL, {XK_Control_L, XK_Control_R}},
+      {VK_MENU, {XK_Alt_L, XK_Alt_R}}};
+  for (const auto& [vk, syms] : modifiers)
+    if (FModifiersDown.count(vk) && !down(syms.first) && !down(syms.second)) {
+      FModifiersDown.erase(vk);
+      FSink->KeyChanged(vk, false, false);
+    }
 }
 
 void TX11Backend::OnMinimizedChanged(LtSurface surface, bool minimized) {
@@ -727,4 +755,23 @@ void TX11Backend::RemoveTrayIcon(int id) {
 
 std::string TX11Backend::DesktopSetting(const std::string& name) {
   return ReadXSetting(FDisplay->Dpy(), FDisplay->ScreenNumber(), name);
+}
+
+ILtBackend::LtHotkeyResult TX11Backend::SetGlobalHotkey(int virtualKey, unsigned modifiers,
+                                                        LtHotkeyPressed onPressed) {
+  if (!FHotkey) FHotkey = std::make_unique<TX11Hotkey>(*FDisplay);
+  FHotkey->OnPressed = std::move(onPressed);
+  switch (FHotkey->Set(virtualKey, modifiers)) {
+    case TX11Hotkey::TResult::Registered:
+      return LtHotkeyResult::Registered;
+    case TX11Hotkey::TResult::Taken:
+      return LtHotkeyResult::Taken;
+    case TX11Hotkey::TResult::NoKey:
+      break;
+  }
+  return LtHotkeyResult::Unsupported;
+}
+
+TRect TX11Backend::MonitorAt(TPoint screen) {
+  return X11MonitorAt(*FDisplay, screen);
 }

@@ -13,6 +13,7 @@
 #include "platform/backend/x11/X11Clipboard.h"
 #include "platform/backend/x11/X11Display.h"
 #include "platform/backend/x11/X11Dnd.h"
+#include "platform/backend/x11/X11Hotkey.h"
 #include "platform/backend/x11/X11TrayIcon.h"
 #include "platform/backend/x11/X11Window.h"
 #include "platform/ui/Backend.h"
@@ -67,11 +68,18 @@ class TX11Backend : public ILtBackend {
   std::string DesktopSetting(const std::string& name) override;
   // _NET_WM_ICON of every window, present and future.
   void SetProgramIcon(const std::vector<const TBitmap*>& images) override;
+  LtHotkeyResult SetGlobalHotkey(int virtualKey, unsigned modifiers,
+                                 LtHotkeyPressed onPressed) override;
+  TRect MonitorAt(TPoint screen) override;
 
  private:
   TX11Backend() = default;
   void OnWindowEvent(LtSurface surface, const TX11InputEvent& ev);
   void OnMinimizedChanged(LtSurface surface, bool minimized);
+  // A modifier's release can happen while none of our windows has the keyboard (a global hotkey
+  // moves the focus while Alt is held); a modifier we reported down that is up now is reported
+  // released when the keyboard comes back, or it would stick to every later key.
+  void ReleaseLostModifiers();
   void EndTaskbarWhileMinimized(LtSurface surface);
   void EndBatch();
   // Takes the popup grab when it is wanted and nothing else holds the pointer.
@@ -85,6 +93,7 @@ class TX11Backend : public ILtBackend {
   std::unordered_map<LtSurface, std::unique_ptr<TX11Window>> FSurfaces;
   std::map<int, std::unique_ptr<TX11TrayIcon>> FTrays;
   std::vector<TX11IconImage> FProgramIcon;
+  std::unique_ptr<TX11Hotkey> FHotkey;
   ILtBackendSink* FSink = nullptr;
   LtSurface FGrab = 0;
   // The open popup that wants presses elsewhere on the desktop, and whether X gave it the pointer.
@@ -111,6 +120,7 @@ class TX11Backend : public ILtBackend {
   bool FPointerWasInside = false;
   bool FPendingDeactivate = false;
   unsigned FButtonsDown = 0;
+  std::set<int> FModifiersDown;  // VK_SHIFT, VK_CONTROL, VK_MENU as last reported
 };
 
 // The pointer button of an X button number (1 left, 2 middle, 3 right); false for the others.
