@@ -81,9 +81,9 @@ TEST(TrayMenuFill, TheLaunchersTrayMenuShowsAndHidesItsWindow) {
   form->Show();
   drv.Pump();
   TLtTrayMenu& tray = *form->TrayIcon()->Menu();
-  EXPECT_EQ(Outline(tray),
-            (std::vector<std::string>{"显示/隐藏", "-", "关于", "帮助", " 使用帮助", " 发送邮件",
-                                      " QQ联系", "系统设置", "导入应用程序", "-", "退出"}));
+  EXPECT_EQ(Outline(tray), (std::vector<std::string>{"显示/隐藏", "-", "关于", "帮助", " 使用帮助",
+                                                     " 发送邮件", " QQ联系", "系统设置",
+                                                     "导入应用程序", "快速启动", "-", "退出"}));
   TLtTrayMenuItem* toggle = Entry(tray, "显示/隐藏");
   ASSERT_TRUE(form->Visible());
   toggle->OnClick();
