@@ -3,6 +3,7 @@
 #include <sys/time.h>
 
 #include <cstdio>
+#include <stdexcept>
 
 #include "app/CatalogueDrawing.h"
 #include "app/FormConfig.h"
@@ -54,6 +55,7 @@ std::string ClockText(const std::tm& Time) {
 
 TForm1::TForm1(TComponent* Owner, std::string ConfigFile, std::unique_ptr<TLtXmlDocument> Catalogue)
     : TForm(Owner), FConfigFile(std::move(ConfigFile)), FConfigXml(std::move(Catalogue)) {
+  if (!FConfigXml) throw std::invalid_argument("the main window needs the catalogue read");
   // The design-time content of the window.
   SetCaption("岚途工具箱");
   SetLeft(731);
@@ -197,12 +199,7 @@ void TForm1::FormCreate(TObject*) {
   SearchBtn->SetParent(this);
   // 6. The clock ticks on its own timer while the window is shown (see
   // StartClock); an idle-time refresh alone leaves it standing still.
-  // 7. The catalogue.
-  if (!FConfigXml) {
-    int h = 0, s = 0, v = 0;
-    SkinManagers.GetCurrentHSV(h, s, v);
-    FConfigXml = LoadOrCreateConfig(FConfigFile, {h, s, v});
-  }
+  // 7. The catalogue, as start-up read or created it.
   FUseTreeStyle = ReadUseTreeStyle(FConfigXml->Root());
   // 8.
   FOutLookBar = nullptr;

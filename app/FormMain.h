@@ -50,11 +50,11 @@ std::string ClockText(const std::tm& Time);
 
 class TForm1 : public TForm {
  public:
-  // ConfigFile: the catalogue (FormCreate creates it when missing). Catalogue:
-  // the file already read by the caller, so that start-up reads it once;
-  // without it FormCreate reads the file itself.
-  TForm1(TComponent* Owner, std::string ConfigFile,
-         std::unique_ptr<TLtXmlDocument> Catalogue = nullptr);
+  // ConfigFile: where the catalogue lives (the colour panel and the settings
+  // dialog write it there). Catalogue: that file as start-up read or created
+  // it (see StartUp.h); the window is built from it and never reads the file
+  // itself. Required.
+  TForm1(TComponent* Owner, std::string ConfigFile, std::unique_ptr<TLtXmlDocument> Catalogue);
   ~TForm1() override;
   std::string ClassName() const override { return "TForm1"; }
 

@@ -56,7 +56,6 @@ void TForm1::FreeTree() {
 void TForm1::BuildCatalogue(TLtXmlDocument* Document) {
   // Paths may name programs installed since the last build.
   LtFileIcons().Forget();
-  const bool rebuild = !FConfigXml;
   TLtXmlElement* root = Document ? Document->Root() : nullptr;
   LendToolIcons(root, LtFileIcons(), LtCurrentAppPlaces());
   const int groups = root ? root->ElementCount() : 0;
@@ -86,21 +85,21 @@ void TForm1::BuildCatalogue(TLtXmlDocument* Document) {
       FWorkItems = new TStringList(true);
       FTreeView->SetFrameVisible(true);
     }
-    if (rebuild) FTreeView->BeginUpdate();
+    // Rows are laid out once for the whole catalogue, not once per node added.
+    FTreeView->BeginUpdate();
     ClearWorkItems();
     TToolValidity valid;
     for (int g = 0; g < groups; ++g) {
       TLtXmlElement* group = root->Elements(g);
       TLtTreeNode* groupNode = FTreeView->Items()->AddChild(nullptr, GroupTitle(group));
       for (int t = 0; t < group->ElementCount(); ++t) {
-        TLtXmlElement* tool = group->Elements(t);
-        const std::string path = ToolPath(tool);
-        TLtTreeNode* node = FTreeView->Items()->AddChild(groupNode, ToolTitle(tool));
-        node->SetData(FWorkItems->AddObject(path, NewWorkItem(tool)));
-        node->SetValid(valid(path));
+        auto* work = new TWorkItem(ReadToolRecord(group->Elements(t)));
+        TLtTreeNode* node = FTreeView->Items()->AddChild(groupNode, work->Title);
+        node->SetData(FWorkItems->AddObject(work->FileName, work));
+        node->SetValid(valid(work->FileName));
       }
     }
-    if (rebuild) FTreeView->EndUpdate(true, true);
+    FTreeView->EndUpdate(true, true);
     if (OnCatalogueBuilt) OnCatalogueBuilt();
     return;
   }
@@ -130,12 +129,10 @@ void TForm1::BuildCatalogue(TLtXmlDocument* Document) {
     // Its scroll bar is placed once the list is full, not after every item.
     list->DisableAlign();
     for (int t = 0; t < group->ElementCount(); ++t) {
-      TLtXmlElement* tool = group->Elements(t);
+      const TToolRecord tool = ReadToolRecord(group->Elements(t));
       TLtListItem* item = list->ListItems()->Add();
-      item->SetCaption(ToolTitle(tool));
-      item->Texts()->Add(ToolPath(tool));
-      item->Texts()->Add(ToolWorkDir(tool));
-      item->Texts()->Add(ToolParamstr(tool));
+      item->SetCaption(tool.Title);
+      ToolToTexts(tool, item->Texts());
     }
     list->EnableAlign();
   }
@@ -186,9 +183,8 @@ void TForm1::ListViewDblClick(TObject* Sender, int ItemIndex) {
 }
 
 void TForm1::RunListItem(TLtListItem* Item) {
-  TStringList* t = Item->Texts();
-  auto text = [t](int i) { return i < t->Count() ? t->Strings(i) : std::string(); };
-  RunTool(text(0), text(1), text(2));
+  const TToolRecord tool = ToolFromTexts(Item->Caption(), Item->Texts());
+  RunTool(tool.FileName, tool.WorkDir, tool.Paramstr);
 }
 
 void TForm1::CatalogueKeyDown(TObject* Sender, WORD& Key, TShiftState Shift) {

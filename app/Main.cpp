@@ -11,6 +11,7 @@
 #include "app/CommandLine.h"
 #include "app/FormMain.h"
 #include "app/SingleInstance.h"
+#include "app/StartUp.h"
 #include "app/ToolsConfig.h"
 #include "frame/LtMsgDlgs.h"
 #include "platform/backend/headless/HeadlessBackend.h"
@@ -47,39 +48,15 @@ int SaveMainWindow(const std::string& path) {
   return 0;
 }
 
-// The main window on the catalogue; it shows itself (topmost) while it is created.
-void CreateMainWindow(const std::string& catalogue,
-                      std::unique_ptr<TLtXmlDocument> document = nullptr) {
-  Application->Initialize();
-  Application->SetTitle("岚途工具箱");
-  // The application window stands for the program on the taskbar; as a tool
-  // window without the app-window bit it keeps the launcher off the taskbar.
-  // Set before the main form exists, because the form shows itself while it
-  // is created and the desktop reads the taskbar hint when it is mapped.
-  SetWindowLong(Application->Handle(), GWL_EXSTYLE, static_cast<LONG_PTR>(0xFFFBFFFFu));
-  auto* form = new TForm1(Application, catalogue, std::move(document));
-  Application->SetMainForm(form);
-  form->AfterConstruction();
-  form->Show();
-}
-
 int RunHeadless(const std::string& screenshot, const std::string& catalogue) {
   THeadlessBackend backend;
   LtSetBackend(&backend);
   LtFileIcons().SetThemeName(LtUserIconThemeName(""));
-  CreateMainWindow(catalogue);
+  std::string error;
+  if (!StartLauncher(catalogue, error)) return Fail(error);
   int rc = SaveMainWindow(screenshot);
   delete Application->MainForm();
   return rc;
-}
-
-// The catalogue is read before any window exists, so that a file that cannot be read is reported
-// on its own; a first start writes the default file (in the per-user folder for an installed
-// program). Errors name the file. The window then takes the document as it was read.
-std::unique_ptr<TLtXmlDocument> LoadCatalogue(const std::string& path) {
-  int h = 0, s = 0, v = 0;
-  SkinManagers.GetCurrentHSV(h, s, v);
-  return LoadOrCreateConfig(path, {h, s, v});
 }
 
 // A later start for the same catalogue asked for the launcher: out of the tray or the taskbar,
@@ -112,17 +89,13 @@ int RunOnX11(const std::string& catalogue, bool toggle) {
   std::unique_ptr<TX11Backend> backend = TX11Backend::Create(nullptr, error);
   if (!backend) return Fail(error);
   LtSetBackend(backend.get());
-  std::unique_ptr<TLtXmlDocument> document;
-  try {
-    document = LoadCatalogue(catalogue);
-  } catch (const std::exception& e) {
+  LtFileIcons().SetThemeName(LtUserIconThemeName(backend->DesktopSetting("Net/IconThemeName")));
+  if (!StartLauncher(catalogue, error)) {
     // A catalogue that cannot be read is left untouched: say which file and where.
-    std::fprintf(stderr, "lantu: %s\n", e.what());
-    SkinMessageBox(e.what(), "错误", mtError, {mbOK});
+    std::fprintf(stderr, "lantu: %s\n", error.c_str());
+    SkinMessageBox(error, "错误", mtError, {mbOK});
     return 1;
   }
-  LtFileIcons().SetThemeName(LtUserIconThemeName(backend->DesktopSetting("Net/IconThemeName")));
-  CreateMainWindow(catalogue, std::move(document));
   if (instance.ListenFd() >= 0)
     LtFdWatches().Watch(instance.ListenFd(),
                         [&instance] { instance.Serve(ShowRunningLauncher, ToggleQuickLaunch); });

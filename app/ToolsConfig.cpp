@@ -103,12 +103,24 @@ std::string ToolIcon(const TLtXmlElement* Tool) {
   return Trim(Tool->ReadAttributeString("Icon"));
 }
 
+TToolRecord ReadToolRecord(const TLtXmlElement* Tool) {
+  return {ToolTitle(Tool), ToolPath(Tool), ToolWorkDir(Tool), ToolParamstr(Tool)};
+}
+
 TWorkItem* NewWorkItem(const TLtXmlElement* Tool) {
-  auto* Item = new TWorkItem;
-  Item->FileName = Tool->ReadAttributeView("FileName");
-  Item->WorkDir = ToolWorkDir(Tool);
-  Item->Paramstr = ToolParamstr(Tool);
-  return Item;
+  return new TWorkItem(ReadToolRecord(Tool));
+}
+
+void ToolToTexts(const TToolRecord& Tool, TStringList* Texts) {
+  Texts->Clear();
+  Texts->Add(Tool.FileName);
+  Texts->Add(Tool.WorkDir);
+  Texts->Add(Tool.Paramstr);
+}
+
+TToolRecord ToolFromTexts(const std::string& Title, const TStringList* Texts) {
+  auto text = [Texts](int I) { return I < Texts->Count() ? Texts->Strings(I) : std::string(); };
+  return {Title, text(0), text(1), text(2)};
 }
 
 bool ToolValid(const std::string& TrimmedPath) {

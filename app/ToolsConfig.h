@@ -51,13 +51,22 @@ int BarPositionToSaturation(int Position);    // 255 - position (5..255)
 TColorScheme SchemeFromBars(const TColorScheme& Shown, int HuePosition, int SaturationPosition,
                             int BrightnessPosition);
 
-// What the main window keeps of a tool in the tree presentation: the raw
-// attribute values, not trimmed, empty when missing.
-class TWorkItem : public TObject {
+// A tool as the main window shows, finds and starts it, read once from its
+// element. Both presentations are filled from it: the tree keeps it whole
+// (TWorkItem), the bar's list items as a title and three texts.
+struct TToolRecord {
+  std::string Title;     // ToolTitle
+  std::string FileName;  // ToolPath: trimmed, "未知信息" when missing
+  std::string WorkDir;   // raw, empty when missing
+  std::string Paramstr;  // raw, empty when missing
+  bool operator==(const TToolRecord&) const = default;
+};
+
+// What the main window keeps of a tool in the tree presentation.
+class TWorkItem : public TObject, public TToolRecord {
  public:
-  std::string FileName;
-  std::string WorkDir;
-  std::string Paramstr;
+  TWorkItem() = default;
+  explicit TWorkItem(TToolRecord Tool) : TToolRecord(std::move(Tool)) {}
 };
 
 // --- the root's settings -----------------------------------------------------------
@@ -86,8 +95,14 @@ std::string ToolParamstr(const TLtXmlElement* Tool);  // raw, empty when missing
 // The icon name of a tool made from a desktop entry (its Icon attribute), trimmed; empty when
 // missing. Older copies of the program keep the attribute without knowing it.
 std::string ToolIcon(const TLtXmlElement* Tool);
-// A new TWorkItem holding the raw values; the caller owns it.
+TToolRecord ReadToolRecord(const TLtXmlElement* Tool);
+// A new TWorkItem holding ReadToolRecord(Tool); the caller owns it.
 TWorkItem* NewWorkItem(const TLtXmlElement* Tool);
+// The bar's list items keep a tool's start in three texts: [0] the path,
+// [1] the working directory, [2] the parameters.
+void ToolToTexts(const TToolRecord& Tool, TStringList* Texts);
+// The tool a list item holds; missing texts read as empty.
+TToolRecord ToolFromTexts(const std::string& Title, const TStringList* Texts);
 // True when a file exists at the (trimmed) program path.
 bool ToolValid(const std::string& TrimmedPath);
 

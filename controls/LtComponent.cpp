@@ -262,11 +262,12 @@ void TLtMenuPopWindow::OpenSubMenu(int Index) {
   const TRect& r = item->FItemRect;
   const int margin = TopBottomMargin();
   // To the right, its first row level with the item; to the left of this window where the
-  // desktop ends. Near the bottom it opens upward, its last row level with the item.
+  // desktop ends. Where it would pass the bottom it goes above this window, which it then
+  // covers nothing of (kept on the desktop by Open).
   int x = r.Right + Left() + 1;
   if (x + w > desk.Right) x = Left() - w;
   int y = r.Top + Top() - margin;
-  if (y + h > desk.Bottom) y = r.Bottom + Top() + margin - h;
+  if (y + h > desk.Bottom) y = Top() - h;
   sub->Open(FMenu, item, false, true, Point(x, y));
   // The next tick finds the window open and stops.
   SetTimer(Handle(), static_cast<UINT_PTR>(Index), kSubMenuDelayMs, nullptr);

@@ -21,7 +21,8 @@ TLtSkinConfig& Cfg() {
 }
 
 int SysBtnH() {
-  return Cfg().GetSkinValue(kButtonPart, "SysBtnH", 18);
+  // The frame's metrics, buttons' included, live on the frame part; the button image has none.
+  return Cfg().GetSkinValue(kFramePart, "SysBtnH", 18);
 }
 
 int TitleLeftR(int& Cache) {

@@ -151,7 +151,7 @@ int TLtFrmSkin::ClipRgnW() {
 }
 
 int TLtFrmSkin::BtnSplit() {
-  if (FBtnSplit == -1) FBtnSplit = Cfg().GetSkinValue(kButtonPart, "BtnSplit", 0);
+  if (FBtnSplit == -1) FBtnSplit = Cfg().GetSkinValue(kFramePart, "BtnSplit", 0);
   return FBtnSplit;
 }
 

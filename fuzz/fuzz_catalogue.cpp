@@ -53,7 +53,8 @@ std::vector<std::string> Walk(const TLtXmlDocument& Doc) {
       Add(Out, ToolParamstr(Tool));
       std::unique_ptr<TWorkItem> Item(NewWorkItem(Tool));
       Add(Out, Item->FileName);
-      LT_FUZZ_REQUIRE(Item->WorkDir == ToolWorkDir(Tool) && Item->Paramstr == ToolParamstr(Tool));
+      LT_FUZZ_REQUIRE(Item->FileName == Path && Item->WorkDir == ToolWorkDir(Tool) &&
+                      Item->Paramstr == ToolParamstr(Tool));
       const std::string ConfigPath = ConfigToolPath(Tool);
       LT_FUZZ_REQUIRE(!ConfigPath.empty());
       Add(Out, ConfigPath);

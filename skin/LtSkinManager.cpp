@@ -185,7 +185,9 @@ TLtControlSkinManager* TLtSkinManagers::GetPart(std::string_view Name, TControl*
 }
 
 bool TLtSkinManagers::ReferencePixelHSV(int& H, int& S, int& V) {
-  TLtControlSkinManager* form = FindPart("SkinForm");
+  // The reference is a property of the shipped images, known before any window has drawn with
+  // them: a first start records it in the new catalogue before the main window exists.
+  TLtControlSkinManager* form = GetPart("SkinForm", nullptr);
   if (form == nullptr || form->PartEmpty()) return false;
   TColor c = form->GetPixel(kReferenceX, kReferenceY);
   if (c == clNone) return false;

@@ -82,8 +82,9 @@ class TLtSkinManagers : public TObject {
   // Reloads every part from the resources and shifts it from the skin's
   // reference colour to (H, S, V); then the parts' controls repaint.
   void ApplyHSV(int H, int S, int V);
-  // The colour of the reference pixel as the skin is now. Leaves the
-  // out-parameters alone when there is no "SkinForm" part.
+  // The colour of the reference pixel as the skin is now; the "SkinForm"
+  // part is loaded for it when no control has asked for it yet. Leaves the
+  // out-parameters alone when that part's image cannot be loaded.
   void GetCurrentHSV(int& H, int& S, int& V);
   TColor GetClientColor();
   TColor GetFrameColor();

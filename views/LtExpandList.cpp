@@ -493,9 +493,13 @@ void TLtExpandListBox::MouseDown(TMouseButton Button, TShiftState Shift, int X, 
   if (Button == mbLeft) FMouseDown = true;
   if (CanFocus()) SetFocus();
   if (FColumns->GetItem(FHotColumn) != nullptr) {
-    FPressedColumn = FHotColumn;
-    FColumns->GetItem(FPressedColumn)->FPressed = true;
-    InvalidateColumn(FPressedColumn);
+    // A press on the header selects nothing; only the left button presses the column, because
+    // only its release lets the column go again.
+    if (Button == mbLeft) {
+      FPressedColumn = FHotColumn;
+      FColumns->GetItem(FPressedColumn)->FPressed = true;
+      InvalidateColumn(FPressedColumn);
+    }
   } else if (VisibleCount() > 0 && Button == mbLeft) {
     bool change = true;
     if (OnMouseDownInSubItem) MouseDownInSubItem(X, Y, change);

@@ -141,7 +141,10 @@ void MoveSizeLoop(Win w, int edge) {
   TRect orig;
   GetWindowRect(top, &orig);
   TRect cur = orig;
-  TPoint start = g.Cursor;
+  // Points come from the messages themselves, the press's first: the cursor may already be
+  // further on when later input was looked at early, and a drag that started from there would
+  // lose its first move.
+  TPoint start = g.Current.pt;
   TPoint last = start;
   MINMAXINFO mmi;
   if (edge) GetMinMax(top, mmi);
@@ -153,7 +156,7 @@ void MoveSizeLoop(Win w, int edge) {
       break;
     }
     if (m.message == WM_MOUSEMOVE && m.hwnd == top) {
-      TPoint pt = g.Cursor;
+      TPoint pt = m.pt;
       if (pt == last) continue;
       TRect r;
       if (!edge) {

@@ -7,11 +7,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "app/CatalogueDrawing.h"
 #include "app/LtXmlDoc.h"
+#include "app/StartUp.h"
 #include "controls/LtComponent.h"
 #include "controls/LtEdits.h"
 #include "controls/LtLessScrollBar.h"
@@ -59,7 +61,7 @@ class FormMainTest : public testing::Test {
   }
   void Reopen() {
     delete Form;
-    Form = new TForm1(nullptr, File);
+    Form = new TForm1(nullptr, File, LoadStartCatalogue(File, SkinManagers));
     Form->AfterConstruction();
     Form->Show();
     Driver.Pump();
@@ -229,6 +231,144 @@ TEST_F(FormMainTest, GroupTitlesKeepTheirColourBelowAMissingTool) {
   EXPECT_EQ(row(Node(1)), closed) << "painted again as a whole";
 }
 
+// The box around the ink of a strip of rows: the pixels that differ from the row's background,
+// read at its right end (gradients run vertically, so a row's background is one colour).
+struct TInk {
+  TRect Box;  // empty when there is no ink
+  TColor Darkest = clWhite;
+};
+TInk InkIn(const std::function<TColor(int, int)>& Pixel, const TRect& R, int BackgroundX) {
+  TInk ink;
+  for (int y = R.Top; y < R.Bottom; ++y) {
+    const TColor back = Pixel(BackgroundX, y);
+    for (int x = R.Left; x < R.Right; ++x) {
+      const TColor p = Pixel(x, y);
+      if (p == back) continue;
+      ink.Box = ink.Box.IsEmpty()
+                    ? TRect(x, y, x + 1, y + 1)
+                    : TRect(std::min(ink.Box.Left, x), std::min(ink.Box.Top, y),
+                            std::max(ink.Box.Right, x + 1), std::max(ink.Box.Bottom, y + 1));
+      if (GetRValue(p) + GetGValue(p) + GetBValue(p) <
+          GetRValue(ink.Darkest) + GetGValue(ink.Darkest) + GetBValue(ink.Darkest))
+        ink.Darkest = p;
+    }
+  }
+  return ink;
+}
+
+// The rows a user looks at all day. Selected: 46 pixels, the 32-pixel icon, the title on the
+// first line (with "(无效)" after a missing program's), the path on the second. Not selected:
+// 23 pixels, the 16-pixel icon and "title(path)" on one line. A missing program's text is grey,
+// an existing one's black.
+TEST_F(FormMainTest, ToolRowsShowTitlePathIconAndValidity) {
+  Open("UseTreeStyle=\"True\"",
+       "<Pages Caption=\"g\">" + Tool("Sh", "/bin/sh") + Tool("Sh", "/no/such/sh") + "</Pages>");
+  Node(0)->SetExpanded(true);
+  Driver.MoveTo(Form, 1, 1);
+  auto pixel = [&](int x, int y) { return TreePixel(x, y); };
+  // As the search does: the rows are laid out again once the selection is set.
+  auto Select = [&](TLtTreeNode* Node) {
+    Form->TreeView()->BeginUpdate();
+    Form->TreeView()->SelectNode(Node);
+    Form->TreeView()->EndUpdate(true, true);
+    Driver.Pump();
+  };
+  TBitmap measure;
+  measure.Canvas()->Font()->Assign(Form->TreeView()->Font());
+  const int markWidth = measure.Canvas()->TextWidth(InvalidToolMark);
+  // Text is smoothed onto its background: its darkest pixel is all but the text colour, black
+  // for an existing program, grey for a missing one.
+  auto ExpectTextColour = [](TColor Darkest, bool Valid) {
+    const TColor want = Valid ? TColor(0) : ColorToRGB(clGrayText) & 0xFFFFFF;
+    for (int shift : {0, 8, 16})
+      EXPECT_NEAR((Darkest >> shift) & 0xFF, (want >> shift) & 0xFF, 8) << std::hex << Darkest;
+  };
+
+  struct Row {
+    const char* What;
+    int Tool;
+    bool Valid;
+  } rows[] = {{"existing", 0, true}, {"missing", 1, false}};
+  int firstLineRight[2] = {0, 0};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.What);
+    TLtTreeNode* node = Node(0, row.Tool);
+    const std::string path = row.Valid ? "/bin/sh" : "/no/such/sh";
+    // Not selected: one line and the small icon.
+    Select(Node(0, 1 - row.Tool));
+    TRect r = node->DisplayRect();
+    ASSERT_EQ(r.Height(), 23);
+    const int iconLeft = ToolIconLeft(r), textLeft16 = iconLeft + 16 + 5;
+    const TInk icon16 = InkIn(pixel, TRect(r.Left, r.Top, textLeft16 - 1, r.Bottom), r.Right - 3);
+    EXPECT_FALSE(icon16.Box.IsEmpty());
+    EXPECT_GE(icon16.Box.Left, iconLeft);
+    EXPECT_LE(icon16.Box.Height(), 16);
+    const TInk line = InkIn(pixel, TRect(textLeft16, r.Top, r.Right - 3, r.Bottom), r.Right - 3);
+    EXPECT_NEAR(line.Box.Width(), measure.Canvas()->TextWidth("Sh(" + path + ")"), 3);
+    EXPECT_LE(line.Box.Height(), 16) << "one line";
+    ExpectTextColour(line.Darkest, row.Valid);
+
+    // Selected: two lines and the large icon.
+    Select(node);
+    r = node->DisplayRect();
+    ASSERT_EQ(r.Height(), 46);
+    const int textLeft32 = iconLeft + 32 + 5;
+    const TInk icon32 = InkIn(pixel, TRect(r.Left, r.Top, textLeft32 - 1, r.Bottom), r.Right - 3);
+    EXPECT_GE(icon32.Box.Left, iconLeft);
+    EXPECT_GT(icon32.Box.Height(), 16);
+    EXPECT_LE(icon32.Box.Height(), 32);
+    const TInk title = InkIn(pixel, TRect(textLeft32, r.Top, r.Right - 3, r.Top + 23), r.Right - 3);
+    const TInk second =
+        InkIn(pixel, TRect(textLeft32, r.Top + 24, r.Right - 3, r.Bottom), r.Right - 3);
+    EXPECT_FALSE(title.Box.IsEmpty());
+    EXPECT_NEAR(second.Box.Width(), measure.Canvas()->TextWidth(path), 3);
+    ExpectTextColour(title.Darkest, row.Valid);
+    ExpectTextColour(second.Darkest, row.Valid);
+    firstLineRight[row.Tool] = title.Box.Right;
+  }
+  // The same title, once with "(无效)" after it.
+  EXPECT_NEAR(firstLineRight[1] - firstLineRight[0], markWidth, 2);
+}
+
+// The bar's items: the 16-pixel icon at x 8, the caption 2 pixels right of it, and the selected
+// item on the selection gradient.
+TEST_F(FormMainTest, BarItemsShowIconAndCaption) {
+  Open("UseTreeStyle=\"False\"",
+       "<Pages Caption=\"g\">" + Tool("Shell", "/bin/sh") + Tool("Cat", "/bin/cat") + "</Pages>");
+  auto* list = dynamic_cast<TLtListView*>(Form->OutLookBar()->Pages(0)->Controls(0));
+  ASSERT_NE(list, nullptr);
+  list->SetItemIndex(1);
+  Driver.MoveTo(Form, 1, 1);
+  Driver.Pump();
+  auto pixel = [&](int x, int y) { return Driver.ClientPixel(list->Handle(), x, y) & 0xFFFFFF; };
+  TBitmap measure;
+  measure.Canvas()->Font()->Assign(list->Font());
+  for (int i : {0, 1}) {
+    SCOPED_TRACE(i);
+    const TRect r = list->ItemRect(i);
+    ASSERT_FALSE(r.IsEmpty());
+    const int right = r.Right - 3;
+    const TInk icon = InkIn(pixel, TRect(r.Left, r.Top, 8 + 16, r.Bottom), right);
+    EXPECT_GE(icon.Box.Left, 8);
+    EXPECT_LE(icon.Box.Height(), 16);
+    EXPECT_FALSE(icon.Box.IsEmpty());
+    const TInk caption = InkIn(pixel, TRect(8 + 16 + 2, r.Top, right, r.Bottom), right);
+    EXPECT_NEAR(caption.Box.Width(), measure.Canvas()->TextWidth(i ? "Cat" : "Shell"), 3);
+  }
+  // The selected item's background lies between the gradient's two colours; the other's not.
+  auto onGradient = [&](const TRect& r) {
+    const TColor p = pixel(r.Right - 3, (r.Top + r.Bottom) / 2);
+    for (int shift : {0, 8, 16}) {
+      const int v = (p >> shift) & 0xFF, a = (SelectedToolColorA >> shift) & 0xFF,
+                b = (SelectedToolColorB >> shift) & 0xFF;
+      if (v < std::min(a, b) || v > std::max(a, b)) return false;
+    }
+    return true;
+  };
+  EXPECT_TRUE(onGradient(list->ItemRect(1)));
+  EXPECT_FALSE(onGradient(list->ItemRect(0)));
+}
+
 TEST_F(FormMainTest, RowGeometry) {
   // The marks and icons of a 23-pixel row starting at x 0 line up at x 9.
   EXPECT_EQ(GroupMarkRect(TRect(0, 0, 200, 23), false), TRect(9, 7, 14, 16));
@@ -328,9 +468,10 @@ TEST_F(FormMainTest, DoubleClicksStartToolsOrExplainWhyNot) {
   chmod(recorder.c_str(), 0755);
   const std::string work = Dir / "work";
   std::filesystem::create_directory(work);
-  Open("UseTreeStyle=\"True\"", "<Pages Caption=\"g\">" + Tool("Rec", recorder, work, "first --x") +
-                                    Tool("Gone", "/no/such/tool") +
-                                    Tool("BadDir", "/bin/true", "/no/such/dir") + "</Pages>");
+  Open("UseTreeStyle=\"True\"",
+       "<Pages Caption=\"g\">" + Tool("Rec", recorder, work, "first --x") +
+           Tool("Gone", "/no/such/tool") + Tool("BadDir", "/bin/true", "/no/such/dir") +
+           Tool("Padded", " " + recorder + "\t", work, "second") + "</Pages>");
   Node(0)->SetExpanded(true);
   Driver.Pump();
 
@@ -349,14 +490,24 @@ TEST_F(FormMainTest, DoubleClicksStartToolsOrExplainWhyNot) {
   Driver.DoubleClick(Driver.ScreenPoint(Form->TreeView(), r.Left + 60, r.Top + 5).X,
                      Driver.ScreenPoint(Form->TreeView(), r.Left + 60, r.Top + 5).Y);
   const std::string rec = recorder + ".rec";
-  for (int i = 0; i < 500 && !std::filesystem::exists(rec); ++i) {
-    LtFdWatches().PollNow();
-    usleep(10000);
-  }
-  const std::string bytes = ReadWholeFile(rec);
+  // The recorder writes its record and exits; the launcher collects it from its loop.
+  auto record = [&] {
+    for (int i = 0; i < 500 && !std::filesystem::exists(rec); ++i) {
+      LtFdWatches().PollNow();
+      usleep(10000);
+    }
+    return ReadWholeFile(rec);
+  };
+  const std::string bytes = record();
   EXPECT_NE(bytes.find("A 5\nfirst\nA 3\n--x\n"), std::string::npos) << bytes;
   EXPECT_NE(bytes.find("C " + std::to_string(work.size()) + "\n" + work + "\n"), std::string::npos)
       << bytes;
+
+  // A path with blanks around it is shown valid (the trimmed path exists), so it starts from the
+  // trimmed path too, as in the bar.
+  std::filesystem::remove(rec);
+  Form->TreeDblClick(Form->TreeView(), Node(0, 3));
+  EXPECT_NE(record().find("A 6\nsecond\n"), std::string::npos);
   std::filesystem::current_path(cwd);
 }
 
@@ -473,19 +624,6 @@ TEST_F(FormMainTest, MenuButtonAndTrayOpenTheSameMenu) {
 }
 
 // --- bad input ----------------------------------------------------------------------------------
-
-TEST_F(FormMainTest, MalformedCatalogueIsLeftAsItIs) {
-  const std::string bad = std::string(Decl) + "<LtToolsConfig><Pages></LtToolsConfig>";
-  WriteWholeFile(File, bad);
-  Form = new TForm1(nullptr, File);
-  try {
-    Form->AfterConstruction();
-    ADD_FAILURE() << "no error";
-  } catch (const std::exception& e) {
-    EXPECT_NE(std::string(e.what()).find(File), std::string::npos) << e.what();
-  }
-  EXPECT_EQ(ReadWholeFile(File), bad);
-}
 
 TEST_F(FormMainTest, OddToolsAreDrawnSearchedAndStartedWithoutHarm) {
   std::string many;

@@ -19,6 +19,7 @@
 #include "app/HotkeyPage.h"
 #include "app/LaunchHistoryFile.h"
 #include "app/SkinnedForm.h"
+#include "app/StartUp.h"
 #include "controls/LtComponent.h"
 #include "controls/LtEdits.h"
 #include "controls/LtNoteBook.h"
@@ -68,7 +69,7 @@ class QuickLaunchTest : public testing::Test {
                              Tool("Notepad记事本", Recorder, "记事本 --new 文 件") +
                              Tool("Gone", "/no/such/tool") + "</Pages><Pages Caption=\"编辑\">" +
                              Tool("Joe's Shell Box", "/bin/sh") + "</Pages></LtToolsConfig>\n");
-    Form = new TForm1(nullptr, File);
+    Form = new TForm1(nullptr, File, LoadStartCatalogue(File, SkinManagers));
     Form->AfterConstruction();
     Form->Show();
     Driver.Pump();

@@ -12,6 +12,7 @@
 #include "app/FormConfig.h"
 #include "app/FormMain.h"
 #include "app/ImportApps.h"
+#include "app/StartUp.h"
 #include "app/ToolWatch.h"
 #include "app/ToolsConfig.h"
 #include "controls/LtOutLookBar.h"
@@ -151,7 +152,7 @@ class MainWindowDropTest : public ToolDropTest {
     // As the launcher writes it: the empty group in short form.
     Original = Head.substr(0, Head.size() - 1) + "/></LtToolsConfig>\n";
     WriteWholeFile(File, Original);
-    Form = std::make_unique<TForm1>(nullptr, File);
+    Form = std::make_unique<TForm1>(nullptr, File, LoadStartCatalogue(File, SkinManagers));
     Form->AfterConstruction();
     Form->Show();
     Driver.Pump();
@@ -256,7 +257,7 @@ TEST_F(MainWindowDropTest, ABarDropGoesToThePageUnderThePointer) {
 TEST_F(MainWindowDropTest, NoGroupAtAllMakesANewOne) {
   WriteWholeFile(File,
                  std::string(kDecl) + "<LtToolsConfig UseTreeStyle=\"True\"></LtToolsConfig>\n");
-  Form = std::make_unique<TForm1>(nullptr, File);
+  Form = std::make_unique<TForm1>(nullptr, File, LoadStartCatalogue(File, SkinManagers));
   Form->AfterConstruction();
   Form->Show();
   Driver.Pump();
@@ -343,7 +344,7 @@ TEST_F(MainWindowDropTest, PastTheWatchBoundMarksAreCheckedWhenShown) {
   }
   WriteWholeFile(File, std::string(kDecl) + "<LtToolsConfig><Pages Caption=\"g\">" + groups +
                            "</Pages></LtToolsConfig>\n");
-  Form = std::make_unique<TForm1>(nullptr, File);
+  Form = std::make_unique<TForm1>(nullptr, File, LoadStartCatalogue(File, SkinManagers));
   Form->AfterConstruction();
   Form->Show();
   Driver.Pump();

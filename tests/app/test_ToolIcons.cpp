@@ -10,9 +10,11 @@
 #include "app/CatalogueDrawing.h"
 #include "app/FormMain.h"
 #include "app/LtXmlDoc.h"
+#include "app/StartUp.h"
 #include "app/ToolsConfig.h"
 #include "platform/backend/headless/TestDriver.h"
 #include "skin/LtPngImage.h"
+#include "skin/LtSkinManager.h"
 #include "tests/app/DesktopTestUtil.h"
 #include "views/LtTreeView.h"
 
@@ -132,7 +134,7 @@ TEST(ToolIcons, TheMainWindowDrawsToolsWithTheirIcons) {
                      D / "bin/plain" + "\" WorkDir=\"\" Paramstr=\"\"/></Pages></LtToolsConfig>\n");
 
   TLtTestDriver Driver;
-  auto Form = std::make_unique<TForm1>(nullptr, File);
+  auto Form = std::make_unique<TForm1>(nullptr, File, LoadStartCatalogue(File, SkinManagers));
   Form->AfterConstruction();
   Form->Show();
   Driver.Pump();

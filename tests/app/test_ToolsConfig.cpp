@@ -142,21 +142,34 @@ TEST(ToolsConfig, ToolValues) {
   }
 }
 
-TEST(ToolsConfig, WorkItemHoldsRawValues) {
-  auto Doc = OneTool("FileName=\" /bin/ls \" WorkDir=\" /tmp \" Paramstr=\" ls -l \"");
-  const TLtXmlElement* Tool = Doc->Root()->Elements(0)->Elements(0);
-  std::unique_ptr<TWorkItem> Item(NewWorkItem(Tool));
-  EXPECT_EQ(Item->FileName, " /bin/ls ");
-  EXPECT_EQ(Item->WorkDir, " /tmp ");
-  EXPECT_EQ(Item->Paramstr, " ls -l ");
-  EXPECT_EQ(ToolWorkDir(Tool), " /tmp ");
-  EXPECT_EQ(ToolParamstr(Tool), " ls -l ");
-
-  auto Bare = OneTool("");
-  std::unique_ptr<TWorkItem> Empty(NewWorkItem(Bare->Root()->Elements(0)->Elements(0)));
-  EXPECT_EQ(Empty->FileName, "");  // not the "未知信息" the list shows
-  EXPECT_EQ(Empty->WorkDir, "");
-  EXPECT_EQ(Empty->Paramstr, "");
+// One record per tool: the tree keeps it as its work item, the bar as a title and three texts,
+// and both give back the same record. The path is trimmed, the directory and parameters raw.
+TEST(ToolsConfig, ToolRecordIsTheSameInBothShapes) {
+  struct Case {
+    const char* Attributes;
+    TToolRecord Expected;
+  } Cases[] = {
+      {"Caption=\" Ls \" FileName=\" /bin/ls \" WorkDir=\" /tmp \" Paramstr=\" ls -l \"",
+       {"Ls", "/bin/ls", " /tmp ", " ls -l "}},
+      {"", {"未知信息", "未知信息", "", ""}},
+  };
+  for (const Case& C : Cases) {
+    auto Doc = OneTool(C.Attributes);
+    const TLtXmlElement* Tool = Doc->Root()->Elements(0)->Elements(0);
+    EXPECT_EQ(ReadToolRecord(Tool), C.Expected) << C.Attributes;
+    std::unique_ptr<TWorkItem> Item(NewWorkItem(Tool));
+    EXPECT_EQ(static_cast<const TToolRecord&>(*Item), C.Expected) << C.Attributes;
+    TStringList Texts;
+    Texts.Add("left over");
+    ToolToTexts(C.Expected, &Texts);
+    ASSERT_EQ(Texts.Count(), 3);
+    EXPECT_EQ(Texts.Strings(0), C.Expected.FileName);
+    EXPECT_EQ(ToolFromTexts(C.Expected.Title, &Texts), C.Expected) << C.Attributes;
+  }
+  // A list item with fewer texts (filled by hand) reads the missing ones as empty.
+  TStringList One;
+  One.Add("/bin/true");
+  EXPECT_EQ(ToolFromTexts("t", &One), (TToolRecord{"t", "/bin/true", "", ""}));
 }
 
 TEST(ToolsConfig, ValidMeansAFileExistsAtThePath) {

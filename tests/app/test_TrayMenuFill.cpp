@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "app/FormMain.h"
+#include "app/StartUp.h"
 #include "controls/LtComponent.h"
 #include "platform/backend/headless/TestDriver.h"
 #include "platform/ui/TrayIcon.h"
+#include "skin/LtSkinManager.h"
 #include "tests/app/CatalogueTestUtil.h"
 
 namespace {
@@ -73,7 +75,8 @@ TEST(TrayMenuFill, CopiesEntriesStateAndSubMenusAndAClickReachesTheOriginal) {
 TEST(TrayMenuFill, TheLaunchersTrayMenuShowsAndHidesItsWindow) {
   TLtTestDriver drv;
   TTempDir dir;
-  auto* form = new TForm1(nullptr, dir / "ToolsConfig.dat");  // no catalogue yet
+  const std::string file = dir / "ToolsConfig.dat";  // no catalogue yet: a first start's
+  auto* form = new TForm1(nullptr, file, LoadStartCatalogue(file, SkinManagers));
   form->AfterConstruction();
   form->Show();
   drv.Pump();

@@ -237,6 +237,22 @@ TEST_F(MenuTest, SubmenuOpensAfterTheDelayLevelWithItsItem) {
   }
 }
 
+// A submenu that would pass the desktop's bottom edge sits on top of its menu, its bottom row
+// touching the menu's top edge.
+TEST_F(MenuTest, ASubmenuThatWouldPassTheBottomOpensAboveItsMenu) {
+  for (int i = 0; i < 6; ++i) Add(Help, "更多 " + std::to_string(i));
+  Menu->Popup(200, 1024 - 1);  // opens upward, its bottom on the desktop's last row
+  TLtMenuPopWindow* root = Menu->Window();
+  ASSERT_NE(root, nullptr);
+  Driver.MoveTo(At(Help));
+  Driver.Advance(200);
+  TLtMenuPopWindow* sub = Help->SubWindow();
+  ASSERT_NE(sub, nullptr);
+  ASSERT_GT(root->Top() + Help->ItemRect().Top + sub->Height(), 1024) << "no edge to avoid";
+  EXPECT_EQ(sub->Top() + sub->Height(), root->Top());
+  EXPECT_EQ(sub->Left(), root->Left() + root->Width());
+}
+
 TEST_F(MenuTest, LeafClickClosesEveryWindowThenRunsTheAction) {
   Menu->Popup(200, 300);
   Driver.MoveTo(At(Help));

@@ -409,6 +409,32 @@ TEST_F(WindowsTest, TimersFireAtTheirVirtualTimes) {
   EXPECT_EQ(fired, (std::vector<std::pair<UINT_PTR, uint64_t>>{{1, t0 + 1050}, {1, t0 + 1100}}));
 }
 
+// A drag whose first move waits in the queue behind the press, and that a handler looked at
+// before the drag began (peeking converts input, and the cursor moves on with it), still
+// moves the window by that first step: the drag goes from the press's point.
+TEST_F(WindowsTest, ADragKeepsAFirstMoveLookedAtBeforeItBegan) {
+  auto w = Make("TestPlain", WS_POPUP, Bounds(100, 100, 200, 150));
+  ShowWindow(w->h, SW_SHOW);
+  w->OnMsg = [&](TMessage& m) {
+    if (m.Msg != WM_LBUTTONDOWN) return false;
+    MSG next;
+    EXPECT_TRUE(PeekMessage(&next, nullptr, 0, 0, PM_NOREMOVE));
+    SendMessage(w->h, WM_SYSCOMMAND, 0xF012, 0);
+    return true;
+  };
+  drv.MoveTo(110, 110);
+  drv.SetAutoPump(false);
+  drv.Press();
+  drv.MoveTo(130, 120);
+  drv.Release();
+  drv.SetAutoPump(true);
+  drv.Pump();
+  TRect r;
+  GetWindowRect(w->h, &r);
+  EXPECT_EQ(r, Bounds(120, 110, 200, 150));
+  EXPECT_EQ(GetCapture(), nullptr);
+}
+
 TEST_F(WindowsTest, MovingHandlerEditsTheDragAndSizingHonoursMinimumTrackSize) {
   auto w = Make("TestPlain", WS_POPUP, Bounds(100, 100, 200, 150));
   ShowWindow(w->h, SW_SHOW);

@@ -96,6 +96,26 @@ TEST_F(SkinManagerTest, ShippedColoursAndReference) {
   EXPECT_EQ(v, 241);
 }
 
+// A first start asks for the skin's colour before any window has loaded a part; the answer is
+// still the shipped reference, not the caller's zeros.
+TEST(SkinManagerFresh, TheReferenceIsKnownBeforeAnyPartIsLoaded) {
+  TLtSkinManagers fresh;
+  ASSERT_EQ(fresh.PartCount(), 0);
+  int h = 0, s = 0, v = 0;
+  fresh.GetCurrentHSV(h, s, v);
+  EXPECT_EQ(h, 192);
+  EXPECT_EQ(s, 180);
+  EXPECT_EQ(v, 241);
+  // Recolouring a fresh skin shifts from the same reference.
+  TLtSkinManagers other;
+  other.ApplyHSV(30, 200, 200);
+  h = s = v = 0;
+  other.GetCurrentHSV(h, s, v);
+  EXPECT_NEAR(h, 30, 2);
+  EXPECT_NEAR(s, 200, 2);
+  EXPECT_NEAR(v, 200, 2);
+}
+
 TEST_F(SkinManagerTest, ApplyingTheReferenceChangesNoPixelAndRepeatsExactly) {
   TLtControlSkinManager* menu = SkinManagers.GetPart("Menu", nullptr);
   TLtControlSkinManager* form = SkinManagers.GetPart("SkinForm", nullptr);

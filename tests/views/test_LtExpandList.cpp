@@ -147,6 +147,25 @@ TEST_F(ExpandListTest, BarScrollsAndPressesBelowTheRowsScrollByOne) {
   EXPECT_EQ(Box->TopIndex(), 0);
 }
 
+// Without a vertical bar allowed, the wheel still scrolls, and a later change of the list (an
+// item expanded) keeps the rows where the user scrolled them instead of jumping to the top.
+TEST_F(ExpandListTest, WithoutAVerticalBarAChangeKeepsTheScrolledPosition) {
+  for (TScrollStyle style : {ssNone, ssHorizontal}) {
+    SCOPED_TRACE(static_cast<int>(style));
+    Box->SetScrollBars(style);
+    Box->ListItems()->Clear();
+    Fill({0, 0, 0, 0, 0, 0, 0, 0, 2, 0});
+    EXPECT_FALSE(Box->VertBar()->Visible());
+    Driver.MoveTo(Box, 60, 60);
+    Driver.Wheel(-120);
+    Driver.Wheel(-120);
+    ASSERT_EQ(Box->TopIndex(), 2);
+    Box->ListItems()->GetItem(8)->SetExpanded(true);
+    EXPECT_EQ(Box->TopIndex(), 2);
+    EXPECT_FALSE(Box->VertBar()->Visible());
+  }
+}
+
 TEST_F(ExpandListTest, SetItemIndexFiresOnlyOnChangeOfTheIndex) {
   Fill({0, 0, 0});
   Box->SetShowSelected(false);
@@ -333,6 +352,21 @@ TEST_F(ExpandHeaderTest, ColumnClicksAndResizing) {
   Driver.MoveTo(Box, 20, 8);
   Driver.Release();
   EXPECT_EQ(Clicks, (std::vector<int>{1})) << "no click after a resize";
+}
+
+// The right button over the header selects nothing and leaves no column pressed (and so drawn
+// without its hot strip) once it is up again.
+TEST_F(ExpandHeaderTest, TheRightButtonPressesNoColumn) {
+  Driver.MoveTo(Box, 80, 8);
+  Driver.Click(LtPointerButton::Right);
+  EXPECT_EQ(Box->PressedColumn(), -1);
+  EXPECT_FALSE(Box->Columns()->GetItem(1)->Pressed());
+  EXPECT_EQ(Box->ItemIndex(), -1);
+  EXPECT_TRUE(Clicks.empty());
+  // A left click afterwards is an ordinary column click.
+  Driver.Click();
+  EXPECT_EQ(Clicks, (std::vector<int>{1}));
+  EXPECT_EQ(Box->PressedColumn(), -1);
 }
 
 TEST_F(ExpandHeaderTest, TheUnlockedColumnAbsorbsWidthChanges) {

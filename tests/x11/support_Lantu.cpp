@@ -67,13 +67,17 @@ void TLantuDesktopTest::SetUp() {
 void TLantuDesktopTest::Start(const std::string& catalogue) {
   THeadlessShot headless = LantuHeadlessShot({"--config", catalogue});
   ASSERT_FALSE(headless.Pixels.empty());
+  Launch(catalogue);
+  ASSERT_TRUE(ShowsTheHeadlessPixels(FProbe, FWin, headless));
+}
+
+void TLantuDesktopTest::Launch(const std::string& catalogue) {
   FLantu = TChildProcess({kLantu, "--backend", "x11", "--config", catalogue});
   FWin = WaitForWindow(FProbe, kLantuTitle);
   ASSERT_NE(FWin, 0u) << "the launcher's window did not appear";
   FAt = SettledClientRect(FProbe, FWin);
   ASSERT_FALSE(FAt.IsEmpty());
   PointerAway();
-  ASSERT_TRUE(ShowsTheHeadlessPixels(FProbe, FWin, headless));
 }
 
 void TLantuDesktopTest::Click(int x, int y, int count, XWin win) {
@@ -94,10 +98,16 @@ void TLantuDesktopTest::PointerAway() {
 
 void TLantuDesktopTest::ClickPopupRow(int top) {
   XWin menu = 0;
-  ASSERT_TRUE(WaitUntil([&] { return (menu = TopmostPopup(FProbe)) != 0; })) << "no menu opened";
+  // Other override-redirect windows (a panel's 1 x 1 helpers) may be topmost until the menu
+  // maps.
+  ASSERT_TRUE(WaitUntil([&] {
+    menu = TopmostPopup(FProbe);
+    return menu != 0 && ClientRect(FProbe, menu).Width() > 1;
+  })) << "no menu opened";
   const TRect r = SettledClientRect(FProbe, menu);
   ASSERT_FALSE(r.IsEmpty());
   ASSERT_EQ(Xdotool({"mousemove", "--sync", std::to_string(r.Left + 30),
                      std::to_string(r.Top + top), "click", "1"}),
-            0);
+            0)
+      << "menu at " << r.Left << "," << r.Top << " " << r.Width() << "x" << r.Height();
 }

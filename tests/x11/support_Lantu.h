@@ -30,6 +30,13 @@ extern const std::string kLantuTitle;
 
 int Xdotool(std::vector<std::string> args);
 
+// The main window's "菜单" button at the bottom left, in window coordinates, and where its menu's
+// rows start below the menu's top (20-pixel rows below a 3-pixel margin: 关于, 帮助, 系统设置,
+// 导入应用程序, 快速启动, a 4-pixel line, 退出), 10 pixels down.
+const TPoint kMenuButton{5 + 22, 535 - 27 + 10};
+constexpr int kSettingsRowTop = 3 + 2 * 20 + 10;
+constexpr int kExitRowTop = 3 + 5 * 20 + 4 + 10;
+
 // A test that starts the launcher on a catalogue.
 class TLantuDesktopTest : public testing::Test {
  protected:
@@ -37,6 +44,9 @@ class TLantuDesktopTest : public testing::Test {
   // Starts the launcher on the catalogue and waits until its window shows what its headless
   // twin draws for the same catalogue.
   void Start(const std::string& catalogue);
+  // Starts the launcher on the catalogue and waits for its window, without a headless twin
+  // (which on a new path would create the file itself).
+  void Launch(const std::string& catalogue);
   // Clicks (count times) at x, y of a window, in its own coordinates; the main window's when
   // no window is named.
   void Click(int x, int y, int count = 1, XWin win = 0);

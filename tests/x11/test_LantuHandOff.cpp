@@ -19,7 +19,6 @@
 namespace {
 
 const TPoint kEnvelope{2 + 4 + 11, 31 + 16 + 11};
-const TPoint kMenuButton{5 + 22, 535 - 27 + 10};
 // Rows of the menus: 20 pixels below a 3-pixel margin.
 constexpr int kHelpRow = 3 + 20 + 10, kUsageHelpRow = 3 + 10, kMailRow = 3 + 20 + 10;
 

@@ -18,8 +18,7 @@
 namespace {
 
 const std::string kDialogTitle = "导入应用程序";
-// The main window's "菜单" button; "导入应用程序" is its menu's fourth row, below a 3-pixel margin.
-const TPoint kMenuButton{5 + 22, 535 - 27 + 10};
+// "导入应用程序" is the main menu's fourth row, below a 3-pixel margin.
 constexpr int kImportRowTop = 3 + 3 * 20 + 10;
 // The dialog's parts, in its own coordinates (title strip included): the search box, the
 // applications' list with rows of 22 pixels inside its frame, and "添加" on the bottom strip.

@@ -158,9 +158,7 @@ TEST_F(LantuMain, TheTreeOpensStartsSearchesRecoloursAndQuitsFromTheTray) {
   TPoint c = iconRect.CenterPoint();
   ASSERT_EQ(
       Xdotool({"mousemove", "--sync", std::to_string(c.X), std::to_string(c.Y), "click", "3"}), 0);
-  // Rows of 20 pixels below a 3-pixel margin: 关于, 帮助, 系统设置, 导入应用程序, 快速启动, a
-  // 4-pixel line, 退出.
-  ClickPopupRow(3 + 5 * 20 + 4 + 10);
+  ClickPopupRow(kExitRowTop);
   EXPECT_EQ(FLantu.WaitExit(10000), 0) << "退出 ends the launcher with status 0";
 }
 

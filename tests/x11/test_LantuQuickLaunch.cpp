@@ -25,8 +25,6 @@ const std::string kBoxTitle = "快速启动";
 constexpr int kRowLeft = 10, kRowTop = 40, kRowHeight = 40, kBoxWidth = 480;
 // The settings dialog: the main menu's "系统设置" row, the navigation list's third entry and
 // the key box on its page (page positions start one pixel inside the page frame at 92, 31).
-const TPoint kMenuButton{5 + 22, 535 - 27 + 10};
-constexpr int kSettingsRowTop = 3 + 2 * 20 + 10;
 const TPoint kHotkeyNavItem{47, 50 + 2 * 22 + 11};
 const TPoint kKeyBox{93 + 14 + 40, 32 + 50 + 10};
 

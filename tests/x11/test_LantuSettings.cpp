@@ -22,10 +22,6 @@ const std::string kDialogTitle = "工具设置";
 // The dialog's controls sit at positions counted from its corner, title strip included; the
 // path page's own start one pixel inside the page frame at 92, 31.
 constexpr int kPageX = 93, kPageY = 32;
-// The main window's "菜单" button at the bottom left; "系统设置" is its menu's third row, below a
-// 3-pixel margin.
-const TPoint kMenuButton{5 + 22, 535 - 27 + 10};
-constexpr int kSettingsRowTop = 3 + 2 * 20 + 10;
 // The bar presentation: page titles 22 pixels high inside the catalogue's frame at 6, 92.
 constexpr int kBarTop = 92 + 1, kBandHeight = 22;
 

@@ -93,6 +93,10 @@ class TRecordingSink : public ILtBackendSink {
       return c.What == "button" && c.A == static_cast<int>(b) && c.Down == down && c.P == p;
     });
   }
+  bool HasMove(TPoint p) const {
+    return std::any_of(Calls.begin(), Calls.end(),
+                       [&](const TCall& c) { return c.What == "move" && c.P == p; });
+  }
   bool HasKey(int vk, bool down) const {
     return std::any_of(Calls.begin(), Calls.end(), [&](const TCall& c) {
       return c.What == "key" && c.A == vk && c.Down == down;
@@ -193,6 +197,27 @@ TEST_F(X11BackendTest, ClicksAndWheelArriveWithScreenPoints) {
     if (c.What == "wheel") deltas.push_back(c.A);
   EXPECT_EQ(deltas, (std::vector<int>{120, -120, -120}));
   EXPECT_EQ(FSink.Count("button"), 0) << "wheel notches are not button presses";
+}
+
+// Moves are merged only up to the next event of another kind. A drag that waits in the queue as
+// a whole (the program was busy) must come out in order: a move taken from behind the press
+// would reach the program first, and its move loop would start where the pointer already is.
+TEST_F(X11BackendTest, QueuedMovesKeepTheirPlaceAroundAPress) {
+  Show(Bounds(100, 100, 200, 150));
+  Xdotool({"mousemove", "--sync", "150", "160"});
+  ASSERT_TRUE(Wait([&] { return FSink.HasMove(Point(150, 160)); }));
+  FSink.Calls.clear();
+  // Nothing is read while the tool runs: the whole gesture is queued before the first event.
+  Xdotool({"mousemove", "--sync", "160", "170", "mousedown", "1", "mousemove", "--sync", "190",
+           "200", "mouseup", "1"});
+  ASSERT_TRUE(Wait([&] { return FSink.HasButton(LtPointerButton::Left, false, Point(190, 200)); }));
+  std::vector<std::string> order;
+  for (const TCall& c : FSink.Calls)
+    if (c.What == "move" || c.What == "button")
+      order.push_back(c.What + (c.What == "button" ? (c.Down ? " down " : " up ") : " ") +
+                      std::to_string(c.P.X) + "," + std::to_string(c.P.Y));
+  EXPECT_EQ(order, (std::vector<std::string>{"move 160,170", "button down 160,170", "move 190,200",
+                                             "button up 190,200"}));
 }
 
 TEST_F(X11BackendTest, DragOutsideTheWindowKeepsReportingUntilRelease) {

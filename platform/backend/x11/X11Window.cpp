@@ -825,9 +825,15 @@ void TX11Window::HandleXEvent(XEvent& xe) {
       return;
     }
     case MotionNotify: {
-      // Only the latest position matters; skip motion already superseded in the queue.
-      XEvent next;
-      while (XCheckTypedWindowEvent(dpy, FWindow, MotionNotify, &next)) xe = next;
+      // Only the latest position matters, but only up to the next event of another kind: a
+      // move taken from behind a button press would reach the program before that press, and a
+      // drag would then start where the pointer already is and lose its first step.
+      while (XEventsQueued(dpy, QueuedAlready) > 0) {
+        XEvent next;
+        XPeekEvent(dpy, &next);
+        if (next.type != MotionNotify || next.xmotion.window != FWindow) break;
+        XNextEvent(dpy, &xe);
+      }
       const XMotionEvent& m = xe.xmotion;
       ev.Kind = xeMouseMove;
       ev.Pos = {m.x, m.y};
