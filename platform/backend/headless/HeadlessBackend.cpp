@@ -295,7 +295,6 @@ std::string LtSaveImage(const TBitmap& Image, const std::string& Path) {
   return out;
 }
 
-
 ILtBackend::LtHotkeyResult THeadlessBackend::SetGlobalHotkey(int VirtualKey, unsigned Modifiers,
                                                              LtHotkeyPressed OnPressed) {
   FHotkey = {0, 0};
