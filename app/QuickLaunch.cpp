@@ -244,17 +244,5 @@ void TQuickLaunchForm::OpenHighlightedFolder() {
 std::string ToolFolderUrl(const std::string& ToolPath) {
   const size_t slash = ToolPath.rfind('/');
   if (ToolPath.empty() || ToolPath[0] != '/' || slash == std::string::npos) return {};
-  const std::string folder = ToolPath.substr(0, slash == 0 ? 1 : slash);
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string url = "file://";
-  for (unsigned char c : folder) {
-    if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
-      url += static_cast<char>(c);
-    } else {
-      url += '%';
-      url += kHex[c >> 4];
-      url += kHex[c & 15];
-    }
-  }
-  return url;
+  return LtFileUrl(ToolPath.substr(0, slash == 0 ? 1 : slash));
 }
