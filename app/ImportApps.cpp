@@ -173,17 +173,27 @@ void TFormImportApps::FormKeyDown(WORD& Key, TShiftState Shift) {
   Key = 0;
 }
 
+std::string SameToolKey(std::string_view Path, std::string_view Paramstr) {
+  // A path holds no NUL byte, so it cannot run into the parameters.
+  return LowerCase(Trim(Path)) + '\0' + std::string(Paramstr);
+}
+
 TLtXmlElement* AddDesktopTool(TLtXmlElement* Group, const TLtDesktopTool& Tool, bool* Added) {
+  const std::string key = SameToolKey(Tool.FileName, Tool.Paramstr);
   for (int i = 0; i < Group->ElementCount(); ++i) {
     TLtXmlElement* Old = Group->Elements(i);
-    if (SameText(ToolPath(Old), Trim(Tool.FileName)) && ToolParamstr(Old) == Tool.Paramstr) {
+    if (SameToolKey(ToolPath(Old), ToolParamstr(Old)) == key) {
       if (Added) *Added = false;
       return Old;
     }
   }
+  if (Added) *Added = true;
+  return AppendDesktopTool(Group, Tool);
+}
+
+TLtXmlElement* AppendDesktopTool(TLtXmlElement* Group, const TLtDesktopTool& Tool) {
   TLtXmlElement* New = AddTool(Group, Tool.Caption, Tool.FileName, Tool.WorkDir, Tool.Paramstr);
   if (!Tool.Icon.empty()) New->WriteAttributeString("Icon", Tool.Icon);
-  if (Added) *Added = true;
   return New;
 }
 

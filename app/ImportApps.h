@@ -67,6 +67,11 @@ class TFormImportApps : public TForm {
 // Returns the new or the kept tool; Added tells which.
 TLtXmlElement* AddDesktopTool(TLtXmlElement* Group, const TLtDesktopTool& Tool,
                               bool* Added = nullptr);
+// Adds the tool to Group without looking for one that starts the same.
+TLtXmlElement* AppendDesktopTool(TLtXmlElement* Group, const TLtDesktopTool& Tool);
+// What makes two tools the same for AddDesktopTool: the program, spelt alike in any case, and
+// the parameters, exactly.
+std::string SameToolKey(std::string_view Path, std::string_view Paramstr);
 
 // Shows the dialog above Owner; on OK adds the ticked applications to the chosen group under
 // Root (the group "新建组" is made when Root has none). Returns the group's index, -1 when the

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <unordered_map>
 
 #include "app/FormConfig.h"
 #include "app/FormMain.h"
@@ -88,6 +89,13 @@ TDropOutcome AddDroppedTools(TLtXmlElement* Root, int Group, const std::vector<s
   TDropOutcome outcome;
   TLtXmlElement* group = Root ? Root->Elements(Group) : nullptr;
   if (group) outcome.Group = Group;
+  // The group's tools by what makes two the same, built once: a drop of thousands of files must
+  // not compare each one with every tool already there.
+  std::unordered_map<std::string, int> known;
+  for (int i = 0; group && i < group->ElementCount(); ++i) {
+    const TLtXmlElement* old = group->Elements(i);
+    known.emplace(SameToolKey(ToolPath(old), ToolParamstr(old)), i);
+  }
   for (const std::string& file : Files) {
     TLtDesktopTool tool;
     std::string error;
@@ -99,9 +107,13 @@ TDropOutcome AddDroppedTools(TLtXmlElement* Root, int Group, const std::vector<s
       group = AddGroup(Root, NewGroupCaption);
       outcome.Group = Root->ElementCount() - 1;
     }
-    bool added = false;
-    outcome.Select = group->IndexOf(AddDesktopTool(group, tool, &added));
-    if (added) ++outcome.Added;
+    auto [at, added] = known.emplace(SameToolKey(tool.FileName, tool.Paramstr), 0);
+    if (added) {
+      AppendDesktopTool(group, tool);
+      at->second = group->ElementCount() - 1;
+      ++outcome.Added;
+    }
+    outcome.Select = at->second;
   }
   return outcome;
 }
