@@ -38,10 +38,12 @@
 
 #include "app/FormMain.h"
 #include "app/LtXmlDoc.h"
+#include "app/StartUp.h"
 #include "app/ToolLauncher.h"
 #include "app/ToolsConfig.h"
 #include "platform/backend/headless/TestDriver.h"
 #include "platform/os/FdWatch.h"
+#include "skin/LtSkinManager.h"
 
 extern char** environ;
 
@@ -161,7 +163,7 @@ void BuildViews(benchmark::State& State, bool Tree) {
   TFixture& F = Fixture();
   TLtXmlDocument Doc;
   Doc.LoadFromFile(F.File);
-  auto Form = std::make_unique<TForm1>(nullptr, F.File);
+  auto Form = std::make_unique<TForm1>(nullptr, F.File, LoadStartCatalogue(F.File, SkinManagers));
   Form->AfterConstruction();
   Form->SetUseTreeStyle(Tree);
   for (auto _ : State) Form->BuildCatalogue(&Doc);

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "app/FormMain.h"
+#include "app/StartUp.h"
 #include "platform/backend/headless/TestDriver.h"
 #include "skin/LtSkinManager.h"
 
@@ -34,7 +35,7 @@ struct TScene {
     Dir = mkdtemp(pattern);
     File = Dir + "/ToolsConfig.dat";
     for (const char* name : kParts) SkinManagers.GetPart(name, nullptr);
-    Form = new TForm1(nullptr, File);
+    Form = new TForm1(nullptr, File, LoadStartCatalogue(File, SkinManagers));
     Form->AfterConstruction();
     Form->Show();
     Driver.Pump();

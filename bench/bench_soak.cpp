@@ -23,6 +23,7 @@
 #include "app/FormConfig.h"
 #include "app/FormMain.h"
 #include "app/LtXmlDoc.h"
+#include "app/StartUp.h"
 #include "controls/LtEdits.h"
 #include "controls/LtOutLookBar.h"
 #include "controls/LtStdSkinControl.h"
@@ -93,7 +94,7 @@ class TSoak {
  public:
   TSoak(const std::string& File, int EventsPerHour)
       : FFile(File), FStep(3600000 / EventsPerHour), FEventsPerHour(EventsPerHour) {
-    FForm = new TForm1(nullptr, File);
+    FForm = new TForm1(nullptr, File, LoadStartCatalogue(File, SkinManagers));
     FForm->AfterConstruction();
     FForm->Show();
     FDriver.Pump();
