@@ -4,7 +4,7 @@
 
 #include "app/HotkeyPage.h"
 #include "app/SkinnedForm.h"
-#include "app/ToolsConfig.h"
+#include "catalogue/ToolsConfig.h"
 #include "controls/LtNoteBook.h"
 #include "controls/LtTrackBar.h"
 #include "controls/LtWindowLessControl.h"

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "app/Hotkey.h"
-#include "app/LtXmlDoc.h"
-#include "app/ToolsConfig.h"
+#include "catalogue/LtXmlDoc.h"
+#include "catalogue/ToolsConfig.h"
 #include "platform/ui/Forms.h"
 #include "views/LtListView.h"
 

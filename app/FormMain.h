@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "app/Hotkey.h"
-#include "app/ToolsConfig.h"
+#include "catalogue/ToolsConfig.h"
 #include "platform/ui/Forms.h"
 #include "search/ToolSearch.h"
 

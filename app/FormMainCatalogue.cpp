@@ -5,9 +5,9 @@
 
 #include "app/CatalogueDrawing.h"
 #include "app/FormMain.h"
-#include "app/LtXmlDoc.h"
 #include "app/ToolIcons.h"
 #include "app/ToolLauncher.h"
+#include "catalogue/LtXmlDoc.h"
 #include "controls/LtEdits.h"
 #include "controls/LtOutLookBar.h"
 #include "frame/LtMsgDlgs.h"

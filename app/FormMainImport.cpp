@@ -1,8 +1,8 @@
 // The main menu's "导入应用程序": installed applications added to the catalogue file at once.
 #include "app/FormMain.h"
 #include "app/ImportApps.h"
-#include "app/LtXmlDoc.h"
-#include "app/ToolsConfig.h"
+#include "catalogue/LtXmlDoc.h"
+#include "catalogue/ToolsConfig.h"
 #include "frame/LtMsgDlgs.h"
 #include "platform/os/FileIcons.h"
 

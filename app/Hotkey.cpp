@@ -3,7 +3,7 @@
 #include <cctype>
 #include <vector>
 
-#include "app/LtXmlDoc.h"
+#include "catalogue/LtXmlDoc.h"
 #include "platform/base/SysUtils.h"
 #include "platform/ui/Windows.h"
 

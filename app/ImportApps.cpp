@@ -4,7 +4,7 @@
 
 #include "app/CatalogueDrawing.h"
 #include "app/SkinnedForm.h"
-#include "app/ToolsConfig.h"
+#include "catalogue/ToolsConfig.h"
 #include "controls/LtEdits.h"
 #include "controls/LtWindowLessControl.h"
 #include "frame/LtFrmSkin.h"

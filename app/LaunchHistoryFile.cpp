@@ -4,9 +4,9 @@
 #include <fstream>
 #include <iterator>
 
-#include "app/AtomicFile.h"
-#include "app/ToolsConfig.h"
+#include "catalogue/ToolsConfig.h"
 #include "platform/base/SysUtils.h"
+#include "platform/os/AtomicFile.h"
 
 const char* const LaunchHistoryFileName = "LaunchHistory.dat";
 

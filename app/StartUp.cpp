@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "app/FormMain.h"
-#include "app/LtXmlDoc.h"
+#include "catalogue/LtXmlDoc.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/WindowSystem.h"
 #include "skin/LtSkinManager.h"

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "app/ToolsConfig.h"
+#include "catalogue/ToolsConfig.h"
 
 class TForm1;
 class TLtSkinManagers;

@@ -9,7 +9,7 @@
 #include "app/FormConfig.h"
 #include "app/FormMain.h"
 #include "app/ImportApps.h"
-#include "app/ToolsConfig.h"
+#include "catalogue/ToolsConfig.h"
 #include "controls/LtOutLookBar.h"
 #include "frame/LtMsgDlgs.h"
 #include "platform/base/SysUtils.h"

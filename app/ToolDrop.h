@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/LtXmlDoc.h"
 #include "catalogue/DesktopEntry.h"
+#include "catalogue/LtXmlDoc.h"
 #include "platform/ui/DragDrop.h"
 
 class TForm1;

@@ -1,6 +1,6 @@
 #include "app/ToolIcons.h"
 
-#include "app/ToolsConfig.h"
+#include "catalogue/ToolsConfig.h"
 #include "platform/os/FileIcons.h"
 
 void LendToolIcons(const TLtXmlElement* Root, TFileIcons& Icons, const TLtAppPlaces& Places) {

@@ -1,7 +1,7 @@
 #include "app/ToolWatch.h"
 
 #include "app/FormMain.h"
-#include "app/ToolsConfig.h"
+#include "catalogue/ToolsConfig.h"
 #include "controls/LtOutLookBar.h"
 #include "views/LtListView.h"
 #include "views/LtTreeView.h"

@@ -37,10 +37,10 @@
 #include <string>
 
 #include "app/FormMain.h"
-#include "app/LtXmlDoc.h"
 #include "app/StartUp.h"
 #include "app/ToolLauncher.h"
-#include "app/ToolsConfig.h"
+#include "catalogue/LtXmlDoc.h"
+#include "catalogue/ToolsConfig.h"
 #include "platform/backend/headless/TestDriver.h"
 #include "platform/os/FdWatch.h"
 #include "skin/LtSkinManager.h"

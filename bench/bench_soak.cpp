@@ -22,8 +22,8 @@
 
 #include "app/FormConfig.h"
 #include "app/FormMain.h"
-#include "app/LtXmlDoc.h"
 #include "app/StartUp.h"
+#include "catalogue/LtXmlDoc.h"
 #include "controls/LtEdits.h"
 #include "controls/LtOutLookBar.h"
 #include "controls/LtStdSkinControl.h"

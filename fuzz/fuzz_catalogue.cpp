@@ -12,9 +12,9 @@
 #include <string_view>
 #include <vector>
 
-#include "app/LtXmlDoc.h"
 #include "app/ToolLauncher.h"
-#include "app/ToolsConfig.h"
+#include "catalogue/LtXmlDoc.h"
+#include "catalogue/ToolsConfig.h"
 #include "fuzz/FuzzCheck.h"
 
 namespace {

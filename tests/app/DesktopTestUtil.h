@@ -11,7 +11,7 @@
 #include "catalogue/InstalledApps.h"
 #include "platform/os/FileIcons.h"
 #include "skin/LtPngImage.h"
-#include "tests/app/CatalogueTestUtil.h"
+#include "tests/support/TempFiles.h"
 
 class TTestDesktop {
  public:

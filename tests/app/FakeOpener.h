@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "tests/app/CatalogueTestUtil.h"
+#include "tests/support/TempFiles.h"
 
 inline void InstallFakeOpener(const TTempDir& Dir) {
   WriteWholeFile(Dir / "xdg-open",

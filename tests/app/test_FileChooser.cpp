@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "CatalogueTestUtil.h"
 #include "SettingsTestUtil.h"
 #include "controls/LtEdits.h"
 #include "controls/LtLessScrollBar.h"
 #include "controls/LtWindowLessControl.h"
 #include "platform/backend/headless/TestDriver.h"
+#include "tests/support/TempFiles.h"
 #include "views/LtListView.h"
 
 namespace {

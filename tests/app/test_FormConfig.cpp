@@ -7,9 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "CatalogueTestUtil.h"
 #include "SettingsTestUtil.h"
-#include "app/AtomicFile.h"
 #include "app/InputTool.h"
 #include "controls/LtEdits.h"
 #include "controls/LtNoteBook.h"
@@ -17,7 +15,9 @@
 #include "controls/LtWindowLessControl.h"
 #include "frame/LtMsgDlgs.h"
 #include "platform/backend/headless/TestDriver.h"
+#include "platform/os/AtomicFile.h"
 #include "skin/LtSkinManager.h"
+#include "tests/support/TempFiles.h"
 #include "views/LtExpandList.h"
 
 namespace {

@@ -12,8 +12,8 @@
 #include <string>
 
 #include "app/CatalogueDrawing.h"
-#include "app/LtXmlDoc.h"
 #include "app/StartUp.h"
+#include "catalogue/LtXmlDoc.h"
 #include "controls/LtComponent.h"
 #include "controls/LtEdits.h"
 #include "controls/LtLessScrollBar.h"
@@ -25,7 +25,7 @@
 #include "platform/backend/headless/TestDriver.h"
 #include "platform/os/FdWatch.h"
 #include "skin/LtSkinManager.h"
-#include "tests/app/CatalogueTestUtil.h"
+#include "tests/support/TempFiles.h"
 #include "views/LtListView.h"
 #include "views/LtTreeView.h"
 

@@ -21,8 +21,8 @@
 #include "platform/os/FdWatch.h"
 #include "platform/os/Process.h"
 #include "platform/ui/WindowSystem.h"
-#include "tests/app/CatalogueTestUtil.h"
 #include "tests/app/FakeOpener.h"
+#include "tests/support/TempFiles.h"
 
 namespace {
 

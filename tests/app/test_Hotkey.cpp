@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/LtXmlDoc.h"
+#include "catalogue/LtXmlDoc.h"
 #include "platform/ui/Windows.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include <gtest/gtest.h>
 
 #include "app/FormConfig.h"
-#include "app/LtXmlDoc.h"
 #include "app/ToolLauncher.h"
-#include "app/ToolsConfig.h"
+#include "catalogue/LtXmlDoc.h"
+#include "catalogue/ToolsConfig.h"
 #include "controls/LtEdits.h"
 #include "controls/LtWindowLessControl.h"
 #include "platform/backend/headless/TestDriver.h"

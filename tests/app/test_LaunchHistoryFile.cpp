@@ -4,8 +4,8 @@
 
 #include <filesystem>
 
-#include "app/ToolsConfig.h"
-#include "tests/app/CatalogueTestUtil.h"
+#include "catalogue/ToolsConfig.h"
+#include "tests/support/TempFiles.h"
 
 // What the file holds decides what a run remembers and whether its save may replace it.
 TEST(LaunchHistoryFile, UnreadableFilesAreReplacedNewerOnesKept) {

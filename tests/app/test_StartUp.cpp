@@ -9,7 +9,7 @@
 #include "platform/base/CodePages.h"
 #include "platform/ui/Forms.h"
 #include "skin/LtSkinManager.h"
-#include "tests/app/CatalogueTestUtil.h"
+#include "tests/support/TempFiles.h"
 #include "views/LtTreeView.h"
 
 namespace {

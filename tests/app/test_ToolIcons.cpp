@@ -9,9 +9,9 @@
 
 #include "app/CatalogueDrawing.h"
 #include "app/FormMain.h"
-#include "app/LtXmlDoc.h"
 #include "app/StartUp.h"
-#include "app/ToolsConfig.h"
+#include "catalogue/LtXmlDoc.h"
+#include "catalogue/ToolsConfig.h"
 #include "platform/backend/headless/TestDriver.h"
 #include "skin/LtPngImage.h"
 #include "skin/LtSkinManager.h"

@@ -14,8 +14,8 @@
 
 #include "platform/base/SysUtils.h"
 #include "platform/os/FdWatch.h"
-#include "tests/app/CatalogueTestUtil.h"
 #include "tests/app/RecorderRecord.h"
+#include "tests/support/TempFiles.h"
 
 namespace {
 

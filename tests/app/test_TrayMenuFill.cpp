@@ -13,7 +13,7 @@
 #include "platform/backend/headless/TestDriver.h"
 #include "platform/ui/TrayIcon.h"
 #include "skin/LtSkinManager.h"
-#include "tests/app/CatalogueTestUtil.h"
+#include "tests/support/TempFiles.h"
 
 namespace {
 

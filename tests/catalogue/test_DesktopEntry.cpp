@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/app/CatalogueTestUtil.h"
+#include "tests/support/TempFiles.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/app/CatalogueTestUtil.h"
+#include "tests/support/TempFiles.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/app/CatalogueTestUtil.h"
+#include "tests/support/TempFiles.h"
 #include "tests/x11/support_Lantu.h"
 #include "tests/x11/support_XSession.h"
 // Xlib's own names clash with the layer's (Screen, None): it comes last and keeps them apart.

@@ -12,7 +12,7 @@
 
 #include "platform/base/CodePages.h"
 #include "platform/gfx/Graphics.h"
-#include "tests/app/CatalogueTestUtil.h"
+#include "tests/support/TempFiles.h"
 #include "tests/x11/support_Lantu.h"
 #include "tests/x11/support_XSession.h"
 #include "tests/x11/support_XdndSource.h"

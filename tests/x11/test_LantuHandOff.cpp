@@ -11,8 +11,8 @@
 
 #include "platform/base/SysUtils.h"
 #include "platform/os/ShellOpen.h"
-#include "tests/app/CatalogueTestUtil.h"
 #include "tests/app/FakeOpener.h"
+#include "tests/support/TempFiles.h"
 #include "tests/x11/support_Lantu.h"
 #include "tests/x11/support_XSession.h"
 

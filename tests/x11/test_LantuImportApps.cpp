@@ -12,7 +12,7 @@
 #include <string>
 
 #include "platform/base/CodePages.h"
-#include "tests/app/CatalogueTestUtil.h"
+#include "tests/support/TempFiles.h"
 #include "tests/x11/support_Lantu.h"
 
 namespace {

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "platform/base/CodePages.h"
-#include "tests/app/CatalogueTestUtil.h"
 #include "tests/app/RecorderRecord.h"
+#include "tests/support/TempFiles.h"
 #include "tests/x11/support_Lantu.h"
 #include "tests/x11/support_XSession.h"
 

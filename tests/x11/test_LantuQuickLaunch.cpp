@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/app/CatalogueTestUtil.h"
 #include "tests/app/RecorderRecord.h"
+#include "tests/support/TempFiles.h"
 #include "tests/x11/support_Lantu.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "platform/gfx/Graphics.h"
 #include "platform/os/FdWatch.h"
 #include "platform/os/Resources.h"
-#include "tests/app/CatalogueTestUtil.h"
+#include "tests/support/TempFiles.h"
 #include "tests/support/TestBus.h"
 #include "tests/x11/support_Lantu.h"
 #include "tests/x11/support_XSession.h"

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "app/LtXmlDoc.h"
+#include "catalogue/LtXmlDoc.h"
 #include "platform/base/Classes.h"
 
 // Texts the catalogue falls back on.

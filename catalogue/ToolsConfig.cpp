@@ -1,4 +1,4 @@
-#include "app/ToolsConfig.h"
+#include "catalogue/ToolsConfig.h"
 
 #include <pwd.h>
 #include <sys/stat.h>

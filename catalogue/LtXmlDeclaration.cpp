@@ -1,4 +1,4 @@
-#include "app/LtXmlDeclaration.h"
+#include "catalogue/LtXmlDeclaration.h"
 
 #include "platform/base/SysUtils.h"
 

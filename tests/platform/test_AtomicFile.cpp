@@ -1,4 +1,4 @@
-#include "app/AtomicFile.h"
+#include "platform/os/AtomicFile.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/base/SysUtils.h"
-#include "tests/app/CatalogueTestUtil.h"
+#include "tests/support/TempFiles.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "app/LtXmlDoc.h"
+#include "catalogue/LtXmlDoc.h"
 
 #include <gtest/gtest.h>
 
-#include "app/ToolsConfig.h"
+#include "catalogue/ToolsConfig.h"
 #include "platform/base/CodePages.h"
-#include "tests/app/CatalogueTestUtil.h"
+#include "tests/support/TempFiles.h"
 
 namespace {
 

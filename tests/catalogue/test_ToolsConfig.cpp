@@ -1,4 +1,4 @@
-#include "app/ToolsConfig.h"
+#include "catalogue/ToolsConfig.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/base/SysUtils.h"
-#include "tests/app/CatalogueTestUtil.h"
+#include "tests/support/TempFiles.h"
 
 namespace {
 

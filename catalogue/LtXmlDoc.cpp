@@ -1,4 +1,4 @@
-#include "app/LtXmlDoc.h"
+#include "catalogue/LtXmlDoc.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,9 +11,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "app/AtomicFile.h"
-#include "app/LtXmlDeclaration.h"
+#include "catalogue/LtXmlDeclaration.h"
 #include "platform/base/CodePages.h"
+#include "platform/os/AtomicFile.h"
 
 namespace {
 

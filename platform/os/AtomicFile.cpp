@@ -1,4 +1,4 @@
-#include "app/AtomicFile.h"
+#include "platform/os/AtomicFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -14,10 +14,10 @@
 #include <filesystem>
 #include <thread>
 
-#include "app/SingleInstance.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/os/FdWatch.h"
-#include "tests/app/CatalogueTestUtil.h"
+#include "platform/os/SingleInstance.h"
+#include "tests/support/TempFiles.h"
 
 namespace {
 
