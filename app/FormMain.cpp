@@ -25,6 +25,7 @@
 #include "frame/LtFrmHideShow.h"
 #include "frame/LtFrmSkin.h"
 #include "frame/LtMsgDlgs.h"
+#include "platform/ui/Monitors.h"
 #include "platform/ui/TrayIcon.h"
 #include "skin/LtPngImage.h"
 #include "skin/LtSkinManager.h"
@@ -71,6 +72,12 @@ TForm1::TForm1(TComponent* Owner, std::string ConfigFile, std::unique_ptr<TLtXml
   FFrmSkin = new TLtFrmSkin(this);
   SetClientWidth(245);
   SetClientHeight(535);
+  // The designed place is counted from the primary monitor's corner, so that the window opens
+  // where the user works, and whole on that monitor when it is a small one.
+  const LtMonitor primary = LtMonitors().front();
+  const TRect at = LtInsideWorkArea(
+      Bounds(primary.Bounds.Left + Left(), primary.Bounds.Top + Top(), Width(), Height()), primary);
+  SetBounds(at.Left, at.Top, at.Width(), at.Height());
 
   LtFormClient1 = new LtFormClient(this);
   LtFormClient1->SetParent(this);

@@ -79,6 +79,13 @@ struct LtSurfaceInfo {
   bool Modal = false;       // a modal dialog of its owner (X11: _NET_WM_STATE_MODAL)
 };
 
+// A monitor: its rectangle on the screen and the part of it that panels leave free.
+struct LtMonitor {
+  TRect Bounds;
+  TRect WorkArea;
+  bool operator==(const LtMonitor&) const = default;
+};
+
 // Implemented by the portable layer; a backend reports its events through it.
 class ILtBackendSink {
  public:
@@ -117,6 +124,9 @@ class ILtBackendSink {
   // Files were dropped at this screen point; UriList is the text/uri-list the source handed over
   // (platform/ui/DragDrop.h).
   virtual void FilesDropped(TPoint /*Screen*/, const std::string& /*UriList*/) {}
+  // Monitors were added, removed, moved or resized, or panels changed the space they keep:
+  // Monitors() now answers differently.
+  virtual void MonitorsChanged() {}
 };
 
 class ILtBackend {
@@ -231,12 +241,12 @@ class ILtBackend {
     (void)VirtualKey, (void)Modifiers, (void)OnPressed;
     return LtHotkeyResult::Unsupported;
   }
-  // The screen rectangle of the monitor that holds the point (the primary screen when no monitor
-  // does, or when the backend knows only one).
-  virtual TRect MonitorAt(TPoint Screen) {
-    (void)Screen;
-    return ScreenRect();
-  }
+  // The monitors, the primary one first; the screen and its work area when the backend knows
+  // no others.
+  virtual std::vector<LtMonitor> Monitors() { return {{ScreenRect(), WorkArea()}}; }
+  // The screen rectangle of the monitor that holds the point, or of the nearest one when the
+  // point lies between monitors (platform/ui/Monitors.cpp).
+  TRect MonitorAt(TPoint Screen);
 };
 
 // Modifier bits of a global hotkey (the classic RegisterHotKey values).

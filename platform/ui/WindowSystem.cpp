@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/ui/DragDrop.h"
+#include "platform/ui/Monitors.h"
 #include "platform/ui/WindowSystemPrivate.h"
 
 namespace ws {
@@ -169,6 +170,7 @@ class Sink : public ILtBackendSink {
     r.Text = std::make_shared<const std::string>(uriList);
     Push(r);
   }
+  void MonitorsChanged() override { LtMonitorsChanged(); }
 
  private:
   static void Push(const RawInput& r) { G().Input.push_back(r); }

@@ -97,8 +97,9 @@ class QuickLaunchTest : public testing::Test {
 }  // namespace
 
 TEST_F(QuickLaunchTest, HotkeyOpensTheBoxOnThePointersMonitorAndClosesIt) {
-  Driver.Backend().SetMonitors({TRect(0, 0, 640, 1024), TRect(640, 0, 1280, 1024)});
   Open();
+  // Split once the main window stands at its place, on the right-hand half.
+  Driver.Backend().SetMonitors({TRect(0, 0, 640, 1024), TRect(640, 0, 1280, 1024)});
   EXPECT_EQ(Form->HotkeyResult(), ILtBackend::LtHotkeyResult::Registered);
   // Keys nobody registered go nowhere.
   EXPECT_FALSE(Driver.PressHotkey(VK_SPACE, LT_MOD_CONTROL));

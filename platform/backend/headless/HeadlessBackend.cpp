@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/ui/Monitors.h"
 #include "platform/ui/WindowSystem.h"
 
 THeadlessBackend::THeadlessBackend(int Width, int Height, int TaskbarHeight)
@@ -315,8 +316,15 @@ bool THeadlessBackend::PressHotkey(int VirtualKey, unsigned Modifiers) {
   return true;
 }
 
-TRect THeadlessBackend::MonitorAt(TPoint Screen) {
-  for (const TRect& m : FMonitors)
-    if (m.Contains(Screen)) return m;
-  return FMonitors.empty() ? ScreenRect() : FMonitors.front();
+std::vector<LtMonitor> THeadlessBackend::Monitors() {
+  if (FMonitors.empty()) return {{ScreenRect(), WorkArea()}};
+  std::vector<LtMonitor> out;
+  const std::vector<LtStrut> taskbar{{LtStrut::Bottom, TaskbarRect()}};
+  for (const TRect& m : FMonitors) out.push_back({m, LtWorkAreaOf(m, taskbar)});
+  return out;
+}
+
+void THeadlessBackend::SetMonitors(std::vector<TRect> Monitors) {
+  FMonitors = std::move(Monitors);
+  Enqueue([](ILtBackendSink& sink) { sink.MonitorsChanged(); });
 }

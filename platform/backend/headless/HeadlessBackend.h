@@ -100,7 +100,7 @@ class THeadlessBackend : public ILtBackend {
   void SetProgramIcon(const std::vector<const TBitmap*>& Images) override;
   LtHotkeyResult SetGlobalHotkey(int VirtualKey, unsigned Modifiers,
                                  LtHotkeyPressed OnPressed) override;
-  TRect MonitorAt(TPoint Screen) override;
+  std::vector<LtMonitor> Monitors() override;
 
   // --- the global hotkey and monitors, for tests ---
   // Another program holds this combination: registering it fails as taken.
@@ -110,8 +110,10 @@ class THeadlessBackend : public ILtBackend {
   // The combination pressed on the desktop: runs the registered handler when it is ours.
   // Returns whether it was.
   bool PressHotkey(int VirtualKey, unsigned Modifiers);
-  // The monitors of the virtual desktop (default: one, the whole screen).
-  void SetMonitors(std::vector<TRect> Monitors) { FMonitors = std::move(Monitors); }
+  // The monitors of the virtual desktop, the primary one first (default: one, the whole
+  // screen). The taskbar strip takes its height from those it runs across. Windows hear of the
+  // change at the next pump, as they would of monitors plugged in or out.
+  void SetMonitors(std::vector<TRect> Monitors);
 
   // --- for the test driver ---
   // Queues an event; it reaches the window system at the next PollEvents / WaitEvents.

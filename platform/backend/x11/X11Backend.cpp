@@ -772,6 +772,6 @@ ILtBackend::LtHotkeyResult TX11Backend::SetGlobalHotkey(int virtualKey, unsigned
   return LtHotkeyResult::Unsupported;
 }
 
-TRect TX11Backend::MonitorAt(TPoint screen) {
-  return X11MonitorAt(*FDisplay, screen);
+std::vector<LtMonitor> TX11Backend::Monitors() {
+  return X11Monitors(*FDisplay);
 }

@@ -70,7 +70,7 @@ class TX11Backend : public ILtBackend {
   void SetProgramIcon(const std::vector<const TBitmap*>& images) override;
   LtHotkeyResult SetGlobalHotkey(int virtualKey, unsigned modifiers,
                                  LtHotkeyPressed onPressed) override;
-  TRect MonitorAt(TPoint screen) override;
+  std::vector<LtMonitor> Monitors() override;
 
  private:
   TX11Backend() = default;

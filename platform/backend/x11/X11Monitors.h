@@ -1,9 +1,12 @@
 #pragma once
-// The monitors of the screen (RandR 1.5 monitor list), for windows that open where the user is
-// looking.
-#include "platform/backend/x11/X11Display.h"
-#include "platform/gfx/Types.h"
+// The monitors of the screen (the RandR 1.5 monitor list) with the part of each that the panels
+// leave free.
+#include <vector>
 
-// The rectangle of the monitor that holds the point: the nearest one when the point lies between
-// monitors, the whole screen when the server lists none.
-TRect X11MonitorAt(TX11Display& Display, TPoint Screen);
+#include "platform/backend/x11/X11Display.h"
+#include "platform/ui/Backend.h"
+
+// The active monitors, the primary one first (the whole screen when the server lists none). A
+// panel takes space only from the monitors its strut covers; without any panel struts, the
+// window manager's work area is cut to each monitor.
+std::vector<LtMonitor> X11Monitors(TX11Display& Display);
