@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/backend/x11/X11Backend.h"
 #include "platform/backend/x11/X11Properties.h"
 #include "tests/x11/support_XSession.h"
 // Xlib's own names clash with the layer's (Screen, None): it comes last and keeps them apart.
@@ -135,6 +136,67 @@ TEST_F(X11MonitorsOnAServer, PrimaryFirstEachWithWhatItsPanelsLeave) {
 
   ASSERT_EQ(Xrandr({"--delmonitor", "R"}), 0);
   EXPECT_EQ(X11Monitors(*FDisplay), (std::vector<LtMonitor>{{left, left}}));
+}
+
+// Counts the reports of changed monitors; nothing else is looked at.
+class TMonitorSink : public ILtBackendSink {
+ public:
+  int Changes = 0;
+  void MonitorsChanged() override { ++Changes; }
+  void PointerMoved(TPoint) override {}
+  void PointerLeft() override {}
+  void PointerButton(LtPointerButton, bool, TPoint) override {}
+  void PointerWheel(int, TPoint) override {}
+  void KeyChanged(int, bool, bool) override {}
+  void TextInput(const std::string&) override {}
+  void SurfaceExposed(LtSurface, const TRect&) override {}
+  void SurfaceCloseRequested(LtSurface) override {}
+  void SurfaceMoved(LtSurface, const TRect&) override {}
+  void Activation(bool, LtSurface) override {}
+  void TrayEvent(int, LtTrayEventKind, LtPointerButton, TPoint) override {}
+  void SurfaceMinimized(LtSurface, bool) override {}
+};
+
+// The backend hears of a monitor set by another client and of a new work area, and answers
+// with the new list from then on.
+TEST(X11MonitorsOfTheBackend, ChangesAreReportedAndTheListFollows) {
+  if (!ToolInstalled("Xvfb") || !ToolInstalled("xrandr")) GTEST_SKIP() << "Xvfb or xrandr missing";
+  TBareXServer server("1280x1024x24");
+  ASSERT_FALSE(server.Name().empty());
+  std::string error;
+  std::unique_ptr<TX11Backend> backend = TX11Backend::Create(server.Name().c_str(), error);
+  ASSERT_NE(backend, nullptr) << error;
+  TMonitorSink sink;
+  backend->SetSink(&sink);
+  const TRect whole(0, 0, 1280, 1024);
+  ASSERT_EQ(backend->Monitors(), (std::vector<LtMonitor>{{whole, whole}}));
+  // Waits for the next report, event by event.
+  auto nextChange = [&] {
+    const int before = sink.Changes;
+    const uint64_t deadline = backend->NowMs() + 15000;
+    while (sink.Changes == before && backend->NowMs() < deadline) backend->WaitEvents(deadline);
+    return sink.Changes > before;
+  };
+
+  ASSERT_EQ(RunTool({"xrandr", "-display", server.Name(), "--setmonitor", "*R",
+                     "480/127x640/169+800+0", "none"}),
+            0);
+  ASSERT_TRUE(nextChange()) << "no report of the new monitor";
+  const TRect right(800, 0, 1280, 640);
+  EXPECT_EQ(backend->Monitors(), (std::vector<LtMonitor>{{right, right}, {whole, whole}}));
+  // The list was read after every event of that change had come: none of them is left to count.
+  backend->PollEvents();
+
+  Display* dpy = backend->Connection().Dpy();
+  const long area[] = {0, 0, 1280, 1000};
+  XChangeProperty(dpy, backend->Connection().Root(), XInternAtom(dpy, "_NET_WORKAREA", False),
+                  XA_CARDINAL, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(area),
+                  4);
+  XFlush(dpy);
+  ASSERT_TRUE(nextChange()) << "no report of the new work area";
+  EXPECT_EQ(backend->Monitors(),
+            (std::vector<LtMonitor>{{right, right}, {whole, Rect(0, 0, 1280, 1000)}}));
+  backend->SetSink(nullptr);
 }
 
 }  // namespace

@@ -174,10 +174,15 @@ std::unique_ptr<TX11Backend> TX11Backend::Create(const char* display, std::strin
   b->FDisplay = std::move(d);
   b->FClipboard = std::make_unique<TX11Clipboard>(*b->FDisplay);
   b->FDnd = std::make_unique<TX11Dnd>(*b->FDisplay, *b->FClipboard);
+  TX11Backend* self = b.get();
+  b->FMonitorWatch = std::make_unique<TX11MonitorWatch>(*b->FDisplay, [self] {
+    if (self->FSink) self->FSink->MonitorsChanged();
+  });
   return b;
 }
 
 TX11Backend::~TX11Backend() {
+  FMonitorWatch.reset();
   FHotkey.reset();
   FTrays.clear();
   FSurfaces.clear();
@@ -773,5 +778,5 @@ ILtBackend::LtHotkeyResult TX11Backend::SetGlobalHotkey(int virtualKey, unsigned
 }
 
 std::vector<LtMonitor> TX11Backend::Monitors() {
-  return X11Monitors(*FDisplay);
+  return FMonitorWatch->Monitors();
 }

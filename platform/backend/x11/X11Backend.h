@@ -14,6 +14,7 @@
 #include "platform/backend/x11/X11Display.h"
 #include "platform/backend/x11/X11Dnd.h"
 #include "platform/backend/x11/X11Hotkey.h"
+#include "platform/backend/x11/X11Monitors.h"
 #include "platform/backend/x11/X11TrayIcon.h"
 #include "platform/backend/x11/X11Window.h"
 #include "platform/ui/Backend.h"
@@ -94,6 +95,7 @@ class TX11Backend : public ILtBackend {
   std::map<int, std::unique_ptr<TX11TrayIcon>> FTrays;
   std::vector<TX11IconImage> FProgramIcon;
   std::unique_ptr<TX11Hotkey> FHotkey;
+  std::unique_ptr<TX11MonitorWatch> FMonitorWatch;
   ILtBackendSink* FSink = nullptr;
   LtSurface FGrab = 0;
   // The open popup that wants presses elsewhere on the desktop, and whether X gave it the pointer.

@@ -1,12 +1,11 @@
 #include "platform/backend/x11/X11Monitors.h"
 
-#include <algorithm>
-
-#include <X11/Xlib.h>
-#include <X11/extensions/Xrandr.h>
-
 #include "platform/backend/x11/X11Properties.h"
 #include "platform/ui/Monitors.h"
+
+// Xlib last: its macros must not reach the window system's headers.
+#include <X11/Xlib.h>
+#include <X11/extensions/Xrandr.h>
 
 namespace {
 
@@ -48,4 +47,42 @@ std::vector<LtMonitor> X11Monitors(TX11Display& Display) {
     out.push_back({r, free.IsEmpty() ? r : free});
   }
   return out;
+}
+
+TX11MonitorWatch::TX11MonitorWatch(TX11Display& Display, std::function<void()> OnChanged)
+    : FDisplay(Display), FOnChanged(std::move(OnChanged)) {
+  int error = 0;
+  if (XRRQueryExtension(FDisplay.Dpy(), &FRandrEvents, &error))
+    XRRSelectInput(FDisplay.Dpy(), FDisplay.Root(),
+                   RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask | RROutputChangeNotifyMask);
+  else
+    FRandrEvents = -1;
+  // The root's structure and property events are selected by the display already.
+  FDisplay.AddRootWatcher(this);
+}
+
+TX11MonitorWatch::~TX11MonitorWatch() {
+  FDisplay.RemoveRootWatcher(this);
+}
+
+const std::vector<LtMonitor>& TX11MonitorWatch::Monitors() {
+  if (!FMonitors) FMonitors = X11Monitors(FDisplay);
+  return *FMonitors;
+}
+
+void TX11MonitorWatch::HandleXEvent(XEvent& E) {
+  bool changed = false;
+  if (E.type == ConfigureNotify ||
+      (FRandrEvents >= 0 && E.type == FRandrEvents + RRScreenChangeNotify)) {
+    // Xlib keeps the screen's size; this brings it up to date.
+    XRRUpdateConfiguration(&E);
+    changed = true;
+  } else if (FRandrEvents >= 0 && E.type == FRandrEvents + RRNotify) {
+    changed = true;
+  } else if (E.type == PropertyNotify) {
+    changed = E.xproperty.atom == FDisplay.InternAtom("_NET_WORKAREA");
+  }
+  if (!changed) return;
+  FMonitors.reset();
+  if (FOnChanged) FOnChanged();
 }
