@@ -56,7 +56,9 @@ class LantuMonitors : public TLantuDesktopTest {
     ASSERT_EQ(Xdotool({"mousemove", "--sync", S(from.X), S(from.Y), "mousedown", "1"}), 0);
     for (int i = 1; i <= 4; ++i) {
       PointerTo({from.X + (To.X - from.X) * i / 4, from.Y + (To.Y - from.Y) * i / 4});
-      if (i == 1) ASSERT_TRUE(WaitUntil([&] { return Now() != before; })) << "it did not follow";
+      if (i == 1) {
+        ASSERT_TRUE(WaitUntil([&] { return Now() != before; })) << "it did not follow";
+      }
     }
     ASSERT_TRUE(SettlesAt(Want, "dragged"));
     ASSERT_EQ(Xdotool({"mouseup", "1"}), 0);
