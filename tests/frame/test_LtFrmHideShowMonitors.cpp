@@ -9,6 +9,7 @@
 #include "frame/LtFrmSkin.h"
 #include "platform/backend/headless/TestDriver.h"
 #include "platform/ui/WindowSystem.h"
+#include "tests/frame/support_DockDrag.h"
 
 namespace {
 
@@ -49,16 +50,7 @@ class MonitorDock {
     GetWindowRect(Form->Handle(), &r);
     return r;
   }
-  // Drags the title (grabbed 100 pixels from the window's left, 15 down) until the pointer is at
-  // (X, Y), in two moves.
-  void DragTitleTo(int X, int Y) {
-    Driver.MoveTo(Skin->Title(), 100, 15);
-    TPoint from = Driver.ScreenPoint(Skin->Title(), 100, 15);
-    Driver.WhenWaiting([=, this] { Driver.MoveTo((from.X + X) / 2, (from.Y + Y) / 2); });
-    Driver.WhenWaiting([=, this] { Driver.MoveTo(X, Y); });
-    Driver.WhenWaiting([this] { Driver.Release(); });
-    Driver.Press();
-  }
+  void DragTitleTo(int X, int Y) { ::DragTitleTo(Driver, Skin, X, Y); }
   // Runs the timers until the slide under way has arrived.
   void UntilAtRest() {
     for (int i = 0; i < 100 && !Dock->AtRest(); ++i) Driver.Advance(Dock->StepInterval());
