@@ -35,6 +35,7 @@ class THotkeyPage {
   TLtSkinEdit* KeyBox() const { return FKeyBox; }
   TLtLabel* StatusLabel() const { return FStatus; }
   TLtLabel* WayLabel() const { return FWay; }
+  TLtLabel* ToggleHintLabel() const { return FToggleHint; }
 
  private:
   void Show(const TLtHotkey& Hotkey);
