@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "platform/os/ShortcutPortal.h"
 
@@ -15,6 +16,7 @@ TGlobalHotkey::TGlobalHotkey(std::function<void()> OnPressed) : FOnPressed(std::
 
 TGlobalHotkey::~TGlobalHotkey() {
   FPortal.reset();
+  if (FWnd) DeallocateHWnd(FWnd);
   // The grab's handler points here: a press after this object is gone must reach nobody.
   if (FHotkey.Key && LtGetBackend()) LtGetBackend()->SetGlobalHotkey(0, 0, nullptr);
 }
@@ -34,9 +36,7 @@ ILtBackend::LtHotkeyResult TGlobalHotkey::Set(const TLtHotkey& Hotkey) {
     FPortal =
         TLtShortcutPortal::Create({kAppId, kShortcutId, "打开快速启动", PortalTrigger(Hotkey)});
   if (FPortal) {
-    FPortal->OnActivated = [this] {
-      if (FOnPressed) FOnPressed();
-    };
+    FPortal->OnActivated = [this] { PortalPressed(); };
     FPortal->OnStateChanged = [this] { PortalChanged(); };
   }
   // A key another program holds is still the X11 way: another key would do.
@@ -55,6 +55,20 @@ void TGlobalHotkey::PortalChanged() {
     FResult = Grab();
     SetWay(THotkeyWay::ToggleCommand);
   }
+}
+
+void TGlobalHotkey::PortalPressed() {
+  if (!FWnd) FWnd = AllocateHWnd([this](TMessage& M) { WndProc(M); });
+  ++FPendingPresses;
+  SetTimer(FWnd, 1, 0, nullptr);
+}
+
+void TGlobalHotkey::WndProc(TMessage& Message) {
+  if (Message.Msg != WM_TIMER) return;
+  KillTimer(FWnd, 1);
+  // Every press counts: two quick ones open and hide the box.
+  for (int presses = std::exchange(FPendingPresses, 0); presses > 0; --presses)
+    if (FOnPressed) FOnPressed();
 }
 
 std::string TGlobalHotkey::DesktopTrigger() const {

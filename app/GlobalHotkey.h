@@ -11,6 +11,7 @@
 
 #include "app/Hotkey.h"
 #include "platform/ui/Backend.h"
+#include "platform/ui/Windows.h"
 
 class TLtShortcutPortal;
 
@@ -49,7 +50,16 @@ class TGlobalHotkey {
   ILtBackend::LtHotkeyResult Grab();
   void SetWay(THotkeyWay Way);
 
+  // A press from the portal arrives on the bus, ahead of input the window system queued before
+  // it (the keyboard handed back to the main window as the box hid a moment ago); run at once,
+  // the box would open and then lose to that older activation. A zero timer on a hidden window
+  // runs the press behind everything already queued, where a key press would be.
+  void PortalPressed();
+  void WndProc(TMessage& Message);
+
   std::function<void()> FOnPressed;
+  HWND FWnd = nullptr;
+  int FPendingPresses = 0;
   TLtHotkey FHotkey;
   ILtBackend::LtHotkeyResult FResult = ILtBackend::LtHotkeyResult::Unsupported;
   THotkeyWay FWay = THotkeyWay::ToggleCommand;
