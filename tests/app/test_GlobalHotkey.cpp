@@ -57,7 +57,9 @@ class GlobalHotkeyTest : public testing::Test {
     ASSERT_TRUE(Until([&] { return Portal->Ready(); }));
   }
   bool Until(const std::function<bool()>& Cond) {
-    return PumpBusUntil(Cond, 5000, [this] { Driver.Pump(); });
+    // The virtual clock moves on a little each round, as the real one does while the bus is
+    // waited on: a press from the portal runs from a timer, behind the input queued before it.
+    return PumpBusUntil(Cond, 5000, [this] { Driver.Advance(1); });
   }
   std::unique_ptr<TGlobalHotkey> NewHotkey() {
     auto hotkey = std::make_unique<TGlobalHotkey>([this] { ++Presses; });
