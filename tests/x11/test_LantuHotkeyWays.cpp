@@ -1,8 +1,9 @@
 // The launcher's hotkey on a real desktop, beyond the plain X11 grab: in a Wayland session the
 // desktop's portal (a fake one on a private session bus, living in this test) binds the shortcut
 // and its Activated signal opens and hides the quick-launch box; a key another client holds is
-// reported on the first start only, and again when the user chooses it in the settings; and a
-// query that matches nothing shows a grey line instead of an empty list.
+// reported on the first start only, and again when the user chooses it in the settings; the
+// hotkey still opens the box after the keyboard's mapping moved its key; and a query that matches
+// nothing shows a grey line instead of an empty list.
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
@@ -18,6 +19,7 @@
 #include "tests/x11/support_Lantu.h"
 
 // Last: Xlib's macros (Status, Bool) would break the bus headers above.
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
@@ -213,5 +215,46 @@ TEST_F(LantuHotkeyWays, AQueryThatMatchesNothingShowsAGreyLine) {
   EXPECT_TRUE(WaitUntil([&] {
     inkOfRow(grey, yellow);
     return yellow;
-  })) << "the box did not stay for the query";
+  })) << "the box did not stay for the query (viewable: "
+      << WindowViewable(FProbe, box) << ", focus on " << WindowTitle(FProbe, FocusedWindow(FProbe))
+      << ")";
+}
+
+TEST_F(LantuHotkeyWays, TheHotkeyStillOpensTheBoxAfterTheKeyboardMappingMovedItsKey) {
+  StartLantu();
+  WaitForMainWindow();
+  const int old = XKeysymToKeycode(FProbe, XK_space);
+  int spare = 0, lo = 0, hi = 0;
+  XDisplayKeycodes(FProbe, &lo, &hi);
+  for (int code = hi; code >= lo && !spare; --code)
+    if (XkbKeycodeToKeysym(FProbe, static_cast<KeyCode>(code), 0, 0) == NoSymbol) spare = code;
+  ASSERT_NE(spare, 0) << "no free key code to move space to";
+  ASSERT_EQ(RunTool({"xmodmap", "-e", "keycode " + std::to_string(spare) + " = space"}), 0);
+  ASSERT_EQ(RunTool({"xmodmap", "-e", "keycode " + std::to_string(old) + " ="}), 0);
+  // The launcher has followed once it holds Alt on the new code: another client's grab of it
+  // then fails (a round trip through the server, no guessing at time).
+  const unsigned long root = DefaultRootWindow(FProbe);
+  static bool refused = false;
+  auto heldByLauncher = [&] {
+    refused = false;
+    XErrorHandler before = XSetErrorHandler([](Display*, XErrorEvent* e) {
+      if (e->error_code == BadAccess) refused = true;
+      return 0;
+    });
+    XGrabKey(FProbe, spare, Mod1Mask, root, False, GrabModeAsync, GrabModeAsync);
+    XSync(FProbe, False);
+    XSetErrorHandler(before);
+    if (!refused) {
+      XUngrabKey(FProbe, spare, Mod1Mask, root);
+      XSync(FProbe, False);
+    }
+    return refused;
+  };
+  const bool followed = WaitUntil(heldByLauncher);
+  if (followed) Key("alt+space");
+  XWin box = followed ? Focused(kBoxTitle) : 0;
+  RunTool({"xmodmap", "-e", "keycode " + std::to_string(old) + " = space"});
+  RunTool({"xmodmap", "-e", "keycode " + std::to_string(spare) + " ="});
+  ASSERT_TRUE(followed) << "the launcher did not grab the key's new code";
+  EXPECT_NE(box, 0u) << "Alt+Space on the key's new code did not open the box";
 }
