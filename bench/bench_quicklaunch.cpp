@@ -69,7 +69,8 @@ void QuickLaunch_Repaint(benchmark::State& State) {
   }
   for (auto _ : State) {
     const int presents = box.Driver.Backend().PresentCount();
-    RedrawWindow(box.Form->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+    RedrawWindow(box.Form->Handle(), nullptr, nullptr,
+                 RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
     box.Driver.Pump();
     if (!box.Presented(presents)) {
       State.SkipWithError("the repaint was not presented");
