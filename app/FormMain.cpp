@@ -8,9 +8,11 @@
 #include "app/CatalogueDrawing.h"
 #include "app/ColourBars.h"
 #include "app/FormConfig.h"
+#include "app/GlobalHotkey.h"
 #include "app/GlyphButton.h"
 #include "app/HandOff.h"
 #include "app/HelpFile.h"
+#include "app/HotkeyConflictFile.h"
 #include "app/HotkeyPage.h"
 #include "app/LaunchHistoryFile.h"
 #include "app/ToolDrop.h"
@@ -385,12 +387,23 @@ void TForm1::OpenSettings() {
   dialog->SetUseTreeStyle(FUseTreeStyle);
   dialog->SetColorScheme(ColorScheme());
   dialog->SetToolDrawHandler(DrawToolListItem);
-  dialog->HotkeyPage()->ShowRegistration(FHotkeyResult);
-  if (dialog->ShowModal() != mrOk) return;
+  THotkeyPage* page = dialog->HotkeyPage();
+  page->ShowRegistration(FHotkeyResult);
+  if (FGlobalHotkey) {
+    auto showWay = [this, page] {
+      page->ShowWay(FGlobalHotkey->Way(), FGlobalHotkey->DesktopTrigger());
+    };
+    showWay();
+    // The desktop's portal may answer while the dialog is open.
+    FGlobalHotkey->OnWayChanged = showWay;
+  }
+  const int result = dialog->ShowModal();
+  if (FGlobalHotkey) FGlobalHotkey->OnWayChanged = nullptr;
+  if (result != mrOk) return;
   SetUseTreeStyle(dialog->UseTreeStyle());
   SetColorScheme(dialog->ColorScheme());
   BuildCatalogue(dialog->Document());
-  if (!(dialog->Hotkey() == FHotkey)) SetHotkey(dialog->Hotkey());
+  if (!(dialog->Hotkey() == FHotkey)) SetHotkey(dialog->Hotkey(), true);
 }
 
 void TForm1::MenuButtonClick(TObject*) {

@@ -509,6 +509,11 @@ void TX11Display::Dispatch(XEvent& ev) {
     // Tools such as xdotool map spare keycodes to the characters they type; without refreshing,
     // those keys would look up as nothing.
     XRefreshKeyboardMapping(&ev.xmapping);
+    // The event names no window; those watching the root (a key grab) hear of it too.
+    std::vector<TX11EventTarget*> watchers = FRootWatchers;
+    for (auto* t : watchers)
+      if (std::find(FRootWatchers.begin(), FRootWatchers.end(), t) != FRootWatchers.end())
+        t->HandleXEvent(ev);
     return;
   }
   XId w = ev.xany.window;
