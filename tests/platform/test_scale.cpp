@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,11 +15,11 @@
 
 namespace {
 
-TBitmap Scaled(int w, int h, double scale, TColor fill = clWhite) {
-  TBitmap b(0, 0, pf32bit);
-  b.SetScale(scale);
-  b.SetSize(w, h);
-  b.Fill(fill);
+std::unique_ptr<TBitmap> Scaled(int w, int h, double scale, TColor fill = clWhite) {
+  auto b = std::make_unique<TBitmap>(0, 0, pf32bit);
+  b->SetScale(scale);
+  b->SetSize(w, h);
+  b->Fill(fill);
   return b;
 }
 
@@ -64,7 +65,8 @@ TEST(Scale, UserOverrideBeatsTheDesktopAndNonsenseIsPassedOver) {
 }
 
 TEST(Scale, LogicalSizesStayAndStoredPixelsFollowTheScale) {
-  TBitmap b = Scaled(245, 535, 2);
+  auto bOwner = Scaled(245, 535, 2);
+  TBitmap& b = *bOwner;
   EXPECT_EQ(b.Width(), 245);
   EXPECT_EQ(b.Height(), 535);
   EXPECT_EQ(b.DeviceWidth(), 490);
@@ -76,12 +78,13 @@ TEST(Scale, LogicalSizesStayAndStoredPixelsFollowTheScale) {
 
 TEST(Scale, FillsCoverTheBlockOfTheirRoundedEdges) {
   // One logical pixel at 2x is a 2x2 block; the clip stays logical.
-  TBitmap b = Scaled(4, 2, 2);
+  auto bOwner = Scaled(4, 2, 2);
+  TBitmap& b = *bOwner;
   b.Canvas()->FillSolidRect(Rect(1, 0, 3, 1), clRed);
   const std::vector<TColor> pal{clWhite, clRed};
-  EXPECT_EQ(StoredRow(b, 0), "aabbbbaa");
-  EXPECT_EQ(StoredRow(b, 1), "aabbbbaa");
-  EXPECT_EQ(StoredRow(b, 2), "aaaaaaaa");
+  EXPECT_EQ(StoredRow(b, 0, pal), "aabbbbaa");
+  EXPECT_EQ(StoredRow(b, 1, pal), "aabbbbaa");
+  EXPECT_EQ(StoredRow(b, 2, pal), "aaaaaaaa");
   b.Canvas()->IntersectClipRect(Rect(0, 0, 2, 2));
   b.Canvas()->FillSolidRect(Rect(0, 1, 4, 2), clBlue);
   EXPECT_EQ(StoredRow(b, 3, {clWhite, clRed, clBlue}), "ccccaaaa");
@@ -91,7 +94,8 @@ TEST(Scale, NeighbouringPartsShareTheirEdgesAtFractionalScales) {
   // Three slices of a nine-slice, one logical pixel each, side by side: at 1.5x their stored
   // widths differ (2, 1, 2) but together they cover every pixel exactly once.
   for (double scale : {1.25, 1.5, 1.75, 2.5}) {
-    TBitmap b = Scaled(9, 1, scale);
+    auto bOwner = Scaled(9, 1, scale);
+    TBitmap& b = *bOwner;
     const TColor parts[3] = {clRed, clLime, clBlue};
     for (int i = 0; i < 9; ++i) b.Canvas()->FillSolidRect(Rect(i, 0, i + 1, 1), parts[i % 3]);
     const std::string row = StoredRow(b, 0, {clWhite, clRed, clLime, clBlue});
@@ -107,7 +111,8 @@ TEST(Scale, ImagesEnlargeByNearestPixelAtWholeScales) {
   image.SetPixel(0, 1, clBlue);
   image.SetPixel(1, 1, clBlack);
   for (double scale : {2.0, 3.0}) {
-    TBitmap b = Scaled(4, 3, scale);
+    auto bOwner = Scaled(4, 3, scale);
+    TBitmap& b = *bOwner;
     BitBlt(b.Canvas(), 1, 1, 2, 2, image.Canvas(), 0, 0, SRCCOPY);
     const int s = static_cast<int>(scale);
     for (int y = 0; y < b.DeviceHeight(); ++y)
@@ -128,7 +133,8 @@ TEST(Scale, ImagesAtFractionalScalesAreSmoothedWithoutLosingInk) {
     TBitmap line(1, 6, pf24bit);
     line.Fill(clWhite);
     line.SetPixel(0, at, clBlack);
-    TBitmap b = Scaled(1, 6, 1.5);
+    auto bOwner = Scaled(1, 6, 1.5);
+    TBitmap& b = *bOwner;
     StretchBlt(b.Canvas(), 0, 0, 1, 6, line.Canvas(), 0, 0, 1, 6, SRCCOPY);
     long ink = 0;
     for (int y = 0; y < b.DeviceHeight(); ++y) ink += 255 - GetRValue(Stored(b, 0, y));
@@ -140,13 +146,15 @@ TEST(Scale, LikeScaledCopiesLandOneToOne) {
   // A paint buffer and the window it is copied to share the scale: no stored pixel is resampled,
   // or text drawn in the buffer would blur.
   for (double scale : {1.5, 2.0}) {
-    TBitmap src = Scaled(5, 3, scale);
+    auto srcOwner = Scaled(5, 3, scale);
+    TBitmap& src = *srcOwner;
     for (int y = 0; y < src.DeviceHeight(); ++y)
       for (int x = 0; x < src.DeviceWidth(); ++x) {
         uint8_t* p = src.ScanLine(y) + x * 4;
         p[0] = static_cast<uint8_t>(x * 20), p[1] = static_cast<uint8_t>(y * 30), p[2] = 7;
       }
-    TBitmap dst = Scaled(5, 3, scale, clBlack);
+    auto dstOwner = Scaled(5, 3, scale, clBlack);
+    TBitmap& dst = *dstOwner;
     BitBlt(dst.Canvas(), 0, 0, 5, 3, src.Canvas(), 0, 0, SRCCOPY);
     for (int y = 0; y < dst.DeviceHeight(); ++y)
       for (int x = 0; x < dst.DeviceWidth(); ++x)
@@ -155,7 +163,8 @@ TEST(Scale, LikeScaledCopiesLandOneToOne) {
 }
 
 TEST(Scale, LinesAndPixelsDrawWholeBlocks) {
-  TBitmap b = Scaled(4, 4, 2);
+  auto bOwner = Scaled(4, 4, 2);
+  TBitmap& b = *bOwner;
   TCanvas* c = b.Canvas();
   c->Pen()->SetColor(clRed);
   c->MoveTo(0, 1);
