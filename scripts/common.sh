@@ -10,7 +10,7 @@ RUN_PACKAGES=(xdg-utils)
 TEST_PACKAGES=(clang-format libgtest-dev libbenchmark-dev libpng-dev libxfixes-dev xvfb xauth openbox xdotool xclip x11-utils
   x11-apps imagemagick tint2 dpkg-dev desktop-file-utils clang libclang-rt-dev
   unicode-data libbz2-dev fzf dbus-daemon
-  python3-gi gir1.2-glib-2.0 xterm htop lxterminal galculator lxtask)
+  python3-gi gir1.2-glib-2.0 xterm htop lxterminal galculator lxtask xsettingsd x11-xserver-utils)
 # The fuzz targets (scripts/fuzz.sh): Clang with its libFuzzer runtime.
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)

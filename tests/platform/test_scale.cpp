@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -180,4 +181,59 @@ TEST(Scale, LinesAndPixelsDrawWholeBlocks) {
   EXPECT_EQ(StoredRow(b, 6, pal), "aaaaaacc");
   EXPECT_EQ(c->Pixels(3, 3), clBlue);
   EXPECT_EQ(b.GetPixel(2, 2), clRed);
+}
+
+namespace {
+
+int StoredInk(const TBitmap& b, int x, int y) {
+  const TColor c = Stored(b, x, y);
+  return 255 - (GetRValue(c) + GetGValue(c) + GetBValue(c)) / 3;
+}
+
+// The box of stored pixels darker than a faint grey.
+TRect StoredInkBox(const TBitmap& b) {
+  TRect box(b.DeviceWidth(), b.DeviceHeight(), 0, 0);
+  for (int y = 0; y < b.DeviceHeight(); ++y)
+    for (int x = 0; x < b.DeviceWidth(); ++x)
+      if (StoredInk(b, x, y) > 40) {
+        box.Left = std::min(box.Left, x), box.Top = std::min(box.Top, y);
+        box.Right = std::max(box.Right, x + 1), box.Bottom = std::max(box.Bottom, y + 1);
+      }
+  return box;
+}
+
+}  // namespace
+
+TEST(Scale, TextIsDrawnAtTheLargerSizeNotStretched) {
+  const char* const text = "岚途工具箱 Tahoma 11";
+  auto oneOwner = Scaled(200, 20, 1);
+  auto twoOwner = Scaled(200, 20, 2);
+  TBitmap &one = *oneOwner, &two = *twoOwner;
+  for (TBitmap* b : {&one, &two}) {
+    b->Canvas()->Font()->SetName("Tahoma");
+    b->Canvas()->Font()->SetHeight(-11);
+    b->Canvas()->Font()->SetColor(clBlack);
+    b->Canvas()->Brush()->SetStyle(bsClear);
+    b->Canvas()->TextOut(2, 2, text);
+  }
+  // Measuring stays logical: layouts do not move with the scale.
+  EXPECT_EQ(two.Canvas()->TextWidth(text), one.Canvas()->TextWidth(text));
+  const TRect a = StoredInkBox(one), b = StoredInkBox(two);
+  ASSERT_FALSE(a.IsEmpty());
+  EXPECT_NEAR(b.Height(), 2.0 * a.Height(), 2.0);
+  EXPECT_NEAR(b.Width(), 2.0 * a.Width(), 0.1 * a.Width());
+  EXPECT_NEAR(b.Top, 2.0 * a.Top, 2.0);
+  // A stretched 1x rendering consists of uniform 2x2 blocks; glyphs rasterised at 22 pixels have
+  // strokes and edges inside the blocks.
+  int inked = 0, split = 0;
+  for (int y = b.Top & ~1; y < b.Bottom; y += 2)
+    for (int x = b.Left & ~1; x < b.Right; x += 2) {
+      const TColor c = Stored(two, x, y);
+      const bool uniform = Stored(two, x + 1, y) == c && Stored(two, x, y + 1) == c &&
+                           Stored(two, x + 1, y + 1) == c;
+      if (StoredInk(two, x, y) > 40 || !uniform) ++inked;
+      if (!uniform) ++split;
+    }
+  ASSERT_GT(inked, 0);
+  EXPECT_GT(split * 2, inked) << split << " of " << inked << " inked blocks are not uniform";
 }
