@@ -168,11 +168,15 @@ void TIcon::Clear() {
 }
 
 void TIcon::Draw(TCanvas* ACanvas, const TRect& Rect) {
-  if (!ACanvas || FImages.empty() || Rect.IsEmpty()) return;
+  if (ACanvas) DrawTo(*ACanvas, Rect);
+}
+
+void TIcon::DrawTo(TCanvas& ACanvas, const TRect& Rect) const {
+  if (FImages.empty() || Rect.IsEmpty()) return;
   const int w = Rect.Width(), h = Rect.Height();
   // On a scaled canvas the image that fills the rectangle's device pixels is the one to take
   // (a 32-pixel image for a 16-pixel icon at 2x), drawn pixel for pixel.
-  const double scale = ACanvas->Scale();
+  const double scale = ACanvas.Scale();
   const int dw = LtScaleEdge(w, scale), dh = LtScaleEdge(h, scale);
   const TBitmap* best = nullptr;
   for (auto& b : FImages)
@@ -196,7 +200,7 @@ void TIcon::Draw(TCanvas* ACanvas, const TRect& Rect) {
     best = resized.get();
   }
   if (scale == 1.0) {
-    AlphaBlendArgb(*ACanvas, Rect.Left, Rect.Top, *best, ::Rect(0, 0, w, h));
+    AlphaBlendArgb(ACanvas, Rect.Left, Rect.Top, *best, ::Rect(0, 0, w, h));
     return;
   }
   TBitmap device(0, 0, pf32bit);
@@ -204,7 +208,7 @@ void TIcon::Draw(TCanvas* ACanvas, const TRect& Rect) {
   device.SetSize(w, h);
   for (int y = 0; y < dh; ++y)
     std::memcpy(device.ScanLine(y), best->ScanLine(y), static_cast<size_t>(dw) * 4);
-  AlphaBlendArgb(*ACanvas, Rect.Left, Rect.Top, device, ::Rect(0, 0, w, h));
+  AlphaBlendArgb(ACanvas, Rect.Left, Rect.Top, device, ::Rect(0, 0, w, h));
 }
 
 void TIcon::LoadFromStream(TStream& Stream) {
@@ -326,17 +330,21 @@ void TIcon::GetArgb(TBitmap& Dest) {
   Dest.Assign(const_cast<TBitmap*>(b));
 }
 
+void TIcon::Assign(const TIcon& Source) {
+  if (&Source == this) return;
+  FImages.clear();
+  for (const auto& b : Source.FImages) {
+    auto copy = std::make_unique<TBitmap>();
+    copy->Assign(*b);
+    FImages.push_back(std::move(copy));
+  }
+  FCurrent = Source.FCurrent;
+  Changed();
+}
+
 void TIcon::Assign(TPersistent* Source) {
   if (auto* i = dynamic_cast<TIcon*>(Source)) {
-    if (i == this) return;
-    FImages.clear();
-    for (auto& b : i->FImages) {
-      auto copy = std::make_unique<TBitmap>();
-      copy->Assign(b.get());
-      FImages.push_back(std::move(copy));
-    }
-    FCurrent = i->FCurrent;
-    Changed();
+    Assign(*i);
     return;
   }
   if (auto* g = dynamic_cast<TGraphic*>(Source)) {

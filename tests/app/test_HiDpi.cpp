@@ -31,11 +31,17 @@ struct TComparison {
   int Matched = 0;      // pixels whose device pixels all have the 1x colour
 };
 
-TComparison Compare(const TBitmap& One, const TBitmap& Scaled) {
+// The main window's clock line is left out: it may tick between two renderings.
+bool InClockLine(int y) {
+  return y >= 24 && y < 50;
+}
+
+TComparison Compare(const TBitmap& One, const TBitmap& Scaled, bool Clock) {
   TComparison r;
   const double s = Scaled.Scale();
   for (int y = 0; y < One.Height(); ++y)
     for (int x = 0; x < One.Width(); ++x) {
+      if (Clock && InClockLine(y)) continue;
       const TColor c = One.GetPixel(x, y);
       ++r.Pixels;
       bool flat = x > 0 && y > 0 && x + 1 < One.Width() && y + 1 < One.Height();
@@ -104,7 +110,7 @@ TEST_F(HiDpiTest, TheSameWindowsAtOneAndAHalfAndTwice) {
       ASSERT_EQ(scaled->Height(), one->Height());
       EXPECT_EQ(scaled->DeviceWidth(), LtScaleEdge(one->Width(), scale));
       EXPECT_EQ(scaled->DeviceHeight(), LtScaleEdge(one->Height(), scale));
-      const TComparison c = Compare(*one, *scaled);
+      const TComparison c = Compare(*one, *scaled, render == &HiDpiTest::MainWindowAt);
       // Flat areas (backgrounds, bars, frames, the inside of every part) land exactly where
       // their rounded edges put them, at any scale.
       EXPECT_EQ(c.FlatMatched, c.Flat) << scale;
