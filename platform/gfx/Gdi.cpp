@@ -512,36 +512,41 @@ void AlphaBlendArgb(TCanvas& Canvas, int x, int y, const TBitmap& Source, const 
   int db = target->BytesPerPixel();
   uint8_t* bits = target->Bits();
   int stride = target->RowStride();
+  auto blend = [Opacity, db](uint8_t* p, const uint8_t* s) {
+    unsigned a = Opacity == 255 ? s[3] : Div255(s[3] * static_cast<unsigned>(Opacity));
+    if (a == 0) return;
+    if (a == 255) {
+      p[0] = s[0];
+      p[1] = s[1];
+      p[2] = s[2];
+      if (db == 4) p[3] = 255;
+      return;
+    }
+    unsigned na = 255 - a;
+    p[0] = Div255(s[0] * a + p[0] * na);
+    p[1] = Div255(s[1] * a + p[1] * na);
+    p[2] = Div255(s[2] * a + p[2] * na);
+    if (db == 4) p[3] = static_cast<uint8_t>(a + Div255(p[3] * na));
+  };
   for (const TRect& r : clip.Rects()) {
     if (r.Top >= c.Bottom) break;
     TRect i = r.Intersected(c);
     if (i.IsEmpty()) continue;
     for (int yy = i.Top; yy < i.Bottom; ++yy) {
-      const int sy = scaled ? ymap[static_cast<size_t>(yy - c.Top)] : sr.Top + yy - d.Top;
+      uint8_t* p = bits + static_cast<ptrdiff_t>(yy) * stride + i.Left * db;
+      if (!scaled) {
+        const uint8_t* s = Source.Bits() +
+                           static_cast<ptrdiff_t>(sr.Top + yy - d.Top) * Source.RowStride() +
+                           (sr.Left + i.Left - d.Left) * 4;
+        for (int xx = i.Left; xx < i.Right; ++xx, s += 4, p += db) blend(p, s);
+        continue;
+      }
+      const int sy = ymap[static_cast<size_t>(yy - c.Top)];
       if (sy < 0) continue;
       const uint8_t* srow = Source.Bits() + static_cast<ptrdiff_t>(sy) * Source.RowStride();
-      const uint8_t* s = srow + (sr.Left + i.Left - d.Left) * 4;
-      uint8_t* p = bits + static_cast<ptrdiff_t>(yy) * stride + i.Left * db;
-      for (int xx = i.Left; xx < i.Right; ++xx, s += 4, p += db) {
-        if (scaled) {
-          const int sx = xmap[static_cast<size_t>(xx - c.Left)];
-          if (sx < 0) continue;
-          s = srow + sx * 4;
-        }
-        unsigned a = Opacity == 255 ? s[3] : Div255(s[3] * static_cast<unsigned>(Opacity));
-        if (a == 0) continue;
-        if (a == 255) {
-          p[0] = s[0];
-          p[1] = s[1];
-          p[2] = s[2];
-          if (db == 4) p[3] = 255;
-          continue;
-        }
-        unsigned na = 255 - a;
-        p[0] = Div255(s[0] * a + p[0] * na);
-        p[1] = Div255(s[1] * a + p[1] * na);
-        p[2] = Div255(s[2] * a + p[2] * na);
-        if (db == 4) p[3] = static_cast<uint8_t>(a + Div255(p[3] * na));
+      for (int xx = i.Left; xx < i.Right; ++xx, p += db) {
+        const int sx = xmap[static_cast<size_t>(xx - c.Left)];
+        if (sx >= 0) blend(p, srow + sx * 4);
       }
     }
   }

@@ -59,7 +59,7 @@ TComparison Compare(const TBitmap& One, const TBitmap& Scaled, bool Clock) {
 }
 
 class HiDpiTest : public testing::Test {
- protected:
+ public:
   void SetUp() override {
     SkinManagers.ApplyHSV(192, 180, 241);
     WriteWholeFile(File,
@@ -115,7 +115,9 @@ TEST_F(HiDpiTest, TheSameWindowsAtOneAndAHalfAndTwice) {
       // their rounded edges put them, at any scale.
       EXPECT_EQ(c.FlatMatched, c.Flat) << scale;
       // At 2x everything but text, icons and smoothed edges is its 1x pixel doubled.
-      if (scale == 2.0) EXPECT_GT(c.Matched, c.Pixels * 85 / 100) << c.Matched << "/" << c.Pixels;
+      if (scale == 2.0) {
+        EXPECT_GT(c.Matched, c.Pixels * 85 / 100) << c.Matched << "/" << c.Pixels;
+      }
     }
   }
 }

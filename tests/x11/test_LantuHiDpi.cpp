@@ -63,6 +63,11 @@ TEST(LantuHiDpi, TwiceTheSizeOnA192DpiDesktopAndFollowsTheScaleLive) {
   TChildProcess lantu({kLantu, "--backend", "x11", "--config", catalogue});
   const XWin win = WaitForWindow(desktop.Probe(), kLantuTitle);
   ASSERT_NE(win, 0u) << "the launcher's window did not appear";
+  // The pointer off the window, so that nothing under it is hot while pictures are compared.
+  const TRect at = SettledClientRect(desktop.Probe(), win);
+  ASSERT_FALSE(at.IsEmpty());
+  const TPoint away = at.Left > 10 ? TPoint{1, 1} : TPoint{1999, 1399};
+  ASSERT_EQ(Xdotool({"mousemove", "--sync", std::to_string(away.X), std::to_string(away.Y)}), 0);
   EXPECT_TRUE(Shows(desktop.Probe(), win, twice, 2)) << "490 x 1070, as its headless twin";
 
   // The desktop goes back to scale 1 (the factor counts before the resources' 192 dpi).
