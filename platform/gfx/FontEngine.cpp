@@ -506,8 +506,8 @@ void DrawRun(TCanvas& canvas, int x, int y, std::u32string_view text, LtFontInst
   const TRect bounds = clip.Bounds();
   const std::vector<TRect>& rects = clip.Rects();
   for (char32_t cp : text) {
-    const int advance = e.GlyphFor(inst, cp).Advance;
     const Glyph& g = e.GlyphFor(*device, cp);
+    const int advance = device == &inst ? g.Advance : e.GlyphFor(inst, cp).Advance;
     if (g.Width > 0 && g.Height > 0) {
       int gx = LtScaleEdge(pen, scale) + g.Left;
       int gy = baseline - g.Top;
