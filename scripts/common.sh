@@ -10,7 +10,7 @@ RUN_PACKAGES=(xdg-utils)
 # entries (some translated) for that comparison and a terminal whose icon a tool borrows.
 TEST_PACKAGES=(clang-format libgtest-dev libbenchmark-dev libpng-dev libxfixes-dev xvfb xauth openbox xdotool xclip x11-utils x11-xserver-utils
   x11-apps imagemagick tint2 dpkg-dev desktop-file-utils clang libclang-rt-dev
-  unicode-data libbz2-dev fzf dbus-daemon x11-xserver-utils
+  unicode-data libbz2-dev fzf dbus-daemon xsettingsd
   python3-gi gir1.2-glib-2.0 xterm htop lxterminal galculator lxtask)
 # The fuzz targets (scripts/fuzz.sh): Clang with its libFuzzer runtime.
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)

@@ -13,7 +13,8 @@
 //
 // Conventions every backend follows:
 //   - Coordinates are screen pixels, origin at the top-left of the primary screen; rectangles
-//     have exclusive Right/Bottom (TRect).
+//     have exclusive Right/Bottom (TRect). The window system talks to a backend through
+//     TLtScaledBackend (ScaledBackend.h), so a backend sees device pixels at any display scale.
 //   - A surface's pixels are a pf32bit TBitmap (B,G,R,A rows, row 0 on top) of the surface's
 //     size, owned by the portable layer. The alpha byte is meaningless (drawing leaves 0 in it):
 //     surfaces are opaque; only the shape (a region) cuts pixels away.
@@ -127,6 +128,8 @@ class ILtBackendSink {
   // Monitors were added, removed, moved or resized, or panels changed the space they keep:
   // Monitors() now answers differently.
   virtual void MonitorsChanged() {}
+  // The scale the desktop publishes changed (DesktopScale).
+  virtual void DesktopScaleChanged() {}
 };
 
 class ILtBackend {
@@ -222,6 +225,9 @@ class ILtBackend {
   // A string setting the desktop publishes for all programs (X11: XSETTINGS, such as
   // "Net/IconThemeName"); empty when the desktop has none.
   virtual std::string DesktopSetting(const std::string& Name) = 0;
+  // Device pixels per logical pixel as the desktop publishes it (X11: XSETTINGS, then Xft.dpi);
+  // 0 when it publishes none. Changes are reported through DesktopScaleChanged.
+  virtual double DesktopScale() { return 0; }
   // The program's icon for taskbars, window lists and window switchers, on every surface present
   // and future (pf32bit straight-alpha images of several sizes; empty: none).
   virtual void SetProgramIcon(const std::vector<const TBitmap*>& Images) = 0;

@@ -97,6 +97,9 @@ class THeadlessBackend : public ILtBackend {
   void SetDesktopSetting(const std::string& Name, const std::string& Value) {
     FDesktopSettings[Name] = Value;
   }
+  double DesktopScale() override { return FDesktopScale; }
+  // The virtual desktop publishes another scale (0: none); the change is reported as an event.
+  void SetDesktopScale(double Scale);
   void SetProgramIcon(const std::vector<const TBitmap*>& Images) override;
   LtHotkeyResult SetGlobalHotkey(int VirtualKey, unsigned Modifiers,
                                  LtHotkeyPressed OnPressed) override;
@@ -162,6 +165,7 @@ class THeadlessBackend : public ILtBackend {
 
  private:
   std::map<std::string, std::string> FDesktopSettings;
+  double FDesktopScale = 0;
   std::pair<int, unsigned> FHotkey{0, 0};
   std::pair<int, unsigned> FHeldElsewhere{0, 0};
   LtHotkeyPressed FHotkeyPressed;

@@ -49,11 +49,15 @@ std::unique_ptr<TX11Backend> TX11Backend::Create(const char* display, std::strin
   b->FMonitorWatch = std::make_unique<TX11MonitorWatch>(*b->FDisplay, [self] {
     if (self->FSink) self->FSink->MonitorsChanged();
   });
+  b->FScaleWatch = std::make_unique<TX11ScaleWatch>(*b->FDisplay, [self] {
+    if (self->FSink) self->FSink->DesktopScaleChanged();
+  });
   return b;
 }
 
 TX11Backend::~TX11Backend() {
   FMonitorWatch.reset();
+  FScaleWatch.reset();
   FHotkey.reset();
   FTrays.clear();
   FSurfaces.clear();
@@ -392,9 +396,10 @@ void TX11Backend::ActivateSurface(LtSurface surface) {
 void TX11Backend::Present(LtSurface surface, const TBitmap& pixels, const TRegion& dirty) {
   auto* w = WindowOf(surface);
   if (surface == FPopupGrab) RegrabPopup();
-  if (!w || dirty.IsEmpty() || pixels.Width() <= 0 || pixels.Height() <= 0) return;
+  // Every stored pixel goes to the screen: a scaled back buffer holds the device pixels.
+  int width = pixels.DeviceWidth(), height = pixels.DeviceHeight();
+  if (!w || dirty.IsEmpty() || width <= 0 || height <= 0) return;
   const std::vector<TRect>& rects = dirty.Rects();
-  int width = pixels.Width(), height = pixels.Height();
   if (pixels.PixelFormat() == pf32bit) {
     std::ptrdiff_t stride =
         height > 1 ? pixels.ScanLine(1) - pixels.ScanLine(0) : pixels.RowStride();
@@ -631,6 +636,10 @@ void TX11Backend::RemoveTrayIcon(int id) {
 
 std::string TX11Backend::DesktopSetting(const std::string& name) {
   return ReadXSetting(FDisplay->Dpy(), FDisplay->ScreenNumber(), name);
+}
+
+double TX11Backend::DesktopScale() {
+  return FScaleWatch ? FScaleWatch->Scale() : 0;
 }
 
 ILtBackend::LtHotkeyResult TX11Backend::SetGlobalHotkey(int virtualKey, unsigned modifiers,
