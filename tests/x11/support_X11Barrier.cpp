@@ -3,10 +3,10 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
-#include "platform/backend/x11/X11Backend.h"
+#include "tests/x11/support_WmBarrier.h"
 #include "tests/x11/support_XSession.h"
 
-TX11Barrier::TX11Barrier(TX11Backend& backend) : FDisplay(backend.Connection()) {
+TX11Barrier::TX11Barrier(TX11Display& display) : FDisplay(display) {
   Display* dpy = FDisplay.Dpy();
   XSetWindowAttributes a{};
   a.event_mask = PropertyChangeMask;
@@ -33,5 +33,11 @@ bool TX11Barrier::Pass(const std::function<void()>& pump, int timeoutMs) {
                   reinterpret_cast<const unsigned char*>(&value), 1);
   XFlush(FDisplay.Dpy());
   // Every change comes back as one notification, in order: the count says which one arrived.
-  return WaitUntil([&] { return FSeen == FSent; }, timeoutMs, pump);
+  const bool passed = WaitUntil([&] { return FSeen == FSent; }, timeoutMs, pump);
+  XSync(FDisplay.Dpy(), False);
+  return passed;
+}
+
+bool TX11Barrier::PassAfterWindowManager(Display* probe, const std::function<void()>& pump) {
+  return WindowManagerBarrier(probe, pump) && Pass(pump);
 }

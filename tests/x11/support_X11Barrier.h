@@ -13,18 +13,20 @@
 
 #include "platform/backend/x11/X11Display.h"
 
-class TX11Backend;
-
 class TX11Barrier : public TX11EventTarget {
  public:
-  explicit TX11Barrier(TX11Backend& backend);
+  explicit TX11Barrier(TX11Display& display);
   ~TX11Barrier() override;
   TX11Barrier(const TX11Barrier&) = delete;
   TX11Barrier& operator=(const TX11Barrier&) = delete;
 
   // Changes the probe window's property and runs `pump` (which must run the backend's event
   // loop) until the backend has dispatched the change. False when it did not within timeoutMs.
+  // The requests the handlers made meanwhile have reached the server when it returns.
   bool Pass(const std::function<void()>& pump, int timeoutMs = 15000);
+  // A round trip through the window manager first (see WindowManagerBarrier, asked on `probe`):
+  // whatever it did about earlier requests (placing, focusing, moving) has been handled too.
+  bool PassAfterWindowManager(_XDisplay* probe, const std::function<void()>& pump);
 
  private:
   void HandleXEvent(_XEvent& event) override;

@@ -8,7 +8,6 @@
 #include "platform/backend/x11/X11Backend.h"
 #include "platform/gfx/Graphics.h"
 #include "platform/ui/Windows.h"
-#include "tests/x11/support_WmBarrier.h"
 #include "tests/x11/support_X11Barrier.h"
 #include "tests/x11/support_XSession.h"
 
@@ -115,7 +114,7 @@ class X11BackendTest : public ::testing::Test {
     FBackend = TX11Backend::Create(session->DisplayName().c_str(), error);
     ASSERT_TRUE(FBackend) << error;
     FBackend->SetSink(&FSink);
-    FBarrier = std::make_unique<TX11Barrier>(*FBackend);
+    FBarrier = std::make_unique<TX11Barrier>(FBackend->Connection());
     // Start every test with the pointer over the bare desktop, away from where tests click.
     XWarpPointer(Probe(), 0, DefaultRootWindow(Probe()), 0, 0, 0, 0, 5, 5);
     XSync(Probe(), False);
@@ -136,8 +135,7 @@ class X11BackendTest : public ::testing::Test {
   // The window manager is done with what it was asked so far, and every event the server had
   // for the backend by then has reached the sink: only after this does "nothing came" mean it.
   void Barrier() {
-    ASSERT_TRUE(WindowManagerBarrier(Probe(), [this] { Pump(); }));
-    ASSERT_TRUE(FBarrier->Pass([this] { Pump(); }));
+    ASSERT_TRUE(FBarrier->PassAfterWindowManager(Probe(), [this] { Pump(); }));
   }
 
   LtSurface Show(const TRect& r, bool activate = true) {
