@@ -86,6 +86,8 @@ TEST_F(X11TrayIconTest, DocksShowsTheIconAndReportsClicksWithTheScreenPoint) {
   EXPECT_EQ(down->ScreenPos, c);
 
   FEvents.clear();
+  // The two clicks of a double click must fall within the double-click time: 80 ms apart keeps
+  // them well inside it.
   ASSERT_EQ(RunTool({"xdotool", "click", "--repeat", "2", "--delay", "80", "1"}), 0);
   ASSERT_TRUE(Wait([&] {
     return std::any_of(FEvents.begin(), FEvents.end(),
