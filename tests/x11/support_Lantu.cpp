@@ -69,16 +69,8 @@ bool AnswersPing(const std::string& display, XWin win, int timeoutMs) {
   Atom ping = XInternAtom(dpy, "_NET_WM_PING", False);
   // The time stamp tells our ping from the window manager's own.
   const long stamp = 0x4C54 + static_cast<long>(getpid() & 0xFFFF);
-  XEvent ev{};
-  ev.xclient.type = ClientMessage;
-  ev.xclient.window = win;
-  ev.xclient.message_type = protocols;
-  ev.xclient.format = 32;
-  ev.xclient.data.l[0] = static_cast<long>(ping);
-  ev.xclient.data.l[1] = stamp;
-  ev.xclient.data.l[2] = static_cast<long>(win);
-  XSendEvent(dpy, win, False, NoEventMask, &ev);
-  XFlush(dpy);
+  SendClientMessage(dpy, win, win, protocols,
+                    {static_cast<long>(ping), stamp, static_cast<long>(win)});
   bool answered = WaitUntil(
       [&] {
         XEvent got;

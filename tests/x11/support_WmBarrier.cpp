@@ -11,13 +11,8 @@ bool WindowManagerBarrier(Display* dpy, const std::function<void()>& pump, int t
   Window w = XCreateWindow(dpy, root, -10, -10, 1, 1, 0, CopyFromParent, InputOutput,
                            CopyFromParent, CWEventMask, &a);
   Atom extents = XInternAtom(dpy, "_NET_FRAME_EXTENTS", False);
-  XEvent ev{};
-  ev.xclient.type = ClientMessage;
-  ev.xclient.window = w;
-  ev.xclient.message_type = XInternAtom(dpy, "_NET_REQUEST_FRAME_EXTENTS", False);
-  ev.xclient.format = 32;
-  XSendEvent(dpy, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
-  XFlush(dpy);
+  SendClientMessage(dpy, root, w, XInternAtom(dpy, "_NET_REQUEST_FRAME_EXTENTS", False), {},
+                    SubstructureRedirectMask | SubstructureNotifyMask);
   bool answered = WaitUntil(
       [&] {
         XEvent got;

@@ -686,6 +686,18 @@ XWin TopmostPopup(Display* dpy) {
   return found;
 }
 
+void SendClientMessage(Display* dpy, XWin to, XWin about, unsigned long type,
+                       const std::vector<long>& data, long mask) {
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = about;
+  e.xclient.message_type = type;
+  e.xclient.format = 32;
+  for (size_t i = 0; i < data.size() && i < 5; ++i) e.xclient.data.l[i] = data[i];
+  XSendEvent(dpy, to, False, mask, &e);
+  XFlush(dpy);
+}
+
 // --- pictures
 // --------------------------------------------------------------------------------------
 

@@ -141,6 +141,10 @@ std::string WindowTitle(_XDisplay* dpy, XWin w);  // _NET_WM_NAME, UTF-8
 XWin SelectionOwner(_XDisplay* dpy, const char* selection);
 // The topmost mapped override-redirect window (a popup menu, a hint): 0 when none is shown.
 XWin TopmostPopup(_XDisplay* dpy);
+// Sends a 32-bit client message of `type` about window `about` with data l0..l4 to window `to`
+// (to its owner when `mask` is 0, else to whoever selected `mask` there) and flushes it.
+void SendClientMessage(_XDisplay* dpy, XWin to, XWin about, unsigned long type,
+                       const std::vector<long>& data, long mask = 0);
 
 // --- pictures
 // -------------------------------------------------------------------------------------
