@@ -293,11 +293,15 @@ class X11ClipboardTest : public ::testing::Test {
     return out;
   }
   // Another program copies (xclip stays in the background until it loses the selection).
+  // Copies with xclip and waits until its copy owns the clipboard. xclip leaves a process of its
+  // own behind to hold the text, which may take the selection only after the tool returned: an
+  // owner that merely is not us could still be the previous copy.
   void CopyElsewhere(const std::string& text) {
+    const XWin before = SelectionOwner(FSession->Probe(), "CLIPBOARD");
     ASSERT_EQ(RunTool({"xclip", "-i", "-selection", "clipboard"}, nullptr, 5000, &text), 0);
     ASSERT_TRUE(WaitUntil([&] {
-      return SelectionOwner(FSession->Probe(), "CLIPBOARD") != FClipboard->WindowId() &&
-             SelectionOwner(FSession->Probe(), "CLIPBOARD") != 0;
+      const XWin now = SelectionOwner(FSession->Probe(), "CLIPBOARD");
+      return now != before && now != FClipboard->WindowId() && now != 0;
     }));
   }
 
