@@ -76,6 +76,9 @@ class LantuDrop : public TLantuDesktopTest {
     ASSERT_NE(FWin, 0u) << "the launcher's window did not appear";
     FAt = SettledClientRect(FProbe, FWin);
     ASSERT_FALSE(FAt.IsEmpty());
+    // The rows' pictures below are compared across the test: the launcher has read what its
+    // start brought (the window manager's focus among it) before the first one is taken.
+    ASSERT_TRUE(AnswersPing(FSession->DisplayName(), FWin));
     ASSERT_TRUE(fs::exists(File));
     PointerAway();
   }
