@@ -1,5 +1,6 @@
 #include "tests/x11/support_Lantu.h"
 
+#include <X11/Xlib.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -58,6 +59,33 @@ int Xdotool(std::vector<std::string> args) {
   return RunTool(args);
 }
 
+bool AnswersPing(const std::string& display, XWin win, int timeoutMs) {
+  // A connection of its own: the answer comes to everyone who listens on the root window.
+  Display* dpy = XOpenDisplay(display.c_str());
+  if (!dpy) return false;
+  Window root = DefaultRootWindow(dpy);
+  XSelectInput(dpy, root, SubstructureNotifyMask);
+  Atom protocols = XInternAtom(dpy, "WM_PROTOCOLS", False);
+  Atom ping = XInternAtom(dpy, "_NET_WM_PING", False);
+  // The time stamp tells our ping from the window manager's own.
+  const long stamp = 0x4C54 + static_cast<long>(getpid() & 0xFFFF);
+  SendClientMessage(dpy, win, win, protocols,
+                    {static_cast<long>(ping), stamp, static_cast<long>(win)});
+  bool answered = WaitUntil(
+      [&] {
+        XEvent got;
+        while (XCheckTypedEvent(dpy, ClientMessage, &got))
+          if (got.xclient.message_type == protocols &&
+              static_cast<Atom>(got.xclient.data.l[0]) == ping && got.xclient.data.l[1] == stamp &&
+              static_cast<XWin>(got.xclient.data.l[2]) == win)
+            return true;
+        return false;
+      },
+      timeoutMs);
+  XCloseDisplay(dpy);
+  return answered;
+}
+
 void TLantuDesktopTest::SetUp() {
   LT_REQUIRE_XSESSION(session);
   FSession = session;
@@ -82,6 +110,8 @@ void TLantuDesktopTest::Launch(const std::string& catalogue) {
 
 void TLantuDesktopTest::Click(int x, int y, int count, XWin win) {
   const TRect at = win ? ClientRect(FProbe, win) : FAt;
+  // The clicks of a double click must fall within the double-click time: 80 ms apart keeps them
+  // well inside it (a single click does not wait at all).
   ASSERT_EQ(Xdotool({"mousemove", "--sync", std::to_string(at.Left + x), std::to_string(at.Top + y),
                      "click", "--repeat", std::to_string(count), "--delay", "80", "1"}),
             0);
@@ -89,7 +119,7 @@ void TLantuDesktopTest::Click(int x, int y, int count, XWin win) {
 
 void TLantuDesktopTest::Type(const std::string& text) {
   ASSERT_TRUE(BindKeysForText(FProbe, text));
-  ASSERT_EQ(Xdotool({"type", "--delay", "30", text}), 0);
+  ASSERT_EQ(Xdotool({"type", text}), 0);
 }
 
 void TLantuDesktopTest::PointerAway() {

@@ -30,6 +30,12 @@ extern const std::string kLantuTitle;
 
 int Xdotool(std::vector<std::string> args);
 
+// A round trip through the launcher's own event loop: the window manager's _NET_WM_PING, sent to
+// the launcher's window and answered to the root window. Once the answer is back, the launcher
+// has read every event the server queued for it before the ping. False when it did not answer
+// within timeoutMs.
+bool AnswersPing(const std::string& display, XWin win, int timeoutMs = 15000);
+
 // The main window's "菜单" button at the bottom left, in window coordinates, and where its menu's
 // rows start below the menu's top (20-pixel rows below a 3-pixel margin: 关于, 帮助, 系统设置,
 // 导入应用程序, 快速启动, a 4-pixel line, 退出), 10 pixels down.

@@ -11,6 +11,7 @@
 #include "frame/LtFrmSkin.h"
 #include "platform/backend/x11/X11Backend.h"
 #include "platform/ui/WindowSystem.h"
+#include "tests/x11/support_X11Barrier.h"
 #include "tests/x11/support_XSession.h"
 
 class TX11SkinnedFormTest : public ::testing::Test {
@@ -39,6 +40,7 @@ class TX11SkinnedFormTest : public ::testing::Test {
   }
   virtual void BeforeShow() {}
   void TearDown() override {
+    FBarrier.reset();
     delete FForm;
     if (FBackend) {
       LtResetWindowSystem();
@@ -52,6 +54,12 @@ class TX11SkinnedFormTest : public ::testing::Test {
   bool Wait(const std::function<bool()>& Cond, int TimeoutMs = 15000) {
     return WaitUntil(Cond, TimeoutMs, [this] { Pump(); });
   }
+  // The window manager is done with what it was asked so far, and every event the server had
+  // for the form by then has been handled, messages and all (see TX11Barrier).
+  bool Barrier() {
+    if (!FBarrier) FBarrier = std::make_unique<TX11Barrier>(FBackend->Connection());
+    return FBarrier->PassAfterWindowManager(FSession->Probe(), [this] { Pump(); });
+  }
   XWin Window() { return static_cast<XWin>(LtSurfaceOfWindow(FForm->Handle())); }
   // Where the X server has the form (root coordinates).
   TRect OnScreen() { return ClientRect(FSession->Probe(), Window()); }
@@ -60,4 +68,5 @@ class TX11SkinnedFormTest : public ::testing::Test {
   std::unique_ptr<TX11Backend> FBackend;
   TForm* FForm = nullptr;
   TLtFrmSkin* FSkin = nullptr;
+  std::unique_ptr<TX11Barrier> FBarrier;
 };

@@ -25,6 +25,7 @@ void TX11LayerTest::TearDown() {
     FForm->Free();
     FForm = nullptr;
   }
+  FBarrier.reset();
   if (FBackend) {
     LtResetWindowSystem();
     LtSetBackend(nullptr);
@@ -38,6 +39,11 @@ void TX11LayerTest::Pump() {
 
 bool TX11LayerTest::Wait(const std::function<bool()>& cond, int timeoutMs) {
   return WaitUntil(cond, timeoutMs, [this] { Pump(); });
+}
+
+bool TX11LayerTest::Barrier() {
+  if (!FBarrier) FBarrier = std::make_unique<TX11Barrier>(FBackend->Connection());
+  return FBarrier->PassAfterWindowManager(FSession->Probe(), [this] { Pump(); });
 }
 
 XWin TX11LayerTest::Window() {

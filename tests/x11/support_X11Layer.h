@@ -11,6 +11,7 @@
 
 #include "platform/backend/x11/X11Backend.h"
 #include "platform/ui/Forms.h"
+#include "tests/x11/support_X11Barrier.h"
 #include "tests/x11/support_XSession.h"
 
 class TX11LayerTest : public ::testing::Test {
@@ -22,6 +23,10 @@ class TX11LayerTest : public ::testing::Test {
 
   void Pump();
   bool Wait(const std::function<bool()>& cond, int timeoutMs = 15000);
+  // The window manager is done with what it was asked so far, and every event the server had
+  // for the layer by then has been handled, messages and all: after this, "nothing happened"
+  // is proof.
+  bool Barrier();
   XWin Window();
   int Xdotool(std::vector<std::string> args);
 
@@ -32,4 +37,5 @@ class TX11LayerTest : public ::testing::Test {
  private:
   std::string FTitle;
   TRect FBounds;
+  std::unique_ptr<TX11Barrier> FBarrier;
 };

@@ -23,6 +23,7 @@
 #include <thread>
 
 #include "platform/base/SysUtils.h"
+#include "tests/x11/support_WmBarrier.h"
 
 extern char** environ;
 
@@ -530,20 +531,17 @@ bool BindKeysForText(Display* dpy, const std::string& utf8) {
 }
 
 TRect SettledClientRect(Display* dpy, XWin w, const std::function<void()>& pump, int timeoutMs) {
-  constexpr auto kStill = std::chrono::milliseconds(300);
-  TRect last = ClientRect(dpy, w);
-  auto since = std::chrono::steady_clock::now();
+  // The window manager places a window before it maps it, and moves it later only for a request
+  // it has handled by the time it answers a round trip: a window that is where it was before the
+  // round trip has arrived.
   TRect settled;
   WaitUntil(
       [&] {
-        TRect now = ClientRect(dpy, w);
-        if (now != last || !WindowViewable(dpy, w)) {
-          last = now;
-          since = std::chrono::steady_clock::now();
-          return false;
-        }
-        if (std::chrono::steady_clock::now() - since < kStill) return false;
-        settled = now;
+        if (!WindowViewable(dpy, w)) return false;
+        const TRect before = ClientRect(dpy, w);
+        if (!WindowManagerBarrier(dpy, pump, 5000)) return false;
+        if (ClientRect(dpy, w) != before || !WindowViewable(dpy, w)) return false;
+        settled = before;
         return true;
       },
       timeoutMs, pump);
@@ -686,6 +684,18 @@ XWin TopmostPopup(Display* dpy) {
   }
   if (children) XFree(children);
   return found;
+}
+
+void SendClientMessage(Display* dpy, XWin to, XWin about, unsigned long type,
+                       const std::vector<long>& data, long mask) {
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = about;
+  e.xclient.message_type = type;
+  e.xclient.format = 32;
+  for (size_t i = 0; i < data.size() && i < 5; ++i) e.xclient.data.l[i] = data[i];
+  XSendEvent(dpy, to, False, mask, &e);
+  XFlush(dpy);
 }
 
 // --- pictures

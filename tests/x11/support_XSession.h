@@ -109,8 +109,9 @@ TRect FrameRect(_XDisplay* dpy, XWin w);
 TRect ClientRect(_XDisplay* dpy, XWin w);                // the window itself, root coordinates
 std::vector<long> FrameExtents(_XDisplay* dpy, XWin w);  // _NET_FRAME_EXTENTS
 bool WindowViewable(_XDisplay* dpy, XWin w);
-// Where a window ends up once it stops moving (a panel lays out a newly docked tray icon after
-// mapping it): its root rectangle when it stayed put for a while, empty after timeoutMs.
+// Where a window ends up once it is placed: its root rectangle once it is viewable and stays put
+// across a round trip through the window manager (see WindowManagerBarrier), empty after
+// timeoutMs. `pump` keeps an in-process program's events handled meanwhile.
 TRect SettledClientRect(_XDisplay* dpy, XWin w, const std::function<void()>& pump = nullptr,
                         int timeoutMs = 10000);
 bool WindowIconified(_XDisplay* dpy, XWin w);  // WM_STATE says IconicState
@@ -140,6 +141,10 @@ std::string WindowTitle(_XDisplay* dpy, XWin w);  // _NET_WM_NAME, UTF-8
 XWin SelectionOwner(_XDisplay* dpy, const char* selection);
 // The topmost mapped override-redirect window (a popup menu, a hint): 0 when none is shown.
 XWin TopmostPopup(_XDisplay* dpy);
+// Sends a 32-bit client message of `type` about window `about` with data l0..l4 to window `to`
+// (to its owner when `mask` is 0, else to whoever selected `mask` there) and flushes it.
+void SendClientMessage(_XDisplay* dpy, XWin to, XWin about, unsigned long type,
+                       const std::vector<long>& data, long mask = 0);
 
 // --- pictures
 // -------------------------------------------------------------------------------------

@@ -6,6 +6,8 @@
 
 #include <chrono>
 
+#include "tests/x11/support_XSession.h"
+
 TXdndSource::TXdndSource(const std::string& display, std::string uriList,
                          std::vector<std::string> typesBefore)
     : FUris(std::move(uriList)), FTypes(std::move(typesBefore)) {
@@ -45,18 +47,7 @@ unsigned long TXdndSource::ServerTime() {
 }
 
 void TXdndSource::Send(unsigned long type, long l1, long l2, long l3, long l4) {
-  XEvent e{};
-  e.xclient.type = ClientMessage;
-  e.xclient.window = FTarget;
-  e.xclient.message_type = type;
-  e.xclient.format = 32;
-  e.xclient.data.l[0] = static_cast<long>(FWindow);
-  e.xclient.data.l[1] = l1;
-  e.xclient.data.l[2] = l2;
-  e.xclient.data.l[3] = l3;
-  e.xclient.data.l[4] = l4;
-  XSendEvent(FDpy, FTarget, False, NoEventMask, &e);
-  XFlush(FDpy);
+  SendClientMessage(FDpy, FTarget, FTarget, type, {static_cast<long>(FWindow), l1, l2, l3, l4});
 }
 
 void TXdndSource::Answer(void* request) {

@@ -76,6 +76,15 @@ class LantuDrop : public TLantuDesktopTest {
     ASSERT_NE(FWin, 0u) << "the launcher's window did not appear";
     FAt = SettledClientRect(FProbe, FWin);
     ASSERT_FALSE(FAt.IsEmpty());
+    // The rows' pictures below are compared across the test: the launcher shows what its
+    // headless twin draws for a first start of its own (a folder apart) before the first one is
+    // taken, and has read what its start brought.
+    setenv("LC_ALL", "zh_CN.UTF-8", 1);
+    const THeadlessShot twin = LantuHeadlessShot({"--config", Dir / "twin/ToolsConfig.dat"});
+    unsetenv("LC_ALL");
+    ASSERT_FALSE(twin.Pixels.empty());
+    ASSERT_TRUE(ShowsTheHeadlessPixels(FProbe, FWin, twin));
+    ASSERT_TRUE(AnswersPing(FSession->DisplayName(), FWin));
     ASSERT_TRUE(fs::exists(File));
     PointerAway();
   }

@@ -109,7 +109,7 @@ TEST(LantuWindow, RealClicksAndKeysReachTheSearchBox) {
            "click", "1"});
   EXPECT_TRUE(WaitUntil([&] { return FocusedWindow(session->Probe()) == win; }))
       << "a click gives the launcher the keyboard";
-  RunTool({"xdotool", "type", "--delay", "50", "bin"});
+  RunTool({"xdotool", "type", "bin"});
   EXPECT_TRUE(WaitUntil([&] {
     return CountDifferences(Screenshot(session->Probe(), box), empty) > 0;
   })) << "typed text must show in the search box";
@@ -147,6 +147,8 @@ TEST(LantuWindow, MinimisingGoesToTheTrayOrWithoutOneToTheTaskbar) {
   TRect iconRect = SettledClientRect(probe, icon);
   ASSERT_FALSE(iconRect.IsEmpty()) << "the tray icon kept moving";
   TPoint c = iconRect.CenterPoint();
+  // The two clicks of a double click must fall within the double-click time: 80 ms apart keeps
+  // them well inside it.
   ASSERT_EQ(RunTool({"xdotool", "mousemove", "--sync", std::to_string(c.X), std::to_string(c.Y),
                      "click", "--repeat", "2", "--delay", "80", "1", "mousemove", "10", "10"}),
             0);
@@ -176,9 +178,22 @@ TEST(LantuWindow, AnIdleLauncherUsesNoProcessorTime) {
   TChildProcess lantu({kLantu, "--backend", "x11"});
   XWin win = WaitForWindow(session->Probe(), kTitle);
   ASSERT_NE(win, 0u);
-  usleep(700 * 1000);  // settle: mapping, exposure, the window manager's and the tray's chatter
+  // Started up: painted, placed by the window manager, its tray icon docked, and every event
+  // that brought has been read.
+  THeadlessShot headless = LantuHeadlessShot();
+  ASSERT_FALSE(headless.Pixels.empty());
+  ASSERT_TRUE(ShowsTheHeadlessPixels(session->Probe(), win, headless));
+  if (session->TrayRunning()) {
+    ASSERT_TRUE(WaitUntil([&] {
+      XWin icon = FindWindowByInstance(session->Probe(), "lantu");
+      return icon && WindowViewable(session->Probe(), icon);
+    })) << "the tray icon did not dock";
+  }
+  ASSERT_FALSE(SettledClientRect(session->Probe(), win).IsEmpty());
+  ASSERT_TRUE(AnswersPing(session->DisplayName(), win));
   long before = CpuTicks(lantu.Pid());
   ASSERT_GE(before, 0);
+  // The time measured, not a wait for anything: an idle program uses none of it.
   usleep(1500 * 1000);
   long used = CpuTicks(lantu.Pid()) - before;
   EXPECT_LE(used, 5) << "an idle launcher must sleep, not poll (" << used << " ticks in 1.5 s)";

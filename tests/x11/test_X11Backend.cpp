@@ -8,6 +8,7 @@
 #include "platform/backend/x11/X11Backend.h"
 #include "platform/gfx/Graphics.h"
 #include "platform/ui/Windows.h"
+#include "tests/x11/support_X11Barrier.h"
 #include "tests/x11/support_XSession.h"
 
 #include <X11/XKBlib.h>
@@ -113,11 +114,13 @@ class X11BackendTest : public ::testing::Test {
     FBackend = TX11Backend::Create(session->DisplayName().c_str(), error);
     ASSERT_TRUE(FBackend) << error;
     FBackend->SetSink(&FSink);
+    FBarrier = std::make_unique<TX11Barrier>(FBackend->Connection());
     // Start every test with the pointer over the bare desktop, away from where tests click.
     XWarpPointer(Probe(), 0, DefaultRootWindow(Probe()), 0, 0, 0, 0, 5, 5);
     XSync(Probe(), False);
   }
   void TearDown() override {
+    FBarrier.reset();
     if (FBackend) {
       for (LtSurface s : FSurfaces) FBackend->DestroySurface(s);
       FBackend->PollEvents();
@@ -129,8 +132,10 @@ class X11BackendTest : public ::testing::Test {
   bool Wait(const std::function<bool()>& cond, int ms = 15000) {
     return WaitUntil(cond, ms, [this] { Pump(); });
   }
-  void Settle(int ms = 150) {
-    Wait([] { return false; }, ms);
+  // The window manager is done with what it was asked so far, and every event the server had
+  // for the backend by then has reached the sink: only after this does "nothing came" mean it.
+  void Barrier() {
+    ASSERT_TRUE(FBarrier->PassAfterWindowManager(Probe(), [this] { Pump(); }));
   }
 
   LtSurface Show(const TRect& r, bool activate = true) {
@@ -148,7 +153,7 @@ class X11BackendTest : public ::testing::Test {
     bmp.Fill(clTeal);
     TRegion all(Rect(0, 0, r.Width(), r.Height()));
     FBackend->Present(s, bmp, all);
-    Settle();
+    Barrier();
     return s;
   }
   void Xdotool(std::vector<std::string> args) {
@@ -163,12 +168,13 @@ class X11BackendTest : public ::testing::Test {
       XGetInputFocus(Probe(), &focus, &revert);
       return focus == s;
     }));
-    Settle();
+    Barrier();
   }
 
   TXSession* FSession = nullptr;
   std::unique_ptr<TX11Backend> FBackend;
   TRecordingSink FSink;
+  std::unique_ptr<TX11Barrier> FBarrier;
   std::vector<LtSurface> FSurfaces;
 };
 
@@ -235,14 +241,29 @@ TEST_F(X11BackendTest, DragOutsideTheWindowKeepsReportingUntilRelease) {
   ASSERT_TRUE(Wait([&] { return FSink.Count("left") == 1; }));
 }
 
+// The negative checks here rest on the barrier: whatever xdotool did before it exited has
+// reached the sink once the barrier is through, without any further waiting.
+TEST_F(X11BackendTest, TheBarrierComesAfterEveryEventBeforeIt) {
+  Show(Bounds(100, 100, 200, 150));
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    FSink.Calls.clear();
+    Xdotool({"mousemove", std::to_string(150 + i), "160", "click", "1", "click", "4"});
+    Barrier();
+    EXPECT_TRUE(FSink.HasMove(Point(150 + i, 160)));
+    EXPECT_TRUE(FSink.HasButton(LtPointerButton::Left, false, Point(150 + i, 160)));
+    EXPECT_EQ(FSink.Count("wheel"), 1);
+  }
+}
+
 TEST_F(X11BackendTest, PointerLeftOnlyWhenItLeavesAllOurWindows) {
   Show(Bounds(100, 600, 200, 100));
   Show(Bounds(300, 600, 200, 100));
   Xdotool({"mousemove", "--sync", "150", "650"});
-  Settle();
+  Barrier();
   FSink.Calls.clear();
   Xdotool({"mousemove", "--sync", "350", "650"});  // from one of ours into the other
-  Settle(300);
+  Barrier();
   EXPECT_EQ(FSink.Count("left"), 0);
   Xdotool({"mousemove", "--sync", "700", "900"});  // out of both
   ASSERT_TRUE(Wait([&] { return FSink.Count("left") == 1; }));
@@ -268,10 +289,10 @@ TEST_F(X11BackendTest, ControlKeysAndShortcutsAreKeysNotText) {
   LtSurface s = Show(Bounds(100, 100, 200, 150));
   Activate(s);
   FSink.Calls.clear();
-  Xdotool({"key", "--delay", "30", "ctrl+a", "ctrl+1", "Return", "BackSpace", "Escape", "Tab",
-           "Delete", "Left", "F5", "KP_Enter"});
+  Xdotool({"key", "ctrl+a", "ctrl+1", "Return", "BackSpace", "Escape", "Tab", "Delete", "Left",
+           "F5", "KP_Enter"});
   ASSERT_TRUE(Wait([&] { return FSink.HasKey(VK_RETURN, false) && FSink.HasKey(VK_F5, false); }));
-  Settle();
+  Barrier();
   for (int vk : std::vector<int>{VK_CONTROL, 'A', '1', VK_RETURN, VK_BACK, VK_ESCAPE, VK_TAB,
                                  VK_DELETE, VK_LEFT, VK_F5}) {
     SCOPED_TRACE(vk);
@@ -317,17 +338,17 @@ TEST_F(X11BackendTest, ActivationFollowsTheKeyboardFocusBetweenApplications) {
 TEST_F(X11BackendTest, GrabReportsThePointerEverywhereUntilReleased) {
   LtSurface s = Show(Bounds(100, 100, 200, 150));
   Xdotool({"mousemove", "--sync", "150", "150"});
-  Settle();
+  Barrier();
   FBackend->SetPointerGrab(s);
   FSink.Calls.clear();
   Xdotool({"mousemove", "--sync", "700", "700", "click", "1"});
   ASSERT_TRUE(Wait([&] { return FSink.HasButton(LtPointerButton::Left, false, Point(700, 700)); }));
   EXPECT_EQ(FSink.Count("left"), 0);
   FBackend->SetPointerGrab(0);
-  Settle();
+  Barrier();
   FSink.Calls.clear();
   Xdotool({"mousemove", "--sync", "710", "710", "click", "1"});
-  Settle(300);
+  Barrier();
   EXPECT_EQ(FSink.Count("button"), 0);
 }
 
@@ -461,7 +482,7 @@ TEST_F(X11BackendTest, ScreenWorkAreaAndTaskbarComeFromTheDesktop) {
 TEST_F(X11BackendTest, WindowManagerMovesAreReportedButOurOwnAreNot) {
   LtSurface s = Show(Bounds(100, 100, 200, 150));
   for (int i = 0; i < 5; ++i) FBackend->SetSurfaceBounds(s, Bounds(100 + i * 30, 100, 200, 150));
-  Settle(300);
+  Barrier();
   EXPECT_EQ(FSink.Count("moved"), 0);
   // The user moves it with the window manager's keyboard or a tool: the window system hears of it.
   Xdotool({"windowmove", "--sync", std::to_string(s), "500", "400"});

@@ -6,9 +6,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "platform/backend/x11/X11Clipboard.h"
+#include "tests/x11/support_X11Barrier.h"
 #include "tests/x11/support_XSession.h"
 
 #include <X11/Xatom.h>
@@ -165,19 +168,21 @@ class TFakeManager {
  public:
   TFakeManager(const std::string& display, bool silent) {
     FThread = std::thread([this, display, silent] { Run(display, silent); });
-    long long end = Ms() + 5000;
-    while (!FReady && Ms() < end) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::unique_lock<std::mutex> lock(FMutex);
+    FChanged.wait_for(lock, std::chrono::seconds(5), [this] { return FStarted; });
   }
   ~TFakeManager() {
     FStop = true;
     FThread.join();
   }
-  bool Ready() const { return FReady; }
+  bool Ready() {
+    std::lock_guard<std::mutex> lock(FMutex);
+    return FReady;
+  }
   // Waits for the manager to be done with a SAVE_TARGETS request.
   bool WaitSaved(int timeoutMs) {
-    long long end = Ms() + timeoutMs;
-    while (!FSaved && Ms() < end) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    return FSaved;
+    std::unique_lock<std::mutex> lock(FMutex);
+    return FChanged.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return FSaved; });
   }
 
   // Valid once WaitSaved returned true.
@@ -186,15 +191,27 @@ class TFakeManager {
   Window Win = 0, ClipboardOwner = 0;
 
  private:
+  // Sets a flag the test thread waits for, and wakes it.
+  void Announce(bool& flag) {
+    {
+      std::lock_guard<std::mutex> lock(FMutex);
+      flag = true;
+    }
+    FChanged.notify_all();
+  }
   void Run(const std::string& display, bool silent) {
     TRawRequestor m(display);
-    if (!m.Dpy()) return;
+    if (!m.Dpy()) {
+      Announce(FStarted);
+      return;
+    }
     Display* dpy = m.Dpy();
     Win = m.Win();
     Atom manager = m.AtomOf("CLIPBOARD_MANAGER"), save = m.AtomOf("SAVE_TARGETS");
     XSetSelectionOwner(dpy, manager, Win, CurrentTime);
     XSync(dpy, False);
-    FReady = XGetSelectionOwner(dpy, manager) == Win;
+    if (XGetSelectionOwner(dpy, manager) == Win) Announce(FReady);
+    Announce(FStarted);
     while (!FStop) {
       m.Poll();
       if (m.Requests.empty()) {
@@ -222,12 +239,15 @@ class TFakeManager {
       XSendEvent(dpy, r.requestor, False, NoEventMask, &reply);
       ClipboardOwner = XGetSelectionOwner(dpy, m.AtomOf("CLIPBOARD"));
       XSync(dpy, False);
-      FSaved = true;
+      Announce(FSaved);
     }
   }
 
   std::thread FThread;
-  std::atomic<bool> FReady{false}, FStop{false}, FSaved{false};
+  std::atomic<bool> FStop{false};
+  std::mutex FMutex;
+  std::condition_variable FChanged;
+  bool FStarted = false, FReady = false, FSaved = false;  // guarded by FMutex
 };
 
 class X11ClipboardTest : public ::testing::Test {
@@ -273,11 +293,15 @@ class X11ClipboardTest : public ::testing::Test {
     return out;
   }
   // Another program copies (xclip stays in the background until it loses the selection).
+  // Copies with xclip and waits until its copy owns the clipboard. xclip leaves a process of its
+  // own behind to hold the text, which may take the selection only after the tool returned: an
+  // owner that merely is not us could still be the previous copy.
   void CopyElsewhere(const std::string& text) {
+    const XWin before = SelectionOwner(FSession->Probe(), "CLIPBOARD");
     ASSERT_EQ(RunTool({"xclip", "-i", "-selection", "clipboard"}, nullptr, 5000, &text), 0);
     ASSERT_TRUE(WaitUntil([&] {
-      return SelectionOwner(FSession->Probe(), "CLIPBOARD") != FClipboard->WindowId() &&
-             SelectionOwner(FSession->Probe(), "CLIPBOARD") != 0;
+      const XWin now = SelectionOwner(FSession->Probe(), "CLIPBOARD");
+      return now != before && now != FClipboard->WindowId() && now != 0;
     }));
   }
 
@@ -315,7 +339,7 @@ TEST_F(X11ClipboardTest, WePasteWhatOtherProgramsCopied) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     CopyElsewhere(c.Text);
-    WaitUntil([&] { return false; }, 50, [this] { Pump(); });
+    ASSERT_TRUE(TX11Barrier(*FDisplay).Pass([this] { Pump(); })) << "we heard that we lost it";
     EXPECT_FALSE(FClipboard->Owned());
     std::string got;
     ASSERT_TRUE(FClipboard->GetText(got, 5000));
@@ -466,7 +490,7 @@ TEST_F(X11ClipboardTest, ARequestorThatVanishesOrStopsReadingDoesNotBlockTheNext
           5000, [this] { Pump(); }));
     }
     if (c.End == StopsReading) {
-      // Dropped once its time is up, as later events arrive.
+      // Dropped once its time is up, as later events arrive: time itself must pass here.
       WaitUntil([] { return false; }, 400, [this] { Pump(); });
     } else {
       XDestroyWindow(r.Dpy(), r.Win());

@@ -145,7 +145,7 @@ TEST(X11DisplayExtensions, WithoutShapeOrSharedMemoryWindowsStillWork) {
                            [](const TX11InputEvent& e) { return e.Kind == xeFocusIn; });
       },
       15000, pump));
-  ASSERT_EQ(RunToolPumping({"xdotool", "type", "--delay", "20", "ok"}, pump), 0);
+  ASSERT_EQ(RunToolPumping({"xdotool", "type", "ok"}, pump), 0);
   std::string text;
   WaitUntil(
       [&] {

@@ -44,6 +44,8 @@ class X11DockingTest : public TX11SkinnedFormTest {
                                          << o.Right << ", " << o.Bottom << ")";
   }
   // Presses on the title (100 pixels in) and drags in a few moves until the pointer is at (X, Y).
+  // The pauses are a hand's pace: the drag runs a nested move loop of its own, which a barrier
+  // from this thread could not wait in, so the tool's steps stay apart in time.
   void DragTitleTo(int X, int Y) {
     TRect r = OnScreen();
     int fx = r.Left + 100, fy = r.Top + 15;
@@ -58,7 +60,7 @@ class X11DockingTest : public TX11SkinnedFormTest {
     }
     for (const char* a : {"sleep", "0.2", "mouseup", "1"}) args.push_back(a);
     ASSERT_EQ(RunToolPumping(args, [this] { Pump(); }), 0);
-    Wait([] { return false; }, 300);
+    ASSERT_TRUE(Barrier()) << "the release ends the move";
   }
   // From now on, the positions the X server gives the window are noted.
   void WatchMoves() {
@@ -117,6 +119,7 @@ TEST_F(X11DockingTest, TopEdgeSnapsHidesToAStripAndComesBack) {
   EXPECT_TRUE(InOrder({-478, -425, -372, -319, -266, -213, -160, -107, -54, -2}, showing))
       << testing::PrintToString(showing);
   PointerTo(500, 200);
+  // Time itself: the pointer is polled, and several polls would have started the slide by now.
   Wait([] { return false; }, 500);
   EXPECT_EQ(OnScreen(), Bounds(400, -2, 245, 535));
 }

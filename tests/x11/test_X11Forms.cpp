@@ -55,7 +55,7 @@ TEST_F(X11FormsTest, TypedTextAndShortcutsReachTheEdit) {
 
   // Ctrl+A, Ctrl+C: another program pastes what the edit holds.
   ASSERT_EQ(Xdotool({"key", "ctrl+a", "ctrl+c"}), 0);
-  Wait([] { return false; }, 300);
+  ASSERT_TRUE(Barrier());
   std::string pasted;
   ASSERT_EQ(RunToolPumping(
                 {"xclip", "-o", "-selection", "clipboard"}, [this] { Pump(); }, &pasted),
@@ -67,8 +67,10 @@ TEST_F(X11FormsTest, TypedTextAndShortcutsReachTheEdit) {
   ASSERT_EQ(Xdotool({"key", "End", "shift+Left", "BackSpace"}), 0);
   EXPECT_TRUE(Wait([&] { return edit->Text() == "Hello, 岚途工具箱"; }, 5000)) << edit->Text();
   const std::string other = "：粘贴";
+  const XWin ours = SelectionOwner(FSession->Probe(), "CLIPBOARD");
   ASSERT_EQ(RunTool({"xclip", "-i", "-selection", "clipboard"}, nullptr, 5000, &other), 0);
-  Wait([] { return false; }, 200);
+  ASSERT_TRUE(Wait([&] { return SelectionOwner(FSession->Probe(), "CLIPBOARD") != ours; }));
+  ASSERT_TRUE(Barrier()) << "the edit heard that it lost the clipboard";
   ASSERT_EQ(Xdotool({"key", "ctrl+v"}), 0);
   EXPECT_TRUE(Wait([&] { return edit->Text() == "Hello, 岚途工具箱：粘贴"; }, 5000))
       << edit->Text();
@@ -105,7 +107,11 @@ TEST_F(X11FormsTest, TheTrayIconReportsPressesAndDoubleClicksWithTheScreenPoint)
       << ClientRect(FSession->Probe(), icon).Left << "," << ClientRect(FSession->Probe(), icon).Top;
   EXPECT_EQ(presses[0].first, mbRight);
   EXPECT_EQ(presses[0].second, c);
-  Wait([] { return false; }, 700);  // past the double-click time
+  // Time itself must pass here: a click within the double-click time of the press above would
+  // pair with it.
+  Wait([] { return false; }, 700);
+  // The two clicks of a double click must fall within the double-click time: 80 ms apart keeps
+  // them well inside it, the tool's default delay too close to it on a loaded machine.
   ASSERT_EQ(Xdotool({"click", "--repeat", "2", "--delay", "80", "1"}), 0);
   EXPECT_TRUE(Wait([&] { return doubles == 1; }));
 }

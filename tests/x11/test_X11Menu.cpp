@@ -168,7 +168,8 @@ TEST_F(X11MenuTest, ChineseTypedAndRightClickPasteOfWhatAnotherProgramCopied) {
   RunTool({"xdotool", "windowactivate", "--sync", std::to_string(Surface(FForm))});
   ASSERT_TRUE(Wait([&] { return FocusedWindow(FSession->Probe()) == Surface(FForm); }));
   edit->SetFocus();
-  ASSERT_EQ(Xdotool({"type", "--delay", "80", "岚途"}), 0);
+  ASSERT_TRUE(BindKeysForText(FSession->Probe(), "岚途"));
+  ASSERT_EQ(Xdotool({"type", "岚途"}), 0);
   ASSERT_TRUE(Wait([&] { return edit->Text() == "岚途"; }, 5000)) << edit->Text();
   const std::string other = "工具箱";
   ASSERT_EQ(RunTool({"xclip", "-i", "-selection", "clipboard"}, nullptr, 5000, &other), 0);

@@ -50,7 +50,7 @@ class X11MsgDlgTest : public TX11SkinnedFormTest {
     std::thread person([&, launcher, probe] {
       XWin box = WaitForWindow(probe, caption, 15000);
       if (!box) return;
-      // Let the window manager finish placing and stacking it.
+      // The window manager finishes placing and stacking it.
       TRect r = SettledClientRect(probe, box);
       seen.Box = r;
       std::vector<XWin> order = ClientList(probe, true);
@@ -59,8 +59,14 @@ class X11MsgDlgTest : public TX11SkinnedFormTest {
       seen.AboveLauncher = b != order.end() && l != order.end() && b > l;
       std::vector<std::string> args = act(r);
       args.insert(args.begin(), "xdotool");
+      const XWin owner = SelectionOwner(probe, "CLIPBOARD");
       seen.ToolExit = RunTool(args);
       if (seen.Paste) {
+        // The box has copied once the clipboard has a new owner.
+        WaitUntil([&] {
+          XWin now = SelectionOwner(probe, "CLIPBOARD");
+          return now != 0 && now != owner;
+        });
         RunTool({"xclip", "-o", "-selection", "clipboard"}, &seen.Pasted, 5000);
         RunTool({"xdotool", "key", "Escape"});
       }
@@ -110,10 +116,9 @@ TEST_F(X11MsgDlgTest, AClickOnNoGivesNo) {
       "点击", {mbYes, mbNo, mbCancel},
       [no](const TRect& box) {
         return std::vector<std::string>{"mousemove",
+                                        "--sync",
                                         std::to_string(box.Left + no.Left + no.Width() / 2),
                                         std::to_string(box.Top + no.Top + no.Height() / 2),
-                                        "sleep",
-                                        "0.2",
                                         "click",
                                         "1"};
       },

@@ -111,7 +111,7 @@ TEST_F(X11TrackBarTest, DraggingTheHueThumbSweepsTheWholeRange) {
   // Released: moving over the bar changes nothing.
   seen.clear();
   ASSERT_EQ(Xdotool({"mousemove", "--sync", std::to_string(x0 + 80), std::to_string(y)}), 0);
-  Wait([] { return false; }, 200);
+  ASSERT_TRUE(Barrier());
   EXPECT_TRUE(seen.empty());
 }
 

@@ -8,6 +8,7 @@
 #include "platform/backend/x11/X11Backend.h"
 #include "platform/backend/x11/X11TrayIcon.h"
 #include "platform/gfx/Graphics.h"
+#include "tests/x11/support_X11Barrier.h"
 #include "tests/x11/support_XSession.h"
 
 #include <X11/Xlib.h>
@@ -38,6 +39,11 @@ class X11TrayIconTest : public ::testing::Test {
   bool Wait(const std::function<bool()>& cond, int ms = 15000) {
     return WaitUntil(cond, ms, [this] { Pump(); });
   }
+  // Every event the server had for the icon so far has been handled (see TX11Barrier).
+  bool Barrier() {
+    if (!FBarrier) FBarrier = std::make_unique<TX11Barrier>(*FDisplay);
+    return FBarrier->Pass([this] { Pump(); });
+  }
   bool DockedAndShown() {
     return FIcon->Docked() && WindowViewable(FSession->Probe(), FIcon->WindowId());
   }
@@ -49,6 +55,7 @@ class X11TrayIconTest : public ::testing::Test {
   TXSession* FSession = nullptr;
   std::unique_ptr<TX11Display> FDisplay;
   std::unique_ptr<TX11TrayIcon> FIcon;
+  std::unique_ptr<TX11Barrier> FBarrier;
   std::vector<TX11TrayEvent> FEvents;
   std::vector<bool> FChanges;
 };
@@ -79,6 +86,8 @@ TEST_F(X11TrayIconTest, DocksShowsTheIconAndReportsClicksWithTheScreenPoint) {
   EXPECT_EQ(down->ScreenPos, c);
 
   FEvents.clear();
+  // The two clicks of a double click must fall within the double-click time: 80 ms apart keeps
+  // them well inside it.
   ASSERT_EQ(RunTool({"xdotool", "click", "--repeat", "2", "--delay", "80", "1"}), 0);
   ASSERT_TRUE(Wait([&] {
     return std::any_of(FEvents.begin(), FEvents.end(),
@@ -94,7 +103,7 @@ TEST_F(X11TrayIconTest, WithoutATrayItWaitsAndDocksWhenOneAppears) {
   FSession->StopTray();
   EXPECT_FALSE(FIcon->TrayExists());
   EXPECT_FALSE(FIcon->Show()) << "no notification area: the caller must not hide into it";
-  Wait([] { return false; }, 200);
+  ASSERT_TRUE(Barrier());
   EXPECT_FALSE(FIcon->Docked());
   ASSERT_TRUE(FSession->StartTray());
   ASSERT_TRUE(Wait([&] { return DockedAndShown(); }));
@@ -106,14 +115,14 @@ TEST_F(X11TrayIconTest, WhenTheTrayGoesAwayTheIconLeavesNoStrayWindowAndComesBac
   ASSERT_TRUE(Wait([&] { return DockedAndShown(); }));
   FSession->StopTray();
   ASSERT_TRUE(Wait([&] { return !FChanges.empty() && FChanges.back() == false; }));
-  Wait([] { return false; }, 300);
+  ASSERT_TRUE(Barrier());
   EXPECT_FALSE(WindowViewable(FSession->Probe(), FIcon->WindowId()))
       << "a little window left on the desktop";
   ASSERT_TRUE(FSession->StartTray());
   ASSERT_TRUE(Wait([&] { return DockedAndShown(); }));
   // Hiding takes it out of the tray for good.
   FIcon->Hide();
-  Wait([] { return false; }, 200);
+  ASSERT_TRUE(Barrier());
   EXPECT_FALSE(FIcon->Docked());
   EXPECT_EQ(FIcon->WindowId(), 0u);
 }
@@ -192,7 +201,7 @@ TEST_F(X11TrayIconTest, WithoutATrayMinimisingKeepsTheWindowReachable) {
   sink.Minimized.clear();
   backend->SetSurfaceMinimized(s, true);
   backend->SetSurfaceMinimized(s, false);
-  WaitUntil([] { return false; }, 500, pump);
+  ASSERT_TRUE(TX11Barrier(backend->Connection()).PassAfterWindowManager(probe, pump));
   EXPECT_FALSE(backend->WindowOf(s)->Minimized());
   EXPECT_TRUE(sink.Minimized.empty());
 

@@ -12,6 +12,7 @@
 #include "platform/backend/x11/X11Backend.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/WindowSystem.h"
+#include "tests/x11/support_X11Barrier.h"
 #include "tests/x11/support_XSession.h"
 #include "views/LtTreeView.h"
 
@@ -87,6 +88,7 @@ class X11TreeViewTest : public ::testing::Test {
       FView->Form->Free();
       FView.reset();
     }
+    FBarrier.reset();
     if (FBackend) {
       LtResetWindowSystem();
       LtSetBackend(nullptr);
@@ -99,6 +101,11 @@ class X11TreeViewTest : public ::testing::Test {
   }
   bool Wait(const std::function<bool()>& cond, int timeoutMs = 15000) {
     return WaitUntil(cond, timeoutMs, [this] { Pump(); });
+  }
+  // Every event the server had for the tree's window so far has been handled (see TX11Barrier).
+  bool Barrier() {
+    if (!FBarrier) FBarrier = std::make_unique<TX11Barrier>(FBackend->Connection());
+    return FBarrier->PassAfterWindowManager(FSession->Probe(), [this] { Pump(); });
   }
   int Xdotool(std::vector<std::string> args) {
     args.insert(args.begin(), "xdotool");
@@ -117,6 +124,7 @@ class X11TreeViewTest : public ::testing::Test {
   TXSession* FSession = nullptr;
   std::unique_ptr<TX11Backend> FBackend;
   std::unique_ptr<TTreeForm> FView;
+  std::unique_ptr<TX11Barrier> FBarrier;
 };
 
 TEST_F(X11TreeViewTest, RealInputScrollsSelectsAndTogglesAndThePixelsMatchTheHeadlessRendering) {
@@ -130,9 +138,10 @@ TEST_F(X11TreeViewTest, RealInputScrollsSelectsAndTogglesAndThePixelsMatchTheHea
 
   // The wheel: three notches towards the user, three rows down.
   ASSERT_EQ(MoveTo(OnScreen(80, 100)), 0);
-  ASSERT_EQ(Xdotool({"click", "--repeat", "3", "--delay", "60", "5"}), 0);
+  // Notches need no pause between them (the tool's default would wait 100 ms after each).
+  ASSERT_EQ(Xdotool({"click", "--repeat", "3", "--delay", "0", "5"}), 0);
   EXPECT_TRUE(Wait([&] { return tree->TopIndex() == 3; }, 5000)) << tree->TopIndex();
-  ASSERT_EQ(Xdotool({"click", "--repeat", "3", "--delay", "60", "4"}), 0);
+  ASSERT_EQ(Xdotool({"click", "--repeat", "3", "--delay", "0", "4"}), 0);
   EXPECT_TRUE(Wait([&] { return tree->TopIndex() == 0; }, 5000)) << tree->TopIndex();
 
   // Dragging the thumb: to the bottom of the track shows the last page, back to the top the first.
@@ -165,15 +174,18 @@ TEST_F(X11TreeViewTest, RealInputScrollsSelectsAndTogglesAndThePixelsMatchTheHea
   EXPECT_TRUE(Wait([&] { return tree->TopIndex() >= 1; }, 5000));
   EXPECT_TRUE(Wait([&] { return tree->TopIndex() >= 5; }, 5000)) << "the arrow did not repeat";
   ASSERT_EQ(Xdotool({"mouseup", "1"}), 0);
-  Wait([] { return false; }, 300);
+  ASSERT_TRUE(Barrier());
   const int held = tree->TopIndex();
+  // Time itself is the point here: a repeat that outlived the release would have fired within
+  // this long.
   Wait([] { return false; }, 300);
   EXPECT_EQ(tree->TopIndex(), held) << "the repeat goes on after the release";
-  ASSERT_EQ(Xdotool({"click", "--repeat", "30", "--delay", "20", "4"}), 0);
+  ASSERT_EQ(Xdotool({"click", "--repeat", "30", "--delay", "0", "4"}), 0);
   ASSERT_TRUE(Wait([&] { return tree->TopIndex() == 0; }, 5000));
 
   // A click on a tool selects it and its row grows to two lines.
   TLtTreeNode* tool = FView->Groups[0]->GetItem(2);  // row 3
+  // Past the double-click time since the last press, so that this click is a single one.
   Wait([] { return false; }, 600);
   ASSERT_EQ(MoveTo(OnScreen(80, tool->DisplayRect().Top + 10)), 0);
   ASSERT_EQ(Xdotool({"click", "1"}), 0);
@@ -185,14 +197,17 @@ TEST_F(X11TreeViewTest, RealInputScrollsSelectsAndTogglesAndThePixelsMatchTheHea
   // selects the group, the tool shrinks back, and the rows below it move up.)
   TLtTreeNode* group = FView->Groups[0];
   const int groupTop = group->DisplayRect().Top;
+  // Past the double-click time since the click on the tool, so that only the next two pair.
   Wait([] { return false; }, 600);
   ASSERT_EQ(MoveTo(OnScreen(80, groupTop + 10)), 0);
+  // The two clicks must fall within the double-click time: 80 ms apart keeps them well inside
+  // it, the tool's default delay too close to it on a loaded machine.
   ASSERT_EQ(Xdotool({"click", "--repeat", "2", "--delay", "80", "1"}), 0);
   EXPECT_TRUE(Wait([&] { return !group->Expanded(); }, 5000)) << "the group did not collapse";
 
   // The state as it stands, then the pointer away so that nothing is hot.
   ASSERT_EQ(Xdotool({"mousemove", "--sync", "2", "2"}), 0);
-  Wait([] { return false; }, 300);
+  ASSERT_TRUE(Barrier());
   TTreeState state;
   for (TLtTreeNode* g : FView->Groups) state.Expanded.push_back(g->Expanded());
   for (size_t g = 0; g < FView->Groups.size(); ++g) {

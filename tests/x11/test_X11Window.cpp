@@ -8,6 +8,7 @@
 #include <map>
 
 #include "platform/backend/x11/X11Window.h"
+#include "tests/x11/support_X11Barrier.h"
 #include "tests/x11/support_XSession.h"
 
 #include <X11/Xatom.h>
@@ -35,6 +36,12 @@ class X11WindowTest : public ::testing::Test {
   void Pump() { FDisplay->WaitAndDispatch(10); }
   bool Wait(const std::function<bool()>& cond, int ms = 15000) {
     return WaitUntil(cond, ms, [this] { Pump(); });
+  }
+  // The window manager is done with what it was asked so far, and every event the server had
+  // for our windows by then has been handled (see TX11Barrier).
+  bool Barrier() {
+    if (!FBarrier) FBarrier = std::make_unique<TX11Barrier>(*FDisplay);
+    return FBarrier->PassAfterWindowManager(Probe(), [this] { Pump(); });
   }
 
   std::unique_ptr<TX11Window> Make(TX11WindowOptions o) {
@@ -90,8 +97,7 @@ class X11WindowTest : public ::testing::Test {
   void ShowAndWait(TX11Window& w) {
     w.Show(true);
     ASSERT_TRUE(Wait([&] { return w.Mapped() && WindowViewable(Probe(), w.Id()); }));
-    // Let the window manager finish placing it.
-    Wait([&] { return false; }, 150);
+    ASSERT_TRUE(Barrier()) << "the window manager finishes placing it";
   }
   void Paint(TX11Window& w, int variant, std::vector<uint8_t>* out = nullptr) {
     TRect b = w.Bounds();
@@ -114,6 +120,7 @@ class X11WindowTest : public ::testing::Test {
   };
   TXSession* FSession = nullptr;
   std::unique_ptr<TX11Display> FDisplay;
+  std::unique_ptr<TX11Barrier> FBarrier;  // destroyed before the display
   std::vector<TX11InputEvent> FEvents;
   std::map<TX11Window*, TSurfaceCopy> FSurfaces;
 };
@@ -227,7 +234,7 @@ TEST_P(X11PresentTest, ScreenShowsExactlyThePresentedPixels) {
   c->OnEvent = nullptr;  // only our window's events count
   ShowAndWait(*c);
   Paint(*c, 9);
-  Wait([&] { return false; }, 100);
+  ASSERT_TRUE(Barrier());
   c.reset();
   EXPECT_TRUE(Sees(r, PictureRgb(expected, w0, Rect(0, 0, w0, h0))));
   if (keeps)
@@ -326,7 +333,7 @@ TEST_F(X11WindowTest, PopupNeverTakesTheFocusAndStaysOutOfTheWindowManager) {
   EXPECT_EQ(std::find(clients.begin(), clients.end(), popup->Id()), clients.end());
   // Clicking into the popup leaves the keyboard with the owner.
   RunTool({"xdotool", "mousemove", "--sync", "700", "200", "click", "1"});
-  Wait([&] { return false; }, 200);
+  ASSERT_TRUE(Barrier());
   Window focus = 0;
   int revert = 0;
   XGetInputFocus(Probe(), &focus, &revert);
@@ -416,7 +423,7 @@ TEST_F(X11WindowTest, WindowMayBeMovedMostlyOffTheScreenAndMovesDoNotBounce) {
     return ClientRect(Probe(), w->Id()) == Bounds(-197, 300, 200, 400) &&
            WindowViewable(Probe(), w->Id());
   }));
-  Wait([&] { return false; }, 300);
+  ASSERT_TRUE(Barrier());
   EXPECT_EQ(ClientRect(Probe(), w->Id()), Bounds(-197, 300, 200, 400));
   EXPECT_EQ(Count(xeConfigured), 0) << "our own moves are not reported back as foreign ones";
   EXPECT_EQ(w->Bounds(), Bounds(-197, 300, 200, 400));
@@ -450,7 +457,7 @@ TEST_F(X11WindowTest, MovesReadLateAreStillOurOwn) {
   w->SetBounds(last);
   FDisplay->Flush();
   ASSERT_TRUE(WaitUntil([&] { return ClientRect(Probe(), w->Id()) == last; }));
-  Wait([&] { return false; }, 300);
+  ASSERT_TRUE(Barrier());
   EXPECT_EQ(Count(xeConfigured), 0);
   EXPECT_EQ(w->Bounds(), last);
   EXPECT_EQ(ClientRect(Probe(), w->Id()), last);
