@@ -26,79 +26,53 @@ void ShowCursorIfUnderPointer(TControl* Control) {
 void TControl::Dispatch(TMessage& M) {
   switch (M.Msg) {
     case CM_CURSORCHANGED:
-      ShowCursorIfUnderPointer(this);
+      CMCursorChanged(M);
       return;
     case WM_LBUTTONDOWN:
-      DefaultHandler(M);
-      if (FControlStyle.Contains(csCaptureMouse)) SetMouseCapture(true);
-      if (FControlStyle.Contains(csClickEvents)) FControlState << csClicked;
-      DoMouseDown(M, mbLeft, {});
+      WMLButtonDown(M);
       return;
     case WM_LBUTTONDBLCLK:
-      DefaultHandler(M);
-      if (FControlStyle.Contains(csCaptureMouse)) SetMouseCapture(true);
-      if (FControlStyle.Contains(csClickEvents)) DblClick();
-      DoMouseDown(M, mbLeft, {ssDouble});
+      WMLButtonDblClk(M);
       return;
     case WM_RBUTTONDOWN:
-      DefaultHandler(M);
-      DoMouseDown(M, mbRight, {});
+      ButtonDown(M, mbRight, {});
       return;
     case WM_RBUTTONDBLCLK:
-      DefaultHandler(M);
-      DoMouseDown(M, mbRight, {ssDouble});
+      ButtonDown(M, mbRight, {ssDouble});
       return;
     case WM_MBUTTONDOWN:
-      DefaultHandler(M);
-      DoMouseDown(M, mbMiddle, {});
+      ButtonDown(M, mbMiddle, {});
       return;
     case WM_MBUTTONDBLCLK:
-      DefaultHandler(M);
-      DoMouseDown(M, mbMiddle, {ssDouble});
+      ButtonDown(M, mbMiddle, {ssDouble});
       return;
     case WM_LBUTTONUP:
-      DefaultHandler(M);
-      if (FControlStyle.Contains(csCaptureMouse)) SetMouseCapture(false);
-      if (FControlState.Contains(csClicked)) {
-        FControlState >> csClicked;
-        if (ClientRect().Contains(M.Pos())) Click();
-      }
-      DoMouseUp(M, mbLeft);
+      WMLButtonUp(M);
       return;
     case WM_RBUTTONUP:
-      DefaultHandler(M);
-      DoMouseUp(M, mbRight);
+      ButtonUp(M, mbRight);
       return;
     case WM_MBUTTONUP:
-      DefaultHandler(M);
-      DoMouseUp(M, mbMiddle);
+      ButtonUp(M, mbMiddle);
       return;
     case WM_MOUSEMOVE:
-      DefaultHandler(M);
-      if (!FControlStyle.Contains(csNoStdEvents))
-        MouseMove(KeysToShiftState(static_cast<WORD>(M.WParam)), M.XPos(), M.YPos());
+      WMMouseMove(M);
       return;
     case WM_CANCELMODE:
-      if (MouseCapture()) {
-        SetMouseCapture(false);
-        FControlState >> csClicked;
-      }
+      WMCancelMode(M);
       return;
     case CM_MOUSEENTER:
-      if (M.LParam == 0 && OnMouseEnter) OnMouseEnter(this);
+      CMMouseEnter(M);
       return;
     case CM_MOUSELEAVE:
-      if (M.LParam == 0 && OnMouseLeave) OnMouseLeave(this);
+      CMMouseLeave(M);
       return;
     case CM_HITTEST:
       M.Result = HTCLIENT;
       return;
-    case CM_MOUSEWHEEL: {
-      TShiftState shift = KeysToShiftState(LOWORD(M.WParam));
-      int delta = GET_WHEEL_DELTA_WPARAM(M.WParam);
-      M.Result = DoMouseWheel(shift, delta, M.Pos()) ? 1 : 0;
+    case CM_MOUSEWHEEL:
+      CMMouseWheel(M);
       return;
-    }
     case CM_ENABLEDCHANGED:
     case CM_FONTCHANGED:
     case CM_COLORCHANGED:
@@ -106,26 +80,105 @@ void TControl::Dispatch(TMessage& M) {
       Invalidate();
       return;
     case CM_VISIBLECHANGED:
-      InvalidateControl(true, FVisible && FControlStyle.Contains(csOpaque));
+      CMVisibleChanged(M);
       return;
     case CM_PARENTFONTCHANGED:
-      if (FParentFont && FParent) {
-        FFontChanging = true;
-        FFont.Assign(FParent->Font());
-        FFontChanging = false;
-      }
+      CMParentFontChanged(M);
       return;
     case CM_PARENTCOLORCHANGED:
-      if (FParentColor && FParent) {
-        FColor = FParent->Color();
-        Perform(CM_COLORCHANGED);
-        FParentColor = true;
-      }
+      CMParentColorChanged(M);
       return;
     case WM_WINDOWPOSCHANGED:
+      // A windowless control has no window procedure behind it to tell.
       return;
     default:
       DefaultHandler(M);
+  }
+}
+
+void TControl::CMCursorChanged(TMessage&) {
+  ShowCursorIfUnderPointer(this);
+}
+
+void TControl::WMLButtonDown(TMessage& M) {
+  DefaultHandler(M);
+  if (FControlStyle.Contains(csCaptureMouse)) SetMouseCapture(true);
+  if (FControlStyle.Contains(csClickEvents)) FControlState << csClicked;
+  DoMouseDown(M, mbLeft, {});
+}
+
+void TControl::WMLButtonDblClk(TMessage& M) {
+  DefaultHandler(M);
+  if (FControlStyle.Contains(csCaptureMouse)) SetMouseCapture(true);
+  if (FControlStyle.Contains(csClickEvents)) DblClick();
+  DoMouseDown(M, mbLeft, {ssDouble});
+}
+
+void TControl::ButtonDown(TMessage& M, TMouseButton Button, TShiftState Shift) {
+  DefaultHandler(M);
+  DoMouseDown(M, Button, Shift);
+}
+
+void TControl::WMLButtonUp(TMessage& M) {
+  DefaultHandler(M);
+  if (FControlStyle.Contains(csCaptureMouse)) SetMouseCapture(false);
+  if (FControlState.Contains(csClicked)) {
+    FControlState >> csClicked;
+    if (ClientRect().Contains(M.Pos())) Click();
+  }
+  DoMouseUp(M, mbLeft);
+}
+
+void TControl::ButtonUp(TMessage& M, TMouseButton Button) {
+  DefaultHandler(M);
+  DoMouseUp(M, Button);
+}
+
+void TControl::WMMouseMove(TMessage& M) {
+  DefaultHandler(M);
+  if (!FControlStyle.Contains(csNoStdEvents))
+    MouseMove(KeysToShiftState(static_cast<WORD>(M.WParam)), M.XPos(), M.YPos());
+}
+
+void TControl::WMCancelMode(TMessage&) {
+  if (MouseCapture()) {
+    SetMouseCapture(false);
+    FControlState >> csClicked;
+  }
+}
+
+// A message about a child (non-zero LParam) is not this control's own enter or leave.
+void TControl::CMMouseEnter(TMessage& M) {
+  if (M.LParam == 0 && OnMouseEnter) OnMouseEnter(this);
+}
+
+void TControl::CMMouseLeave(TMessage& M) {
+  if (M.LParam == 0 && OnMouseLeave) OnMouseLeave(this);
+}
+
+void TControl::CMMouseWheel(TMessage& M) {
+  TShiftState shift = KeysToShiftState(LOWORD(M.WParam));
+  int delta = GET_WHEEL_DELTA_WPARAM(M.WParam);
+  M.Result = DoMouseWheel(shift, delta, M.Pos()) ? 1 : 0;
+}
+
+void TControl::CMVisibleChanged(TMessage&) {
+  InvalidateControl(true, FVisible && FControlStyle.Contains(csOpaque));
+}
+
+void TControl::CMParentFontChanged(TMessage&) {
+  if (FParentFont && FParent) {
+    FFontChanging = true;
+    FFont.Assign(FParent->Font());
+    FFontChanging = false;
+  }
+}
+
+void TControl::CMParentColorChanged(TMessage&) {
+  if (FParentColor && FParent) {
+    FColor = FParent->Color();
+    Perform(CM_COLORCHANGED);
+    FParentColor = true;
   }
 }
 

@@ -318,6 +318,23 @@ class TControl : public TComponent {
   TSizeConstraints FConstraints;
   bool FFontChanging = false;
   std::unique_ptr<TWndHookChain> FWindowHooks;
+
+ private:
+  // Message handlers behind Dispatch; descendants change them by handling the message first.
+  void CMCursorChanged(TMessage& Message);
+  void WMLButtonDown(TMessage& Message);
+  void WMLButtonDblClk(TMessage& Message);
+  void WMLButtonUp(TMessage& Message);
+  void ButtonDown(TMessage& Message, TMouseButton Button, TShiftState Shift);
+  void ButtonUp(TMessage& Message, TMouseButton Button);
+  void WMMouseMove(TMessage& Message);
+  void WMCancelMode(TMessage& Message);
+  void CMMouseEnter(TMessage& Message);
+  void CMMouseLeave(TMessage& Message);
+  void CMMouseWheel(TMessage& Message);
+  void CMVisibleChanged(TMessage& Message);
+  void CMParentFontChanged(TMessage& Message);
+  void CMParentColorChanged(TMessage& Message);
 };
 
 struct TCreateParams {
