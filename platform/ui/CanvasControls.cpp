@@ -9,10 +9,18 @@ TBitmap& ScratchSurface() {
   return b;
 }
 
+// A canvas asked for while the control has nowhere to draw still measures text and keeps its
+// pen, brush and font; what is drawn on it goes nowhere.
+void AimAtScratch(TCanvas& Canvas) {
+  if (Canvas.Target()) return;
+  Canvas.SetTarget(&ScratchSurface());
+  TRegion none;
+  Canvas.SetSystemClip(&none);
+}
+
 }  // namespace
 
-// --- TGraphicControl
-// -------------------------------------------------------------------------------
+// --- TGraphicControl -----------------------------------------------------------------------------
 
 TGraphicControl::TGraphicControl(TComponent* AOwner)
     : TControl(AOwner), FCanvas(std::make_unique<TCanvas>()) {}
@@ -31,10 +39,8 @@ TCanvas* TGraphicControl::Canvas() {
     dc->IntersectClipRect(TRect(0, 0, FWidth, FHeight));
     FCanvas->AdoptDC(*dc);
     ReleaseDC(FParent->Handle(), dc);
-  } else if (!FCanvas->Target()) {
-    FCanvas->SetTarget(&ScratchSurface());
-    TRegion none;
-    FCanvas->SetSystemClip(&none);
+  } else {
+    AimAtScratch(*FCanvas);
   }
   return FCanvas.get();
 }
@@ -42,25 +48,13 @@ TCanvas* TGraphicControl::Canvas() {
 void TGraphicControl::Dispatch(TMessage& M) {
   if (M.Msg == WM_PAINT) {
     auto* dc = reinterpret_cast<HDC>(M.WParam);
-    if (!dc) return;
-    FCanvas->AdoptDC(*dc);
-    FPainting = true;
-    try {
-      Paint();
-    } catch (...) {
-      FPainting = false;
-      FCanvas->SetTarget(nullptr);
-      throw;
-    }
-    FPainting = false;
-    FCanvas->SetTarget(nullptr);
+    if (dc) LtPaintThroughCanvas(*FCanvas, dc, FPainting, [this] { Paint(); });
     return;
   }
   TControl::Dispatch(M);
 }
 
-// --- TCustomControl
-// --------------------------------------------------------------------------------
+// --- TCustomControl ------------------------------------------------------------------------------
 
 TCustomControl::TCustomControl(TComponent* AOwner)
     : TWinControl(AOwner), FCanvas(std::make_unique<TCanvas>()) {}
@@ -80,10 +74,8 @@ TCanvas* TCustomControl::Canvas() {
     HDC dc = GetDC(FHandle);
     FCanvas->AdoptDC(*dc);
     ReleaseDC(FHandle, dc);
-  } else if (!FCanvas->Target()) {
-    FCanvas->SetTarget(&ScratchSurface());
-    TRegion none;
-    FCanvas->SetSystemClip(&none);
+  } else {
+    AimAtScratch(*FCanvas);
   }
   return FCanvas.get();
 }
