@@ -382,15 +382,7 @@ void TControl::Repaint() {
 }
 
 void TControl::SetZOrder(bool TopMost) {
-  if (!FParent) return;
-  auto& l = FParent->FControls;
-  auto it = std::find(l.begin(), l.end(), this);
-  if (it == l.end()) return;
-  l.erase(it);
-  if (TopMost)
-    l.push_back(this);
-  else
-    l.insert(l.begin(), this);
+  if (!FParent || !ctl::MoveInStack(FParent->FControls, this, TopMost)) return;
   Invalidate();
 }
 

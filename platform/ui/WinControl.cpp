@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/ui/ControlsPrivate.h"
 #include "platform/ui/Forms.h"
 
 TWinControl::TWinControl(TComponent* AOwner) : TControl(AOwner) {
@@ -124,20 +125,7 @@ void TWinControl::Update() {
 }
 
 void TWinControl::SetZOrder(bool TopMost) {
-  if (!FParent) {
-    if (FHandle)
-      SetWindowPos(FHandle, TopMost ? HWND_TOP : HWND_BOTTOM, 0, 0, 0, 0,
-                   SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    return;
-  }
-  auto& l = FParent->FWinControls;
-  auto it = std::find(l.begin(), l.end(), this);
-  if (it == l.end()) return;
-  l.erase(it);
-  if (TopMost)
-    l.push_back(this);
-  else
-    l.insert(l.begin(), this);
+  if (FParent && !ctl::MoveInStack(FParent->FWinControls, this, TopMost)) return;
   if (FHandle)
     SetWindowPos(FHandle, TopMost ? HWND_TOP : HWND_BOTTOM, 0, 0, 0, 0,
                  SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
