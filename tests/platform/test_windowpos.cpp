@@ -1,8 +1,8 @@
 // What a resize repaints: only the client area the window gained, unless its class asks for a
-// whole repaint when that dimension changes.
+// whole repaint when that dimension changes. The frame always repaints, so a window that only
+// shrank still gets a paint, with none of its client area in it.
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <string>
 
 #include "platform/backend/headless/TestDriver.h"
@@ -14,8 +14,8 @@ namespace {
 struct ResizeCase {
   const char* Name;
   UINT ClassStyle;
-  int Width, Height;             // the new size of a 200 x 100 window
-  std::optional<TRect> Painted;  // nothing painted when empty
+  int Width, Height;  // the new size of a 200 x 100 window
+  TRect Painted;
 };
 
 class ResizeRepaintTest : public ::testing::TestWithParam<ResizeCase> {
@@ -51,12 +51,8 @@ TEST_P(ResizeRepaintTest, PaintsTheGainedAreaOrTheWholeWindow) {
 
   SetWindowPos(w, nullptr, 0, 0, c.Width, c.Height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   drv.Pump();
-  if (c.Painted) {
-    ASSERT_EQ(painted.size(), 1u);
-    EXPECT_EQ(painted[0], *c.Painted);
-  } else {
-    EXPECT_TRUE(painted.empty());
-  }
+  ASSERT_EQ(painted.size(), 1u);
+  EXPECT_EQ(painted[0], c.Painted);
   DestroyWindow(w);
   FreeObjectInstance(log);
 }
@@ -65,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
     Sizes, ResizeRepaintTest,
     ::testing::Values(ResizeCase{"WiderPlain", 0, 230, 100, TRect(200, 0, 230, 100)},
                       ResizeCase{"TallerPlain", 0, 200, 120, TRect(0, 100, 200, 120)},
-                      ResizeCase{"NarrowerPlain", 0, 150, 100, std::nullopt},
+                      ResizeCase{"NarrowerPlain", 0, 150, 100, TRect()},
                       ResizeCase{"WiderHRedraw", CS_HREDRAW, 230, 100, TRect(0, 0, 230, 100)},
                       ResizeCase{"NarrowerHRedraw", CS_HREDRAW, 150, 100, TRect(0, 0, 150, 100)},
                       ResizeCase{"TallerHRedraw", CS_HREDRAW, 200, 120, TRect(0, 100, 200, 120)},
