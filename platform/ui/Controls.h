@@ -318,6 +318,23 @@ class TControl : public TComponent {
   TSizeConstraints FConstraints;
   bool FFontChanging = false;
   std::unique_ptr<TWndHookChain> FWindowHooks;
+
+ private:
+  // Message handlers behind Dispatch; descendants change them by handling the message first.
+  void CMCursorChanged(TMessage& Message);
+  void WMLButtonDown(TMessage& Message);
+  void WMLButtonDblClk(TMessage& Message);
+  void WMLButtonUp(TMessage& Message);
+  void ButtonDown(TMessage& Message, TMouseButton Button, TShiftState Shift);
+  void ButtonUp(TMessage& Message, TMouseButton Button);
+  void WMMouseMove(TMessage& Message);
+  void WMCancelMode(TMessage& Message);
+  void CMMouseEnter(TMessage& Message);
+  void CMMouseLeave(TMessage& Message);
+  void CMMouseWheel(TMessage& Message);
+  void CMVisibleChanged(TMessage& Message);
+  void CMParentFontChanged(TMessage& Message);
+  void CMParentColorChanged(TMessage& Message);
 };
 
 struct TCreateParams {
@@ -452,6 +469,30 @@ class TWinControl : public TControl {
   static LRESULT StdWndProc(HWND, UINT, WPARAM, LPARAM);
   void DoAlign(TAlign AAlign, TRect& Rect, TControl* AControl);
   void AnchorControls();
+  bool RouteMouseToChild(TMessage& Message);
+  void PaintDoubleBuffered();
+
+  // Message handlers behind Dispatch; descendants change them by handling the message first.
+  void WMPaint(TMessage& Message);
+  void WMEraseBkgnd(TMessage& Message);
+  void WMSize(TMessage& Message);
+  void WMMove(TMessage& Message);
+  void WMSetFocus(TMessage& Message);
+  void WMKillFocus(TMessage& Message);
+  void WMKeyDown(TMessage& Message);
+  void WMKeyUp(TMessage& Message);
+  void WMChar(TMessage& Message);
+  void CNKeyDown(TMessage& Message);
+  void CNChar(TMessage& Message);
+  void CMChildKey(TMessage& Message);
+  void WMMouseWheel(TMessage& Message);
+  void WMSetCursor(TMessage& Message);
+  void WMNCDestroy(TMessage& Message);
+  void CMShowingChanged(TMessage& Message);
+  void CMVisibleChanged(TMessage& Message);
+  void CMEnabledChanged(TMessage& Message);
+  void CMColorChanged(TMessage& Message);
+  void CMFontChanged(TMessage& Message);
 };
 
 class TGraphicControl : public TControl {

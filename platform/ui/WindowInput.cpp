@@ -118,197 +118,254 @@ bool MouseMessageFor(Win target, LRESULT hit, UINT clientMsg, WPARAM keys, TPoin
   return true;
 }
 
+bool ConvertMove(const RawInput& in, MSG& out) {
+  State& g = G();
+  g.Cursor = in.Pt;
+  LRESULT hit = HTNOWHERE;
+  Win t = HitTest(in.Pt, hit);
+  if (!t) {
+    out = MakeMsg(nullptr, WM_MOUSELEAVE, 0, 0);
+    return true;  // a thread message: the application sees the pointer over no window
+  }
+  if (!NotifyPointerOver(t, in.Pt)) return false;
+  if (hit == HTERROR) return false;
+  if (!g.Capture) {
+    SendMessage(t, WM_SETCURSOR, reinterpret_cast<WPARAM>(t.H),
+                MAKELPARAM(static_cast<int>(hit), WM_MOUSEMOVE));
+    if (!Alive(t)) return false;
+  }
+  return MouseMessageFor(t, hit, WM_MOUSEMOVE, KeyStateBits(), in.Pt, out);
+}
+
+// A press on a window disabled by a modal dialog beeps and brings that dialog forward.
+void PressOnDisabled(Win t) {
+  MessageBeep(0);
+  for (Win o : G().TopLevels)
+    if (o->Owner == TopOf(t) && VisibleChain(o) && !(o->Style & WS_DISABLED)) {
+      SetActiveWindow(o);
+      break;
+    }
+}
+
+// A press on an inactive window asks it whether to activate; false when the press is eaten or
+// the window went away meanwhile.
+bool ActivateOnPress(Win t, LRESULT hit, int button, bool nc) {
+  State& g = G();
+  Win top = TopOf(t);
+  if (top == g.Active && g.AppActive) return true;
+  UINT clientDown = ButtonMsg(button, true, false, false);
+  LRESULT ma =
+      SendMessage(t, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(top.H),
+                  MAKELPARAM(static_cast<int>(hit),
+                             nc ? clientDown - WM_LBUTTONDOWN + WM_NCLBUTTONDOWN : clientDown));
+  if (!Alive(t)) return false;
+  if ((ma == MA_ACTIVATE || ma == MA_ACTIVATEANDEAT || ma == 0) &&
+      !(top->ExStyle & WS_EX_NOACTIVATE)) {
+    SetActiveInternal(top, WA_CLICKACTIVE);
+    if (!Alive(t)) return false;
+  }
+  return ma != MA_ACTIVATEANDEAT && ma != MA_NOACTIVATEANDEAT;
+}
+
+// Whether this press makes a double click with the one before it (near enough in time and
+// place, same window, button and area); otherwise it becomes the first click of the next pair.
+bool IsDoubleClick(Win t, const RawInput& in, bool nc) {
+  State& g = G();
+  uint64_t now = Now();
+  if (g.ClickWnd == t && g.ClickButton == in.Btn && g.ClickNc == nc &&
+      now - g.ClickTime <= GetDoubleClickTime() &&
+      std::abs(in.Pt.X - g.ClickPt.X) <= GetSystemMetrics(SM_CXDOUBLECLK) / 2 &&
+      std::abs(in.Pt.Y - g.ClickPt.Y) <= GetSystemMetrics(SM_CYDOUBLECLK) / 2 &&
+      (nc || (t->Cls->Style & CS_DBLCLKS))) {
+    g.ClickWnd = nullptr;
+    return true;
+  }
+  g.ClickWnd = t;
+  g.ClickButton = in.Btn;
+  g.ClickTime = now;
+  g.ClickPt = in.Pt;
+  g.ClickNc = nc;
+  return false;
+}
+
+bool ConvertButton(const RawInput& in, MSG& out) {
+  State& g = G();
+  g.Cursor = in.Pt;
+  g.Keys[kButtonKeys[in.Btn]] = in.Down;
+  LRESULT hit = HTNOWHERE;
+  Win t = HitTest(in.Pt, hit);
+  if (!t) return false;
+  if (hit == HTERROR) {
+    if (in.Down) PressOnDisabled(t);
+    return false;
+  }
+  bool nc = hit != HTCLIENT && g.Capture != t;
+  bool dbl = false;
+  if (in.Down) {
+    if (!ActivateOnPress(t, hit, in.Btn, nc)) return false;
+    dbl = IsDoubleClick(t, in, nc);
+  }
+  return MouseMessageFor(t, hit, ButtonMsg(in.Btn, in.Down, dbl, false), KeyStateBits(), in.Pt,
+                         out);
+}
+
+// The wheel turns the window under the pointer, or the one with the keyboard when that one
+// cannot take it.
+bool ConvertWheel(const RawInput& in, MSG& out) {
+  G().Cursor = in.Pt;
+  LRESULT hit = HTNOWHERE;
+  Win t = HitTest(in.Pt, hit);
+  if (!t || hit == HTERROR) t = KeyTarget();
+  if (!t) return false;
+  out = MakeMsg(t, WM_MOUSEWHEEL, MAKEWPARAM(static_cast<int>(KeyStateBits()), in.Value),
+                PointToLParam(in.Pt));
+  return true;
+}
+
+bool ConvertKey(const RawInput& in, MSG& out) {
+  State& g = G();
+  bool wasDown = g.Keys[in.Value];
+  g.Keys[in.Value] = in.Down;
+  if (in.Value == VK_LSHIFT || in.Value == VK_RSHIFT) g.Keys[VK_SHIFT] = in.Down;
+  if (in.Value == VK_LCONTROL || in.Value == VK_RCONTROL) g.Keys[VK_CONTROL] = in.Down;
+  if (in.Value == VK_LMENU || in.Value == VK_RMENU) g.Keys[VK_MENU] = in.Down;
+  Win t = KeyTarget();
+  if (!t) return false;
+  bool alt = g.Keys[VK_MENU];
+  bool sys = alt || in.Value == VK_F10;
+  UINT m = in.Down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
+  uint32_t lp = 1;
+  if (alt) lp |= 1u << 29;
+  if (wasDown || in.Repeat) lp |= 1u << 30;
+  if (!in.Down) lp |= (1u << 31) | (1u << 30);
+  out = MakeMsg(t, m, static_cast<WPARAM>(in.Value), static_cast<LPARAM>(static_cast<int32_t>(lp)));
+  return true;
+}
+
+bool ConvertText(const RawInput& in, MSG& out) {
+  Win t = KeyTarget();
+  if (!t) return false;
+  out = MakeMsg(t, WM_CHAR, static_cast<WPARAM>(in.Value), 1);
+  return true;
+}
+
+bool ConvertClose(const RawInput& in, MSG& out) {
+  Win w = LtWindowOfSurface(in.Surface);
+  if (!w) return false;
+  out = MakeMsg(w, WM_SYSCOMMAND, SC_CLOSE, 0);
+  return true;
+}
+
+// The desktop minimised or restored the window: the program hears it as the system command
+// a click on its taskbar button sends, so that forms and the application react as usual.
+bool ConvertMinimized(const RawInput& in, MSG& out) {
+  Win w = LtWindowOfSurface(in.Surface);
+  if (!w || w->Iconic == in.Down || !(w->Style & WS_VISIBLE)) return false;
+  out = MakeMsg(w, WM_SYSCOMMAND, in.Down ? SC_MINIMIZE : SC_RESTORE, 0);
+  return true;
+}
+
+// The desktop moved or sized the window itself.
+void ApplyMoved(const RawInput& in) {
+  Win w = LtWindowOfSurface(in.Surface);
+  if (!w) return;
+  SetWindowPos(w, nullptr, in.Rect.Left, in.Rect.Top, in.Rect.Width(), in.Rect.Height(),
+               SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// The desktop gave the program the focus again: the window it names, or the one active last.
+void ActivateApp(const RawInput& in) {
+  State& g = G();
+  Win w = LtWindowOfSurface(in.Surface);
+  if (!w) w = Alive(g.LastActive) ? g.LastActive : nullptr;
+  if (w && (w->ExStyle & WS_EX_NOACTIVATE)) w = w->Owner;
+  if (w && (w != g.Active || !g.AppActive)) {
+    if (w == g.Active) g.Active = nullptr;
+    SetActiveInternal(w, WA_ACTIVE);
+  }
+}
+
+// The desktop took the focus away: the active window, every top-level window and the focused
+// one hear it, and the active window is remembered for when the program comes back.
+void DeactivateApp() {
+  State& g = G();
+  if (!g.AppActive) return;
+  Win old = g.Active;
+  g.LastActive = old;
+  g.Active = nullptr;
+  g.AppActive = false;
+  if (Alive(old)) {
+    SendMessage(old, WM_NCACTIVATE, FALSE, 0);
+    if (Alive(old)) SendMessage(old, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, old->Iconic), 0);
+  }
+  std::vector<HWND> tops = g.TopLevels;
+  for (Win t : tops)
+    if (Alive(t)) SendMessage(t, WM_ACTIVATEAPP, FALSE, 0);
+  if (Alive(g.Focus)) {
+    Win f = g.Focus;
+    g.Focus = nullptr;
+    SendMessage(f, WM_KILLFOCUS, 0, 0);
+  }
+  g.Focus = nullptr;
+}
+
+bool ConvertTray(const RawInput& in, MSG& out) {
+  State& g = G();
+  g.Cursor = in.Pt;
+  // A press on the tray icon is a click elsewhere: the next click on a window starts afresh.
+  if (in.TrayKind == LtTrayEventKind::Down || in.TrayKind == LtTrayEventKind::DoubleClick)
+    g.ClickWnd = nullptr;
+  auto it = g.TrayById.find(in.TrayId);
+  if (it == g.TrayById.end() || !Alive(it->second.Wnd)) return false;
+  UINT mm = WM_MOUSEMOVE;
+  if (in.TrayKind == LtTrayEventKind::Down) mm = ButtonMsg(in.Btn, true, false, false);
+  if (in.TrayKind == LtTrayEventKind::Up) mm = ButtonMsg(in.Btn, false, false, false);
+  if (in.TrayKind == LtTrayEventKind::DoubleClick) mm = ButtonMsg(in.Btn, true, true, false);
+  out = MakeMsg(it->second.Wnd, it->second.Callback, it->second.Id, static_cast<LPARAM>(mm));
+  return true;
+}
+
 }  // namespace
 
 namespace ws {
 
 // Turns one raw input event into a message; false when it yields none.
 bool ConvertInput(const RawInput& in, MSG& out) {
-  State& g = G();
   switch (in.K) {
-    case RawInput::Move: {
-      g.Cursor = in.Pt;
-      LRESULT hit = HTNOWHERE;
-      Win t = HitTest(in.Pt, hit);
-      if (!t) {
-        out = MakeMsg(nullptr, WM_MOUSELEAVE, 0, 0);
-        return true;  // a thread message: the application sees the pointer over no window
-      }
-      if (!NotifyPointerOver(t, in.Pt)) return false;
-      if (hit == HTERROR) return false;
-      if (!g.Capture) {
-        SendMessage(t, WM_SETCURSOR, reinterpret_cast<WPARAM>(t.H),
-                    MAKELPARAM(static_cast<int>(hit), WM_MOUSEMOVE));
-        if (!Alive(t)) return false;
-      }
-      return MouseMessageFor(t, hit, WM_MOUSEMOVE, KeyStateBits(), in.Pt, out);
-    }
+    case RawInput::Move:
+      return ConvertMove(in, out);
     case RawInput::Leave:
-      if (g.Capture) return false;
+      if (G().Capture) return false;
       out = MakeMsg(nullptr, WM_MOUSELEAVE, 0, 0);
       return true;
-    case RawInput::Button: {
-      g.Cursor = in.Pt;
-      g.Keys[kButtonKeys[in.Btn]] = in.Down;
-      LRESULT hit = HTNOWHERE;
-      Win t = HitTest(in.Pt, hit);
-      if (!t) return false;
-      if (hit == HTERROR) {
-        if (in.Down) {
-          MessageBeep(0);
-          // a click on a window disabled by a modal dialog brings that dialog forward
-          for (Win o : g.TopLevels)
-            if (o->Owner == TopOf(t) && VisibleChain(o) && !(o->Style & WS_DISABLED)) {
-              SetActiveWindow(o);
-              break;
-            }
-        }
-        return false;
-      }
-      bool nc = hit != HTCLIENT && g.Capture != t;
-      UINT clientDown = ButtonMsg(in.Btn, true, false, false);
-      if (in.Down) {
-        Win top = TopOf(t);
-        if (top != g.Active || !g.AppActive) {
-          LRESULT ma = SendMessage(
-              t, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(top.H),
-              MAKELPARAM(static_cast<int>(hit),
-                         nc ? clientDown - WM_LBUTTONDOWN + WM_NCLBUTTONDOWN : clientDown));
-          if (!Alive(t)) return false;
-          if ((ma == MA_ACTIVATE || ma == MA_ACTIVATEANDEAT || ma == 0) &&
-              !(top->ExStyle & WS_EX_NOACTIVATE)) {
-            SetActiveInternal(top, WA_CLICKACTIVE);
-            if (!Alive(t)) return false;
-          }
-          if (ma == MA_ACTIVATEANDEAT || ma == MA_NOACTIVATEANDEAT) return false;
-        }
-        uint64_t now = Now();
-        bool dbl = false;
-        if (g.ClickWnd == t && g.ClickButton == in.Btn && g.ClickNc == nc &&
-            now - g.ClickTime <= GetDoubleClickTime() &&
-            std::abs(in.Pt.X - g.ClickPt.X) <= GetSystemMetrics(SM_CXDOUBLECLK) / 2 &&
-            std::abs(in.Pt.Y - g.ClickPt.Y) <= GetSystemMetrics(SM_CYDOUBLECLK) / 2 &&
-            (nc || (t->Cls->Style & CS_DBLCLKS))) {
-          dbl = true;
-          g.ClickWnd = nullptr;
-        } else {
-          g.ClickWnd = t;
-          g.ClickButton = in.Btn;
-          g.ClickTime = now;
-          g.ClickPt = in.Pt;
-          g.ClickNc = nc;
-        }
-        return MouseMessageFor(t, hit, ButtonMsg(in.Btn, true, dbl, false), KeyStateBits(), in.Pt,
-                               out);
-      }
-      return MouseMessageFor(t, hit, ButtonMsg(in.Btn, false, false, false), KeyStateBits(), in.Pt,
-                             out);
-    }
-    case RawInput::Wheel: {
-      g.Cursor = in.Pt;
-      LRESULT hit = HTNOWHERE;
-      Win t = HitTest(in.Pt, hit);
-      if (!t || hit == HTERROR) t = KeyTarget();
-      if (!t) return false;
-      out = MakeMsg(t, WM_MOUSEWHEEL, MAKEWPARAM(static_cast<int>(KeyStateBits()), in.Value),
-                    PointToLParam(in.Pt));
-      return true;
-    }
-    case RawInput::Key: {
-      bool wasDown = g.Keys[in.Value];
-      g.Keys[in.Value] = in.Down;
-      if (in.Value == VK_LSHIFT || in.Value == VK_RSHIFT) g.Keys[VK_SHIFT] = in.Down;
-      if (in.Value == VK_LCONTROL || in.Value == VK_RCONTROL) g.Keys[VK_CONTROL] = in.Down;
-      if (in.Value == VK_LMENU || in.Value == VK_RMENU) g.Keys[VK_MENU] = in.Down;
-      Win t = KeyTarget();
-      if (!t) return false;
-      bool alt = g.Keys[VK_MENU];
-      bool sys = alt || in.Value == VK_F10;
-      UINT m = in.Down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
-      uint32_t lp = 1;
-      if (alt) lp |= 1u << 29;
-      if (wasDown || in.Repeat) lp |= 1u << 30;
-      if (!in.Down) lp |= (1u << 31) | (1u << 30);
-      out = MakeMsg(t, m, static_cast<WPARAM>(in.Value),
-                    static_cast<LPARAM>(static_cast<int32_t>(lp)));
-      return true;
-    }
-    case RawInput::Char: {
-      Win t = KeyTarget();
-      if (!t) return false;
-      out = MakeMsg(t, WM_CHAR, static_cast<WPARAM>(in.Value), 1);
-      return true;
-    }
-    case RawInput::Close: {
-      Win w = LtWindowOfSurface(in.Surface);
-      if (!w) return false;
-      out = MakeMsg(w, WM_SYSCOMMAND, SC_CLOSE, 0);
-      return true;
-    }
-    case RawInput::Minimized: {
-      // The desktop minimised or restored the window: the program hears it as the system command
-      // a click on its taskbar button sends, so that forms and the application react as usual.
-      Win w = LtWindowOfSurface(in.Surface);
-      if (!w || w->Iconic == in.Down || !(w->Style & WS_VISIBLE)) return false;
-      out = MakeMsg(w, WM_SYSCOMMAND, in.Down ? SC_MINIMIZE : SC_RESTORE, 0);
-      return true;
-    }
-    case RawInput::Moved: {
-      Win w = LtWindowOfSurface(in.Surface);
-      if (!w) return false;
-      SetWindowPos(w, nullptr, in.Rect.Left, in.Rect.Top, in.Rect.Width(), in.Rect.Height(),
-                   SWP_NOZORDER | SWP_NOACTIVATE);
+    case RawInput::Button:
+      return ConvertButton(in, out);
+    case RawInput::Wheel:
+      return ConvertWheel(in, out);
+    case RawInput::Key:
+      return ConvertKey(in, out);
+    case RawInput::Char:
+      return ConvertText(in, out);
+    case RawInput::Close:
+      return ConvertClose(in, out);
+    case RawInput::Minimized:
+      return ConvertMinimized(in, out);
+    case RawInput::Moved:
+      ApplyMoved(in);
       return false;
-    }
-    case RawInput::Activate: {
-      if (in.Down) {
-        Win w = LtWindowOfSurface(in.Surface);
-        if (!w) w = Alive(g.LastActive) ? g.LastActive : nullptr;
-        if (w && (w->ExStyle & WS_EX_NOACTIVATE)) w = w->Owner;
-        if (w && (w != g.Active || !g.AppActive)) {
-          if (w == g.Active) g.Active = nullptr;
-          SetActiveInternal(w, WA_ACTIVE);
-        }
-      } else if (g.AppActive) {
-        Win old = g.Active;
-        g.LastActive = old;
-        g.Active = nullptr;
-        g.AppActive = false;
-        if (Alive(old)) {
-          SendMessage(old, WM_NCACTIVATE, FALSE, 0);
-          if (Alive(old)) SendMessage(old, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, old->Iconic), 0);
-        }
-        std::vector<HWND> tops = g.TopLevels;
-        for (Win t : tops)
-          if (Alive(t)) SendMessage(t, WM_ACTIVATEAPP, FALSE, 0);
-        if (Alive(g.Focus)) {
-          Win f = g.Focus;
-          g.Focus = nullptr;
-          SendMessage(f, WM_KILLFOCUS, 0, 0);
-        }
-        g.Focus = nullptr;
-      }
+    case RawInput::Activate:
+      if (in.Down)
+        ActivateApp(in);
+      else
+        DeactivateApp();
       return false;
-    }
     case RawInput::Drop:
       // Queued like input, so that the window hears of it from the message loop and may show
       // a message box, never from inside the backend's event dispatch.
       LtDeliverDrop(in.Pt, *in.Text);
       return false;
-    case RawInput::Tray: {
-      g.Cursor = in.Pt;
-      // A press on the tray icon is a click elsewhere: the next click on a window starts afresh.
-      if (in.TrayKind == LtTrayEventKind::Down || in.TrayKind == LtTrayEventKind::DoubleClick)
-        g.ClickWnd = nullptr;
-      auto it = g.TrayById.find(in.TrayId);
-      if (it == g.TrayById.end() || !Alive(it->second.Wnd)) return false;
-      UINT mm = WM_MOUSEMOVE;
-      if (in.TrayKind == LtTrayEventKind::Down) mm = ButtonMsg(in.Btn, true, false, false);
-      if (in.TrayKind == LtTrayEventKind::Up) mm = ButtonMsg(in.Btn, false, false, false);
-      if (in.TrayKind == LtTrayEventKind::DoubleClick) mm = ButtonMsg(in.Btn, true, true, false);
-      out = MakeMsg(it->second.Wnd, it->second.Callback, it->second.Id, static_cast<LPARAM>(mm));
-      return true;
-    }
+    case RawInput::Tray:
+      return ConvertTray(in, out);
   }
   return false;
 }

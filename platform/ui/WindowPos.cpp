@@ -158,6 +158,109 @@ void GetMinMax(Win w, MINMAXINFO& mmi) {
 
 }  // namespace ws
 
+namespace {
+
+// What one SetWindowPos call changed, for the steps after the move itself.
+struct PosChange {
+  UINT Flags;
+  TRect OldRc, NewRc, OldClient;
+  bool Moved, Sized, ZChange, WasVisible, Visible;
+  bool ShowChange() const { return Visible != WasVisible; }
+};
+
+// Changes a window's place in the stacking order; true when a child window's place changed.
+bool Restack(Win Wnd, Win After) {
+  if (IsTop(Wnd)) {
+    if (After == HWND_TOPMOST) Wnd->ExStyle |= WS_EX_TOPMOST;
+    if (After == HWND_NOTOPMOST) Wnd->ExStyle &= ~WS_EX_TOPMOST;
+    if (Wnd->Surface && BE())
+      BE()->SetSurfaceTopMost(Wnd->Surface, (Wnd->ExStyle & WS_EX_TOPMOST) != 0);
+    if (!Wnd->MessageOnly) InsertTop(Wnd, After);
+    return false;
+  }
+  auto& l = Wnd->Parent->Children;
+  size_t before = static_cast<size_t>(std::find(l.begin(), l.end(), Wnd) - l.begin());
+  InsertChild(Wnd, After);
+  size_t now = static_cast<size_t>(std::find(l.begin(), l.end(), Wnd) - l.begin());
+  return before != now;
+}
+
+// Whether a resize repaints the whole window rather than only the area it gained.
+bool RepaintsWhole(Win Wnd, const PosChange& c) {
+  return (c.Flags & SWP_FRAMECHANGED) || c.OldClient.TopLeft() != Wnd->Client.TopLeft() ||
+         ((Wnd->Cls->Style & CS_HREDRAW) && c.OldRc.Width() != c.NewRc.Width()) ||
+         ((Wnd->Cls->Style & CS_VREDRAW) && c.OldRc.Height() != c.NewRc.Height());
+}
+
+// Only the client area a resize uncovered needs painting, with the frame around it.
+void InvalidateGained(Win Wnd, const TRect& OldClient) {
+  Wnd->NcDirty = true;
+  TRegion fresh(TRect(0, 0, Wnd->Client.Width(), Wnd->Client.Height()));
+  fresh = fresh.Subtract(TRegion(TRect(0, 0, OldClient.Width(), OldClient.Height())));
+  AddUpdate(Wnd, fresh, true);
+}
+
+// A child window repaints where it was and where it is now.
+void InvalidateChild(Win Wnd, const PosChange& c) {
+  if (!(c.Moved || c.Sized || c.ShowChange() || c.ZChange) || !(c.WasVisible || c.Visible)) return;
+  if (c.WasVisible && (c.Moved || c.Sized || !c.Visible))
+    InvalidateParentArea(Wnd->Parent, c.OldRc);
+  if (!c.Visible) return;
+  if (c.Moved || c.ShowChange() || c.ZChange || RepaintsWhole(Wnd, c))
+    InvalidateAll(Wnd, true, true, true);
+  else if (c.Sized)
+    InvalidateGained(Wnd, c.OldClient);
+}
+
+// A top-level window repaints when it shows or its size or frame changed; what it uncovers
+// belongs to other programs' windows or the desktop.
+void InvalidateTop(Win Wnd, const PosChange& c) {
+  if (!c.Visible) return;
+  if (c.ShowChange()) {
+    InvalidateAll(Wnd, true, true, true);
+  } else if (c.Sized || (c.Flags & SWP_FRAMECHANGED)) {
+    if (RepaintsWhole(Wnd, c)) {
+      Wnd->NcDirty = true;
+      InvalidateAll(Wnd, true, false, true);
+    } else {
+      InvalidateGained(Wnd, c.OldClient);
+    }
+  }
+}
+
+// Hiding gives up focus, capture and activation.
+void LeaveHidden(Win Wnd) {
+  State& g = G();
+  if (g.Capture && Inside(g.Capture, Wnd)) ReleaseCapture();
+  if (IsTop(Wnd) && g.Active == Wnd) {
+    Win next = NextActivatable(Wnd);
+    if (next)
+      SetActiveInternal(next, WA_ACTIVE);
+    else
+      SetActiveInternal(nullptr, WA_INACTIVE);
+  } else if (g.Focus && Inside(g.Focus, Wnd)) {
+    SetFocus(IsTop(Wnd) ? nullptr : (IsWindowVisible(Wnd->Parent) ? TopOf(Wnd) : nullptr));
+  }
+}
+
+// WM_MOVE / WM_SIZE follow the client area: a frame change moves and resizes it too.
+void ReportPosChanged(Win Wnd, WINDOWPOS wp, const PosChange& c) {
+  wp.x = Wnd->Rc.Left, wp.y = Wnd->Rc.Top, wp.cx = Wnd->Rc.Width(), wp.cy = Wnd->Rc.Height();
+  bool clientMoved = c.Moved || c.OldClient.TopLeft() != Wnd->Client.TopLeft();
+  bool clientSized = c.Sized || c.OldClient.Size() != Wnd->Client.Size();
+  if (!clientMoved)
+    wp.flags |= SWP_NOMOVE;
+  else
+    wp.flags &= ~static_cast<UINT>(SWP_NOMOVE);
+  if (!clientSized)
+    wp.flags |= SWP_NOSIZE;
+  else
+    wp.flags &= ~static_cast<UINT>(SWP_NOSIZE);
+  SendMessage(Wnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&wp));
+}
+
+}  // namespace
+
 BOOL SetWindowPos(HWND hWnd, HWND InsertAfter, int X, int Y, int CX, int CY, UINT Flags) {
   Win Wnd = hWnd;
   State& g = G();
@@ -175,115 +278,41 @@ BOOL SetWindowPos(HWND hWnd, HWND InsertAfter, int X, int Y, int CX, int CY, UIN
   Flags = wp.flags;
   wp.cx = std::max(0, wp.cx);
   wp.cy = std::max(0, wp.cy);
-  TRect oldRc = Wnd->Rc;
-  TRect oldClient = Wnd->Client;
-  bool wasVisible = (Wnd->Style & WS_VISIBLE) != 0;
-  TRect newRc = Bounds(wp.x, wp.y, wp.cx, wp.cy);
-  bool moved = newRc.TopLeft() != oldRc.TopLeft();
-  bool sized = newRc.Size() != oldRc.Size();
-  Wnd->Rc = newRc;
-  if (sized || (Flags & SWP_FRAMECHANGED)) RecalcClient(Wnd);
+
+  PosChange c{Flags, Wnd->Rc, Bounds(wp.x, wp.y, wp.cx, wp.cy), Wnd->Client, false, false, false,
+              false, false};
+  c.WasVisible = (Wnd->Style & WS_VISIBLE) != 0;
+  c.Moved = c.NewRc.TopLeft() != c.OldRc.TopLeft();
+  c.Sized = c.NewRc.Size() != c.OldRc.Size();
+  Wnd->Rc = c.NewRc;
+  if (c.Sized || (Flags & SWP_FRAMECHANGED)) RecalcClient(Wnd);
   if (!Alive(Wnd)) return FALSE;
-  bool zchange = false;
-  if (!(Flags & SWP_NOZORDER)) {
-    Win after = wp.hwndInsertAfter;
-    if (IsTop(Wnd)) {
-      if (after == HWND_TOPMOST) Wnd->ExStyle |= WS_EX_TOPMOST;
-      if (after == HWND_NOTOPMOST) Wnd->ExStyle &= ~WS_EX_TOPMOST;
-      if (Wnd->Surface && BE())
-        BE()->SetSurfaceTopMost(Wnd->Surface, (Wnd->ExStyle & WS_EX_TOPMOST) != 0);
-      if (!Wnd->MessageOnly) InsertTop(Wnd, after);
-    } else {
-      auto& l = Wnd->Parent->Children;
-      size_t before = static_cast<size_t>(std::find(l.begin(), l.end(), Wnd) - l.begin());
-      InsertChild(Wnd, after);
-      size_t now = static_cast<size_t>(std::find(l.begin(), l.end(), Wnd) - l.begin());
-      zchange = before != now;
-    }
-  }
+  if (!(Flags & SWP_NOZORDER)) c.ZChange = Restack(Wnd, wp.hwndInsertAfter);
   if (Flags & SWP_SHOWWINDOW) Wnd->Style |= WS_VISIBLE;
   if (Flags & SWP_HIDEWINDOW) Wnd->Style &= ~WS_VISIBLE;
-  bool visible = (Wnd->Style & WS_VISIBLE) != 0;
-  bool showChange = visible != wasVisible;
+  c.Visible = (Wnd->Style & WS_VISIBLE) != 0;
 
-  // Invalidation.
   if (!(Flags & SWP_NOREDRAW)) {
-    if (!IsTop(Wnd)) {
-      if ((moved || sized || showChange || zchange) && (wasVisible || visible)) {
-        if (wasVisible && (moved || sized || !visible)) InvalidateParentArea(Wnd->Parent, oldRc);
-        if (visible) {
-          bool full = moved || showChange || zchange || (Flags & SWP_FRAMECHANGED) ||
-                      oldClient.TopLeft() != Wnd->Client.TopLeft() ||
-                      ((Wnd->Cls->Style & CS_HREDRAW) && oldRc.Width() != newRc.Width()) ||
-                      ((Wnd->Cls->Style & CS_VREDRAW) && oldRc.Height() != newRc.Height());
-          if (full) {
-            InvalidateAll(Wnd, true, true, true);
-          } else if (sized) {
-            Wnd->NcDirty = true;
-            TRegion fresh(TRect(0, 0, Wnd->Client.Width(), Wnd->Client.Height()));
-            fresh = fresh.Subtract(TRegion(TRect(0, 0, oldClient.Width(), oldClient.Height())));
-            AddUpdate(Wnd, fresh, true);
-          }
-          // what the window leaves uncovered of its siblings and parent is handled above
-        }
-      }
-    } else if (visible) {
-      if (showChange) {
-        InvalidateAll(Wnd, true, true, true);
-      } else if (sized || (Flags & SWP_FRAMECHANGED)) {
-        bool full = (Flags & SWP_FRAMECHANGED) || oldClient.TopLeft() != Wnd->Client.TopLeft() ||
-                    ((Wnd->Cls->Style & CS_HREDRAW) && oldRc.Width() != newRc.Width()) ||
-                    ((Wnd->Cls->Style & CS_VREDRAW) && oldRc.Height() != newRc.Height());
-        Wnd->NcDirty = true;
-        if (full) {
-          InvalidateAll(Wnd, true, false, true);
-        } else {
-          TRegion fresh(TRect(0, 0, Wnd->Client.Width(), Wnd->Client.Height()));
-          fresh = fresh.Subtract(TRegion(TRect(0, 0, oldClient.Width(), oldClient.Height())));
-          AddUpdate(Wnd, fresh, true);
-        }
-      }
-    }
+    if (IsTop(Wnd))
+      InvalidateTop(Wnd, c);
+    else
+      InvalidateChild(Wnd, c);
   }
   if (IsTop(Wnd)) {
-    if (sized && Wnd->Buffer) {
+    if (c.Sized && Wnd->Buffer) {
       EnsureBuffer(Wnd);
       Wnd->PresentDirty = TRegion(TRect(0, 0, Wnd->Rc.Width(), Wnd->Rc.Height()));
     }
     SyncSurface(Wnd);
-    if (!(Flags & SWP_NOZORDER) || showChange) ApplyStacking();
+    if (!(Flags & SWP_NOZORDER) || c.ShowChange()) ApplyStacking();
   }
-  // Hiding gives up focus, capture and activation.
-  if (showChange && !visible) {
-    if (g.Capture && Inside(g.Capture, Wnd)) ReleaseCapture();
-    if (IsTop(Wnd) && g.Active == Wnd) {
-      Win next = NextActivatable(Wnd);
-      if (next)
-        SetActiveInternal(next, WA_ACTIVE);
-      else
-        SetActiveInternal(nullptr, WA_INACTIVE);
-    } else if (g.Focus && Inside(g.Focus, Wnd)) {
-      SetFocus(IsTop(Wnd) ? nullptr : (IsWindowVisible(Wnd->Parent) ? TopOf(Wnd) : nullptr));
-    }
-  }
-  if (IsTop(Wnd) && visible && !(Flags & SWP_NOACTIVATE) && !(Wnd->ExStyle & WS_EX_NOACTIVATE) &&
-      !Wnd->MessageOnly && g.Active != Wnd && (showChange || g.AppActive || !g.Active)) {
+  if (c.ShowChange() && !c.Visible) LeaveHidden(Wnd);
+  if (IsTop(Wnd) && c.Visible && !(Flags & SWP_NOACTIVATE) && !(Wnd->ExStyle & WS_EX_NOACTIVATE) &&
+      !Wnd->MessageOnly && g.Active != Wnd && (c.ShowChange() || g.AppActive || !g.Active)) {
     SetActiveInternal(Wnd, WA_ACTIVE);
   }
   if (!Alive(Wnd)) return TRUE;
-  wp.x = Wnd->Rc.Left, wp.y = Wnd->Rc.Top, wp.cx = Wnd->Rc.Width(), wp.cy = Wnd->Rc.Height();
-  // WM_MOVE / WM_SIZE follow the client area: a frame change moves and resizes it too.
-  bool clientMoved = moved || oldClient.TopLeft() != Wnd->Client.TopLeft();
-  bool clientSized = sized || oldClient.Size() != Wnd->Client.Size();
-  if (!clientMoved)
-    wp.flags |= SWP_NOMOVE;
-  else
-    wp.flags &= ~static_cast<UINT>(SWP_NOMOVE);
-  if (!clientSized)
-    wp.flags |= SWP_NOSIZE;
-  else
-    wp.flags &= ~static_cast<UINT>(SWP_NOSIZE);
-  SendMessage(Wnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&wp));
+  ReportPosChanged(Wnd, wp, c);
   return TRUE;
 }
 
