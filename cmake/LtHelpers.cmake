@@ -1,7 +1,29 @@
-# One static library per source folder, made of every .cpp in it.
+# The sources of this folder for the platform being built. A unit with a Windows twin (Foo.cpp
+# beside FooWin32.cpp) is built from the twin on Windows and from itself everywhere else; units
+# named in UNIX_ONLY stand for services Windows does not have and are left out there.
+function(lt_platform_sources out)
+  cmake_parse_arguments(ARG "" "" "UNIX_ONLY" ${ARGN})
+  file(GLOB all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  set(sources)
+  foreach(file ${all})
+    get_filename_component(stem ${file} NAME_WE)
+    if(stem MATCHES "Win32$")
+      if(WIN32)
+        list(APPEND sources ${file})
+      endif()
+    elseif(WIN32 AND (EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${stem}Win32.cpp OR stem IN_LIST ARG_UNIX_ONLY))
+      continue()
+    else()
+      list(APPEND sources ${file})
+    endif()
+  endforeach()
+  set(${out} ${sources} PARENT_SCOPE)
+endfunction()
+
+# One static library per source folder, made of every .cpp in it (see lt_platform_sources).
 function(lt_folder_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  cmake_parse_arguments(ARG "" "" "DEPS;UNIX_ONLY" ${ARGN})
+  lt_platform_sources(sources UNIX_ONLY ${ARG_UNIX_ONLY})
   if(NOT sources)
     # A folder whose units are all header-only still makes a library.
     set(sources ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
