@@ -44,10 +44,15 @@ endfunction()
 
 # One test executable per tests/<folder>/test_*.cpp, labelled with the folder; with
 # LT_TESTS_PER_FOLDER one executable for the whole folder (<folder>_tests). Tests named in
-# UNIX_ONLY (test_Foo as Foo) are of services that Windows does not have.
+# UNIX_ONLY (test_Foo as Foo) are of services that Windows does not have; ONLY, when given, names
+# the only tests to build.
 function(lt_folder_tests label)
-  cmake_parse_arguments(ARG "" "" "DEPS;UNIX_ONLY" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;UNIX_ONLY;ONLY" ${ARGN})
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/test_*.cpp)
+  if(ARG_ONLY)
+    list(TRANSFORM ARG_ONLY REPLACE "(.+)" "${CMAKE_CURRENT_SOURCE_DIR}/test_\\1.cpp" OUTPUT_VARIABLE only)
+    set(tests ${only})
+  endif()
   file(GLOB support CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/support_*.cpp)
   if(WIN32)
     foreach(unit ${ARG_UNIX_ONLY})

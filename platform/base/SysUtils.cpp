@@ -210,7 +210,9 @@ std::string ExtractFileExt(std::string_view path) {
 
 std::string IncludeTrailingPathDelimiter(std::string_view path) {
   std::string r(path);
-  if (r.empty() || std::string_view(PathDelimiters).find(r.back()) == std::string_view::npos)
-    r.push_back(PathDelimiters[0]);
+  const size_t last = r.find_last_of(PathDelimiters);
+  // The delimiter the path already uses, so that a path written with '/' on Windows stays one.
+  if (last == std::string::npos || last + 1 != r.size())
+    r.push_back(last == std::string::npos ? PathDelimiters[0] : r[last]);
   return r;
 }
