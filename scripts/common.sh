@@ -12,6 +12,9 @@ TEST_PACKAGES=(clang-format libgtest-dev libbenchmark-dev libpng-dev libxfixes-d
   x11-apps imagemagick tint2 dpkg-dev desktop-file-utils clang libclang-rt-dev
   unicode-data libbz2-dev fzf dbus-daemon xsettingsd
   python3-gi gir1.2-glib-2.0 xterm htop lxterminal galculator lxtask)
+# The Windows program, cross-built with mingw-w64 and tested under wine (scripts/test-windows.sh).
+# FreeType, pugixml and libpng come from Debian's source packages (scripts/windows-deps.sh).
+WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix wine wine64 libz-mingw-w64-dev dpkg-dev)
 # The fuzz targets (scripts/fuzz.sh): Clang with its libFuzzer runtime.
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)

@@ -40,6 +40,8 @@ ninja -C "$ROOT/build" -j "$jobs"
 # The Debian package: built and checked without installing it on this machine.
 "$ROOT/scripts/test-package.sh" "$ROOT/build"
 "$ROOT/scripts/fuzz.sh" --seconds 30  # every fuzz target: its seeds, then 30 s of new inputs
+# The Windows program, cross-built, its tests run under wine.
+"$ROOT/scripts/test-windows.sh" | tee -a "$summary"
 # One closing line for both test runs (the steps above stop the command at their first failure).
 awk '/tests passed, .* tests failed out of/ {total += $NF; failed += $4}
      END {printf "%d passed, %d failed\n", total - failed, failed}' "$summary"

@@ -234,7 +234,8 @@ class TFileStream : public TStream {
   bool Flush();
 
  private:
-  int FHandle = -1;
+  // A descriptor, or on Windows a HANDLE (whose invalid value is -1 too).
+  intptr_t FHandle = -1;
   std::string FFileName;
 };
 

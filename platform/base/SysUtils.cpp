@@ -1,8 +1,5 @@
 #include "platform/base/SysUtils.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -201,7 +198,7 @@ std::string ExtractFileName(std::string_view path) {
 }
 
 std::string ExtractFilePath(std::string_view path) {
-  size_t i = path.find_last_of('/');
+  size_t i = path.find_last_of(PathDelimiters);
   return i == std::string_view::npos ? std::string() : std::string(path.substr(0, i + 1));
 }
 
@@ -213,35 +210,9 @@ std::string ExtractFileExt(std::string_view path) {
 
 std::string IncludeTrailingPathDelimiter(std::string_view path) {
   std::string r(path);
-  if (r.empty() || r.back() != '/') r.push_back('/');
+  const size_t last = r.find_last_of(PathDelimiters);
+  // The delimiter the path already uses, so that a path written with '/' on Windows stays one.
+  if (last == std::string::npos || last + 1 != r.size())
+    r.push_back(last == std::string::npos ? PathDelimiters[0] : r[last]);
   return r;
-}
-
-bool FileExists(const std::string& path) {
-  struct stat st;
-  return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-bool DirectoryExists(const std::string& path) {
-  struct stat st;
-  return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-std::string GetCurrentDir() {
-  std::vector<char> buf(4096);
-  while (getcwd(buf.data(), buf.size()) == nullptr) {
-    if (errno != ERANGE) return {};
-    buf.resize(buf.size() * 2);
-  }
-  return buf.data();
-}
-
-std::string ParamStr0() {
-  std::vector<char> buf(4096);
-  for (;;) {
-    ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size());
-    if (n < 0) return {};
-    if (static_cast<size_t>(n) < buf.size()) return std::string(buf.data(), static_cast<size_t>(n));
-    buf.resize(buf.size() * 2);
-  }
 }

@@ -83,12 +83,15 @@ size_t Utf8Length(std::string_view s);
 // Everything after the last '\\', '/' or ':' (the catalogue holds paths
 // written on other systems too).
 std::string ExtractFileName(std::string_view path);
-// Everything up to and including the last '/' (empty when there is none).
+// The characters that end a folder's name in a path, the one this system writes first ("/", or
+// "\\/" on Windows, which accepts both).
+extern const char PathDelimiters[];
+// Everything up to and including the last path delimiter (empty when there is none).
 std::string ExtractFilePath(std::string_view path);
 std::string ExtractFileExt(std::string_view path);  // with the dot
 std::string IncludeTrailingPathDelimiter(std::string_view path);
 bool FileExists(const std::string& path);  // a regular file (or link to one)
 bool DirectoryExists(const std::string& path);
 std::string GetCurrentDir();
-// The full path of the running executable ("/proc/self/exe").
+// The full path of the running executable.
 std::string ParamStr0();

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
+
+#include "platform/base/Classes.h"
+
 TEST(MulDiv, RoundsHalvesAwayFromZero) {
   struct Case {
     int a, b, c, expected;
@@ -76,4 +81,42 @@ TEST(Paths, FileNamePartSplitsOnEverySeparator) {
   EXPECT_EQ(ExtractFileExt("/a.b/c.TXT"), ".TXT");
   EXPECT_EQ(ExtractFileExt("/a.b/c"), "");
   EXPECT_EQ(IncludeTrailingPathDelimiter("/tmp"), "/tmp/");
+  EXPECT_EQ(IncludeTrailingPathDelimiter("/tmp/"), "/tmp/");
+}
+
+// Windows takes both delimiters, and a path keeps the one it is written with.
+TEST(Paths, WindowsPathsSplitOnBothDelimiters) {
+#ifndef _WIN32
+  GTEST_SKIP() << "on POSIX systems a backslash is part of a file name";
+#else
+  EXPECT_EQ(ExtractFilePath("C:\\工具\\a.exe"), "C:\\工具\\");
+  EXPECT_EQ(ExtractFilePath("C:/tools/a.exe"), "C:/tools/");
+  EXPECT_EQ(IncludeTrailingPathDelimiter("C:\\tools"), "C:\\tools\\");
+  EXPECT_EQ(IncludeTrailingPathDelimiter("C:"), "C:\\");
+#endif
+}
+
+// Chinese names are where a system call that takes the local code page instead of Unicode fails.
+TEST(Paths, FilesAndFoldersWithChineseNames) {
+  const std::string folder = testing::TempDir() + "岚途-文件夹";
+  const std::string file = folder + "/工具 1.txt";
+  const std::u8string folder8(folder.begin(), folder.end());
+  std::filesystem::create_directories(std::filesystem::path(folder8));
+  {
+    TFileStream out(file, fmCreate);
+    out.WriteBuffer("常用", 6);
+  }
+  EXPECT_EQ(ReadFileText(file), "常用");
+  EXPECT_TRUE(FileExists(file));
+  EXPECT_FALSE(DirectoryExists(file));
+  EXPECT_TRUE(DirectoryExists(folder));
+  EXPECT_FALSE(FileExists(folder));
+  EXPECT_FALSE(FileExists(folder + "/没有.txt"));
+  EXPECT_FALSE(FileExists(""));
+  std::filesystem::remove_all(std::filesystem::path(folder8));
+  EXPECT_FALSE(DirectoryExists(folder));
+
+  // The running program itself.
+  EXPECT_TRUE(FileExists(ParamStr0())) << ParamStr0();
+  EXPECT_TRUE(DirectoryExists(GetCurrentDir())) << GetCurrentDir();
 }

@@ -2,18 +2,22 @@
 // exactly what the generator makes of the Unicode data.
 #include "search/Pinyin.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+// The generator is built where the Unicode data is read: on POSIX systems.
+#ifdef LT_PINYIN_GENERATOR
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 extern char** environ;
+#endif
 
 namespace {
 
@@ -74,7 +78,6 @@ std::string Generate(const std::string& Source, const std::string& Output) {
   if (!WIFEXITED(Status) || WEXITSTATUS(Status) != 0) return "the generator failed";
   return "";
 }
-#endif
 
 std::string ReadFile(const std::string& Name) {
   std::ifstream In(Name, std::ios::binary);
@@ -82,6 +85,7 @@ std::string ReadFile(const std::string& Name) {
   Text << In.rdbuf();
   return Text.str();
 }
+#endif
 
 TEST(Pinyin, CommittedTableIsWhatTheGeneratorMakes) {
 #ifndef LT_PINYIN_GENERATOR
