@@ -67,6 +67,7 @@ void TLtFrmHideShow::Unhook() {
     KillTimer(FWnd, PollTimer);
     KillTimer(FWnd, StepTimer);
     RemoveWindowSubclass(FWnd, &HookProc, reinterpret_cast<UINT_PTR>(this));
+    LtSetWindowDocked(FWnd, false);  // nothing slides it any more
   }
   FWnd = nullptr;
   FPolling = false;
@@ -160,6 +161,9 @@ void TLtFrmHideShow::WMMoving(TMessage& M) {
     if (FPolling && KillTimer(FWnd, PollTimer)) FPolling = false;
     FDockEdge = TLtDockEdge::None;
   }
+  // Said before the window moves there: some desktops pull an ordinary window back onto the
+  // screen, and a docked one must slide off it.
+  LtSetWindowDocked(FWnd, FDockEdge != TLtDockEdge::None);
 }
 
 void TLtFrmHideShow::PointerOver(TMessage& M) {
