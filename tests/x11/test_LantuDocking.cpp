@@ -101,7 +101,7 @@ TEST_F(LantuDocking, EveryEdgeHidesWhenThePointerCrossesTheBodyAndShowsAtTheOute
        [&](const TRect& r) { return Bounds(r.Left, kStrip - h, w, h); },
        [&](const TRect& r) { return TPoint(r.Left + w / 2, 0); }},
       {"bottom",
-       {sw / 2, sh - 40},
+       {sw / 2, sh - 20},
        [&](const TRect& r) { return r == Bounds(sw / 2 - 100, sh - h, w, h); },
        [&](const TRect& r) { return Bounds(r.Left, sh - kStrip, w, h); },
        [&](const TRect& r) { return TPoint(r.Left + w / 2, sh - 1); }},
