@@ -24,7 +24,7 @@ void DrawLine(TCanvas* Canvas, TRect R, const std::string& Text) {
 
 void DrawIcon(TCanvas* Canvas, const TIcon& Icon, int X, int Y) {
   // The canvas draws any graphic; drawing does not change the icon.
-  Canvas->Draw(X, Y, const_cast<TIcon*>(&Icon));
+  Canvas->Draw(X, Y, Icon);
 }
 
 }  // namespace

@@ -227,7 +227,7 @@ void TFileChooser::DrawEntry(TObject*, TLtListItem* Item, TRect R, bool& Default
   c->Brush()->SetColor(selected ? FList->SelectedColorStart() : clWhite);
   c->FillRect(R);
   const TIcon& icon = LtFileIcons().IconFor(Join(FFolder, Item->Caption()), 16);
-  c->Draw(R.Left + 4, R.Top + (R.Height() - 16) / 2, const_cast<TIcon*>(&icon));
+  c->Draw(R.Left + 4, R.Top + (R.Height() - 16) / 2, icon);
   c->Font()->Assign(FList->Font());
   c->Font()->SetColor(selected ? clWhite : clBlack);
   c->Brush()->SetStyle(bsClear);

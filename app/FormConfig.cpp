@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/ColourBars.h"
 #include "app/HotkeyPage.h"
 #include "app/SkinnedForm.h"
 #include "catalogue/ToolsConfig.h"
@@ -74,7 +75,7 @@ void TForm5::BuildSystemPage() {
   LtCheckBox1 = new TLtCheckBox(this);
   LtCheckBox1->SetParent(LtNoteBook1);
   LtCheckBox1->SetBounds(14, 27, 100, 20);
-  LtCheckBox1->Setcaption("树结构样式");
+  LtCheckBox1->SetCaption("树结构样式");
   LtLabel5 = NewLabel(this, LtNoteBook1, 14, 56, 341, 2, "");
   LtLabel5->SetLbStyle(Lt_HSplit);
   LtLabel1 = NewLabel(this, LtNoteBook1, 14, 64, 100, 17, "配色方案");
@@ -82,21 +83,11 @@ void TForm5::BuildSystemPage() {
   LtLabel3 = NewLabel(this, LtNoteBook1, 14, 146, 38, 17, "饱和度");
   LtLabel4 = NewLabel(this, LtNoteBook1, 14, 191, 38, 17, "亮度");
 
-  auto bar = [this](int Y, TLtHSVStyle Style, int Min, int Max) {
-    auto* b = new TLtTrackBar(this);
-    b->SetParent(LtNoteBook1);
-    b->SetBounds(55, Y, 278, 19);
-    b->SetHSVStyle(Style);
-    b->SetMin(Min);
-    b->SetMax(Max);
-    return b;
-  };
-  HBar = bar(103, HSV_H, 0, 359);
-  SBar = bar(147, HSV_SV, 0, 250);
-  VBar = bar(192, HSV_SV, 146, 250);
-  VBar->SetPosition(146);
-  VBar->SetStartColor(RGB(109, 109, 109));
-  VBar->SetEndColor(clWhite);
+  const TColourBars bars = MakeColourBars(this, LtNoteBook1, Bounds(55, 103, 278, 19),
+                                          Bounds(55, 147, 278, 19), Bounds(55, 192, 278, 19));
+  HBar = bars.Hue;
+  SBar = bars.Saturation;
+  VBar = bars.Brightness;
   AttachBars(true);
 }
 

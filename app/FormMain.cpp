@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "app/CatalogueDrawing.h"
+#include "app/ColourBars.h"
 #include "app/FormConfig.h"
 #include "app/GlyphButton.h"
 #include "app/HandOff.h"
@@ -119,21 +120,11 @@ TForm1::TForm1(TComponent* Owner, std::string ConfigFile, std::unique_ptr<TLtXml
   LtPanel1->SetParent(LtFormClient1);
   LtPanel1->SetBounds(51, 68, 190, 74);
   LtPanel1->SetAnchors({akTop, akRight});
-  HBar = AddBar(15, 1);
-  HBar->SetHSVStyle(HSV_H);
-  HBar->SetMin(0);
-  HBar->SetMax(359);
-  SBar = AddBar(13, 26);
-  SBar->SetHSVStyle(HSV_SV);
-  SBar->SetMin(0);
-  SBar->SetMax(kSaturationBarMax);
-  VBar = AddBar(13, 51);
-  VBar->SetHSVStyle(HSV_SV);
-  VBar->SetStartColor(0x6D6D6D);
-  VBar->SetEndColor(clWhite);
-  VBar->SetMax(250);
-  VBar->SetMin(146);
-  VBar->SetPosition(146);
+  const TColourBars bars = MakeColourBars(this, LtPanel1, Bounds(15, 1, 172, 19),
+                                          Bounds(13, 26, 172, 19), Bounds(13, 51, 172, 19));
+  HBar = bars.Hue;
+  SBar = bars.Saturation;
+  VBar = bars.Brightness;
 
   LtMenu1 = new TLtMenu(this);
 
@@ -154,13 +145,6 @@ TLtSpeedButton* TForm1::AddGlyphButton(const char* Resource, int X, int Y, const
   return NewGlyphButton(this, LtFormClient1, Resource, X, Y, Hint);
 }
 
-TLtTrackBar* TForm1::AddBar(int X, int Y) {
-  auto* bar = new TLtTrackBar(this);
-  bar->SetParent(LtPanel1);
-  bar->SetBounds(X, Y, 172, 19);
-  return bar;
-}
-
 void TForm1::CreateParams(TCreateParams& Params) {
   TForm::CreateParams(Params);
   // Created without the platform caption and sizing border (FormCreate
@@ -170,19 +154,18 @@ void TForm1::CreateParams(TCreateParams& Params) {
 }
 
 void TForm1::FormCreate(TObject*) {
-  // 1. The colour panel floats over the catalogue, on the form itself.
+  // The colour panel floats over the catalogue, on the form itself.
   LtPanel1->SetParent(this);
   LtPanel1->Hide();
-  // 2.
   FWorkItems = nullptr;
   {
     TIcon none;  // the tray and the taskbar fall back to the program's icon
     Icon()->Assign(&none);
   }
   FExpandImage.reset();
-  // 3. Loaded before any control needs it.
+  // Loaded before any control needs it.
   SkinManagers.GetPart("CheckRadiobtn", nullptr);
-  // 4. The settings button of the lower row.
+  // The settings button of the lower row.
   FSettingsButton = new TLtSpeedButton(this);
   FSettingsButton->SetFlat(true);
   FSettingsButton->SetGlyLayout(Lt_LayBottom);
@@ -193,24 +176,20 @@ void TForm1::FormCreate(TObject*) {
   FSettingsButton->SetShowHint(true);
   FSettingsButton->OnClick = [this](TObject* S) { LtSpeedButton3Click(S); };
   FSettingsButton->SetParent(this);
-  // 5.
   IEBtn->SetParent(this);
   FireFoxBtn->SetParent(this);
   SearchBtn->SetParent(this);
-  // 6. The clock ticks on its own timer while the window is shown (see
+  // The clock ticks on its own timer while the window is shown (see
   // StartClock); an idle-time refresh alone leaves it standing still.
-  // 7. The catalogue, as start-up read or created it.
+  // The catalogue, as start-up read or created it.
   FUseTreeStyle = ReadUseTreeStyle(FConfigXml->Root());
-  // 8.
   FOutLookBar = nullptr;
   FTreeView = nullptr;
   BuildCatalogue(FConfigXml.get());
   // Programs that go missing or come back while the launcher runs.
   new TToolWatch(this);
-  // 9.
   LtLabel1->SetAlign(alTop);
   UpdateClock();
-  // 10.
   FTrayIcon = new TTrayIcon(this);
   FTrayIcon->OnDblClick = [this](TObject* S) { TrayIcon1DblClick(S); };
   FTrayIcon->OnMouseDown = [this](TObject* S, TMouseButton B, TShiftState Sh, int X, int Y) {
@@ -220,14 +199,14 @@ void TForm1::FormCreate(TObject*) {
   FTrayIcon->SetMinimizeToTray(true);
   FTrayIcon->OnMinimizeToTray = [this](TObject* S) { TrayMinimizeToTray(S); };
   FTrayIcon->SetVisible(true);
-  // 11.
+  // Only a minimise button on the skinned title bar, and the size grip at the bottom.
   FFrmSkin->SetBorderIcons({biMinimize});
   FFrmSkin->SetMaxBtmHeightStyle(true);
   FFrmSkin->SetShowSizeFlag(true);
-  // 12. Docking at the screen edges.
+  // Docking at the screen edges.
   FHideShow = new TLtFrmHideShow(this);
   FHideShow->SetStepCount(10);
-  // 13.
+  // The menu button at the bottom left opens the main menu.
   FMenuButton = new TLtSpeedButton(this);
   FMenuButton->OnClick = [this](TObject* S) { MenuButtonClick(S); };
   FMenuButton->SetParent(this);
@@ -235,7 +214,7 @@ void TForm1::FormCreate(TObject*) {
   FMenuButton->SetTop(ClientHeight() - 27);
   FMenuButton->SetLeft(5);
   FMenuButton->SetWidth(45);
-  // 14. The main menu.
+  // The main menu.
   auto add = [](TLtMenuItem* Under, const char* Caption) {
     TLtMenuItem* item = Under->Add();
     item->SetCaption(Caption);
@@ -261,13 +240,13 @@ void TForm1::FormCreate(TObject*) {
   add(root, "-");
   FExitItem = add(root, "退出");
   FExitItem->OnClick = [this](TObject* S) { MenuItemClick(S); };
-  // 15. No platform caption or sizing border: the frame skin draws them.
+  // No platform caption or sizing border: the frame skin draws them.
   SetWindowLong(Handle(), GWL_STYLE,
                 static_cast<LONG_PTR>(static_cast<DWORD>(GetWindowLong(Handle(), GWL_STYLE)) &
                                       kSkinnedStyleMask));
   // Files dragged from a file manager become tools.
   new TLtFileDropTarget(this, this, [this](const TLtDropFiles& D) { DropOnMainWindow(*this, D); });
-  // 16. The topmost band.
+  // The topmost band.
   SetWindowPos(Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE);
   // Last, so that it holds every entry of the finished menu.
   LtFillTrayMenu(*FTrayIcon->Menu(), *LtMenu1->Items(), [this] { TrayIcon1DblClick(this); });
@@ -276,19 +255,18 @@ void TForm1::FormCreate(TObject*) {
 void TForm1::FormShow(TObject*) {
   StartClock();
   if (!FConfigXml) return;
-  // 1. The lower row, left to right.
+  // The lower row, left to right.
   FSettingsButton->SetLeft(55);
   TLtSpeedButton* row[] = {FSettingsButton, IEBtn, FireFoxBtn, SearchBtn};
   for (int i = 1; i < 4; ++i) row[i]->SetLeft(row[i - 1]->Left() + row[i - 1]->Width() + 1);
-  // 2.
   FMenuButton->SetAnchors({akLeft, akBottom});
-  // 3. The colour scheme of the file.
+  // The colour scheme of the file.
   TColorScheme scheme = ReadColorScheme(FConfigXml->Root());
   FHue = scheme.Hue;
   FSaturation = scheme.Saturation;
   FBrightness = scheme.Brightness;
   SkinManagers.ApplyHSV(FHue, FSaturation, FBrightness);
-  // 4. The row sits 10 pixels below the catalogue.
+  // The row sits 10 pixels below the catalogue.
   TControl* catalogue =
       FUseTreeStyle ? static_cast<TControl*>(FTreeView) : static_cast<TControl*>(FOutLookBar);
   if (catalogue) {

@@ -159,7 +159,6 @@ class TForm1 : public TForm {
   void ClearWorkItems();
   void FreeTree();
   TLtSpeedButton* AddGlyphButton(const char* Resource, int X, int Y, const char* Hint);
-  TLtTrackBar* AddBar(int X, int Y);
   bool SearchTree(const std::string& Text);
   // Visits every tool in the presentation's order: its group's title and either its tree node
   // or its list and item index.

@@ -150,7 +150,7 @@ void TFormImportApps::DrawApp(TLtListItem* Item, TRect R) {
                        clNone, Bounds(R.Left + 4, R.Top + (h - kBoxSize) / 2, kBoxSize, kBoxSize));
   }
   const TIcon& icon = FIcons.IconNamed(App->Entry.Icon, 16);
-  canvas->Draw(R.Left + 24, R.Top + (h - 16) / 2, const_cast<TIcon*>(&icon));
+  canvas->Draw(R.Left + 24, R.Top + (h - 16) / 2, icon);
   canvas->Brush()->SetStyle(bsClear);
   canvas->Font()->SetColor(clBlack);
   TRect text(R.Left + 46, R.Top, R.Right - 2, R.Bottom);

@@ -98,7 +98,7 @@ class TQuickLaunchList : public TGraphicControl {
                       const TLtSearchHit& Hit, bool Highlighted) {
     if (Highlighted) GradientFill(Canvas, R, 2, 1, SelectedToolColorA, SelectedToolColorB);
     const TIcon& icon = LtFileIcons().IconFor(Tool.Path, kIconSize);
-    Canvas->Draw(6, R.Top + (R.Height() - kIconSize) / 2, const_cast<TIcon*>(&icon));
+    Canvas->Draw(6, R.Top + (R.Height() - kIconSize) / 2, icon);
     Canvas->Brush()->SetStyle(bsClear);
 
     TRect title(kTextLeft, R.Top + 3, R.Right - 4, R.Top + 21);

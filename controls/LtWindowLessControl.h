@@ -41,7 +41,6 @@ class TLtCheckBox : public TLtGraphicControl {
   void SetLayout(TLtLayout Value);
   // The caption, under the name the form files use.
   const std::string& caption() { return Caption(); }
-  void Setcaption(std::string_view Value) { SetCaption(Value); }
 
  protected:
   void Paint() override;

@@ -213,9 +213,6 @@ class TLtExpandListBox : public TLtCustomcontrol {
   void SetChildItemLineColor(TColor Value);
   bool SplitMainItem() const { return FSplitMainItem; }
   void SetSplitMainItem(bool Value);
-  // The alignment, under the name the form files use.
-  TAlign align() const { return Align(); }
-  void Setalign(TAlign Value) { SetAlign(Value); }
 
   int ItemIndex() const { return FItemIndex; }
   void SetItemIndex(int Value);

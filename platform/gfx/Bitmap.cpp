@@ -192,6 +192,19 @@ void TBitmap::Draw(TCanvas* ACanvas, const TRect& Rect) {
   }
 }
 
+void TBitmap::Assign(const TBitmap& Source) {
+  if (&Source == this) return;
+  FWidth = Source.FWidth;
+  FHeight = Source.FHeight;
+  FStride = Source.FStride;
+  FPixelFormat = Source.FPixelFormat;
+  FPixels = Source.FPixels;
+  FTransparent = Source.FTransparent;
+  FTransparentMode = Source.FTransparentMode;
+  FTransparentColor = Source.FTransparentColor;
+  Changed();
+}
+
 void TBitmap::Assign(TPersistent* Source) {
   if (!Source) {
     Allocate(0, 0, FPixelFormat, false);
@@ -199,16 +212,7 @@ void TBitmap::Assign(TPersistent* Source) {
     return;
   }
   if (auto* b = dynamic_cast<TBitmap*>(Source)) {
-    if (b == this) return;
-    FWidth = b->FWidth;
-    FHeight = b->FHeight;
-    FStride = b->FStride;
-    FPixelFormat = b->FPixelFormat;
-    FPixels = b->FPixels;
-    FTransparent = b->FTransparent;
-    FTransparentMode = b->FTransparentMode;
-    FTransparentColor = b->FTransparentColor;
-    Changed();
+    Assign(*b);
     return;
   }
   if (auto* g = dynamic_cast<TGraphic*>(Source)) {

@@ -542,6 +542,10 @@ void TCanvas::Draw(int X, int Y, TGraphic* Graphic) {
   Graphic->Draw(this, Bounds(X, Y, Graphic->Width(), Graphic->Height()));
 }
 
+void TCanvas::Draw(int X, int Y, const TIcon& Icon) {
+  if (!Icon.Empty()) Icon.DrawTo(*this, Bounds(X, Y, Icon.Width(), Icon.Height()));
+}
+
 void TCanvas::StretchDraw(const TRect& R, TGraphic* Graphic) {
   if (!Graphic || Graphic->Empty()) return;
   Graphic->Draw(this, R);

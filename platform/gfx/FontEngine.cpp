@@ -21,162 +21,9 @@
 #include <unordered_map>
 
 #include "platform/base/SysUtils.h"
+#include "platform/gfx/FontEngineInternals.h"
 
-namespace {
-
-// ---------------------------------------------------------------------------------------------
-// Font requests
-
-struct FontRequest {
-  std::string Name;
-  int Height = -11;
-  bool Bold = false;
-  bool Italic = false;
-  bool Underline = false;
-  bool StrikeOut = false;
-};
-
-FontRequest RequestOf(const TFont& font);  // defined next to the canvas glue below
-
-constexpr int kDefaultEmPixels = 11;
-constexpr int kMaxEmPixels = 400;  // a wild Height must not make FreeType allocate gigabytes
-// When the cached glyphs hold this many or this many bytes the caches start over; a launcher
-// uses a few hundred small glyphs.
-constexpr long kGlyphCacheLimit = 20000;
-constexpr long kGlyphCacheBytes = 32L << 20;
-
-// ---------------------------------------------------------------------------------------------
-// Faces
-
-struct FaceFile {
-  std::string Path;
-  int Index = 0;
-  FT_Face Face = nullptr;
-  FT_StreamRec Stream{};  // the file, read on demand (see OpenFontStream)
-  std::string Family;
-  bool RealBold = false;
-  bool RealItalic = false;
-  bool Scalable = true;
-  int Upem = 2048;
-  int WinAscent = 0;  // font units, positive
-  int WinDescent = 0;
-  int UnderlinePos = 0;  // font units, negative below the baseline
-  int UnderlineThick = 0;
-  int StrikePos = 0;
-  int StrikeSize = 0;
-  int CurPpem = 0;  // size currently set on Face
-  // A face that calls itself bold but whose outlines have regular stems (some metric clones keep
-  // the weight only in their bitmap strikes): its outlines are emboldened when drawn.
-  bool ThinBold = false;
-};
-
-struct FallbackEntry {
-  std::string Path;
-  int Index = 0;
-  FcCharSet* Charset = nullptr;  // owned copy
-  FaceFile* Face = nullptr;      // opened on first use
-};
-
-// One family name resolved for one style: the primary face plus the ordered fallback faces.
-struct Family {
-  FaceFile* Primary = nullptr;
-  bool WantBold = false;
-  bool WantItalic = false;
-  bool SynthBold = false;
-  bool SynthItalic = false;
-  std::string MatchedFamily;  // the family fontconfig was asked for after name mapping
-  bool FallbacksLoaded = false;
-  std::vector<FallbackEntry> Fallbacks;
-};
-
-struct Glyph {
-  int Left = 0;  // bitmap offset from the pen position
-  int Top = 0;   // bitmap top above the baseline
-  int Width = 0;
-  int Height = 0;
-  int Advance = 0;
-  std::vector<uint8_t> Bits;  // Width x Height coverage, 0..255
-  FaceFile* Source = nullptr;
-};
-
-}  // namespace
-
-class LtFontInstance {
- public:
-  Family* Fam = nullptr;
-  int Ppem = kDefaultEmPixels;
-  LtFontMetrics Metrics;
-  std::unordered_map<char32_t, Glyph> Glyphs;
-};
-
-namespace {
-
-bool IsCjk(char32_t c) {
-  return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) ||
-         (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) ||
-         (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x20000 && c <= 0x3FFFF);
-}
-
-bool IsControl(char32_t c) {
-  return c < 0x20 || (c >= 0x7F && c < 0xA0);
-}
-
-int RoundDiv(long long a, long long b) {
-  // b > 0; halves away from zero
-  return static_cast<int>(a >= 0 ? (a + b / 2) / b : -((-a + b / 2) / b));
-}
-
-std::string FoldName(std::string_view s) {
-  return LowerCase(Trim(s));
-}
-
-class Engine {
- public:
-  static Engine& Get() {
-    static Engine* engine =
-        new Engine();  // never destroyed: fonts stay valid through static teardown
-    return *engine;
-  }
-
-  std::recursive_mutex Lock;
-
-  LtFontInstance* Instance(const FontRequest& req);
-  const Glyph& GlyphFor(LtFontInstance& inst, char32_t cp);
-  void TrimCaches();
-
-  long GlyphsRendered = 0;
-  long FacesOpened = 0;
-  long CachedGlyphs = 0;
-  long CachedBytes = 0;
-
- private:
-  Engine();
-  Family* FamilyFor(const std::string& name, bool bold, bool italic);
-  FaceFile* OpenFace(const std::string& path, int index);
-  static double StemWidth(FT_Face f);
-  FaceFile* FaceFromPattern(FcPattern* font);
-  FaceFile* MatchScalableFace(const std::string& family, bool bold, bool italic);
-  std::vector<std::string> CandidatesFor(const std::string& name);
-  bool IsInstalled(const std::string& family);
-  FaceFile* CjkFace(bool bold, bool italic);
-  void LoadFallbacks(Family& fam);
-  bool Render(FaceFile* face, unsigned glyphIndex, int ppem, bool synthBold, bool synthItalic,
-              Glyph& out);
-  void ComputeMetrics(LtFontInstance& inst, int height);
-
-  FT_Library FLib = nullptr;
-  FcConfig* FConfig = nullptr;
-  std::map<std::pair<std::string, int>, std::unique_ptr<FaceFile>> FFaces;
-  std::map<std::string, std::unique_ptr<Family>> FFamilies;  // key: folded name + style
-  std::map<std::string, std::unique_ptr<LtFontInstance>>
-      FInstances;  // key: folded name + style + height
-  std::map<std::string, bool> FInstalled;
-  FaceFile* FCjk[4] = {nullptr, nullptr, nullptr, nullptr};
-  bool FCjkLooked[4] = {false, false, false, false};
-  // The last instance handed out, so that drawing many lines in one font skips the map lookup.
-  std::string FLastKey;
-  LtFontInstance* FLast = nullptr;
-};
+namespace font_engine {
 
 Engine::Engine() {
   if (FT_Init_FreeType(&FLib) != 0) FLib = nullptr;
@@ -213,6 +60,8 @@ void CloseFontStream(FT_Stream stream) {
   stream->descriptor.value = -1;
 }
 
+}  // namespace
+
 bool OpenFontStream(FT_Library lib, const std::string& path, int index, FT_StreamRec& stream,
                     FT_Face* face) {
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -233,8 +82,6 @@ bool OpenFontStream(FT_Library lib, const std::string& path, int index, FT_Strea
   // On failure FreeType closes the stream itself.
   return FT_Open_Face(lib, &args, index, face) == 0;
 }
-
-}  // namespace
 
 FaceFile* Engine::OpenFace(const std::string& path, int index) {
   auto key = std::make_pair(path, index);
@@ -303,163 +150,6 @@ double Engine::StemWidth(FT_Face f) {
     best = std::min(best, sum / 255.0 / ppem);
   }
   return best;
-}
-
-// The face a fontconfig match names. Its weight and slant are taken from the font file itself:
-// a match pattern reports the requested style even when the face lacks it.
-FaceFile* Engine::FaceFromPattern(FcPattern* font) {
-  FcChar8* file = nullptr;
-  int index = 0;
-  if (FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch || !file) return nullptr;
-  FcPatternGetInteger(font, FC_INDEX, 0, &index);
-  FaceFile* face = OpenFace(reinterpret_cast<const char*>(file), index);
-  return face->Face ? face : nullptr;
-}
-
-// Whether fontconfig has a face whose family is exactly this name (no substitution).
-bool Engine::IsInstalled(const std::string& family) {
-  auto it = FInstalled.find(family);
-  if (it != FInstalled.end()) return it->second;
-  bool found = false;
-  FcPattern* pat = FcPatternCreate();
-  FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-  FcObjectSet* os = FcObjectSetBuild(FC_FAMILY, FC_FILE, nullptr);
-  FcFontSet* set = FcFontList(FConfig, pat, os);
-  if (set) {
-    found = set->nfont > 0;
-    FcFontSetDestroy(set);
-  }
-  FcObjectSetDestroy(os);
-  FcPatternDestroy(pat);
-  FInstalled[family] = found;
-  return found;
-}
-
-const char* const kCjkFamilies[] = {
-    "WenQuanYi Micro Hei", "WenQuanYi Zen Hei", "Noto Sans CJK SC", "Noto Sans SC",
-    "Source Han Sans SC",  "Noto Serif CJK SC", "AR PL UMing CN",   "Droid Sans Fallback"};
-
-// The families to try for a requested name, best first; the generic sans alias always ends the
-// list so that lookup never fails.
-std::vector<std::string> Engine::CandidatesFor(const std::string& name) {
-  std::string folded = FoldName(name);
-  std::vector<std::string> out;
-  static const char* const songti[] = {"宋体",    "simsun",     "新宋体",
-                                       "nsimsun", "宋体-18030", "simhei",
-                                       "黑体",    "微软雅黑",   "microsoft yahei"};
-  bool cjk = false;
-  for (const char* s : songti)
-    if (folded == s) cjk = true;
-  if (cjk) {
-    // The real face wins when someone has installed it.
-    out.push_back(name);
-    for (const char* f : kCjkFamilies) out.push_back(f);
-  } else if (folded == "tahoma" || folded == "ms sans serif" || folded == "ms shell dlg" ||
-             folded == "ms shell dlg 2" || folded.empty()) {
-    out.push_back("Tahoma");
-    out.push_back("DejaVu Sans");
-  } else {
-    out.push_back(name);
-  }
-  out.push_back("sans-serif");
-  return out;
-}
-
-FcPattern* StylePattern(const std::string& family, bool bold, bool italic) {
-  FcPattern* pat = FcPatternCreate();
-  FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-  FcPatternAddInteger(pat, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-  FcPatternAddInteger(pat, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-  FcPatternAddBool(pat, FC_SCALABLE, FcTrue);
-  return pat;
-}
-
-Family* Engine::FamilyFor(const std::string& name, bool bold, bool italic) {
-  std::string key = FoldName(name) + (bold ? "|b" : "|") + (italic ? "i" : "");
-  auto it = FFamilies.find(key);
-  if (it != FFamilies.end()) return it->second.get();
-  auto fam = std::make_unique<Family>();
-  fam->WantBold = bold;
-  fam->WantItalic = italic;
-  for (const std::string& cand : CandidatesFor(name)) {
-    if (cand != "sans-serif" && !IsInstalled(cand)) continue;
-    if (FaceFile* face = MatchScalableFace(cand, bold, italic)) {
-      fam->Primary = face;
-      fam->MatchedFamily = cand;
-      break;
-    }
-  }
-  if (!fam->Primary) {
-    // No usable font at all (an empty system): fall back to whatever fallback faces exist.
-    fam->MatchedFamily = "sans-serif";
-  } else {
-    fam->SynthBold = bold && !fam->Primary->RealBold;
-    fam->SynthItalic = italic && !fam->Primary->RealItalic;
-  }
-  Family* raw = fam.get();
-  FFamilies[key] = std::move(fam);
-  return raw;
-}
-
-// The best outline face fontconfig offers for a family in a style; nullptr when it only has
-// bitmap faces or nothing.
-FaceFile* Engine::MatchScalableFace(const std::string& family, bool bold, bool italic) {
-  FcPattern* pat = StylePattern(family, bold, italic);
-  FcConfigSubstitute(FConfig, pat, FcMatchPattern);
-  FcDefaultSubstitute(pat);
-  FcResult result = FcResultNoMatch;
-  FcPattern* match = FcFontMatch(FConfig, pat, &result);
-  FcPatternDestroy(pat);
-  if (!match) return nullptr;
-  FaceFile* face = FaceFromPattern(match);
-  FcPatternDestroy(match);
-  return face && face->Scalable ? face : nullptr;
-}
-
-FaceFile* Engine::CjkFace(bool bold, bool italic) {
-  int slot = (bold ? 1 : 0) + (italic ? 2 : 0);
-  if (FCjkLooked[slot]) return FCjk[slot];
-  FCjkLooked[slot] = true;
-  for (const char* cand : kCjkFamilies) {
-    if (!IsInstalled(cand)) continue;
-    if (FaceFile* face = MatchScalableFace(cand, bold, italic)) {
-      FCjk[slot] = face;
-      break;
-    }
-  }
-  return FCjk[slot];
-}
-
-void Engine::LoadFallbacks(Family& fam) {
-  fam.FallbacksLoaded = true;
-  FcPattern* pat = StylePattern(fam.MatchedFamily, fam.WantBold, fam.WantItalic);
-  FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
-  // The program's own texts are Chinese: prefer simplified-Chinese forms for unified ideographs.
-  FcPatternAddString(pat, FC_LANG, reinterpret_cast<const FcChar8*>("zh-cn"));
-  FcConfigSubstitute(FConfig, pat, FcMatchPattern);
-  FcDefaultSubstitute(pat);
-  FcResult result = FcResultNoMatch;
-  FcFontSet* set = FcFontSort(FConfig, pat, FcTrue, nullptr, &result);
-  FcPatternDestroy(pat);
-  if (!set) return;
-  for (int i = 0; i < set->nfont; ++i) {
-    FcPattern* font = set->fonts[i];
-    FcChar8* file = nullptr;
-    int index = 0;
-    FcCharSet* cs = nullptr;
-    FcBool scalable = FcTrue;
-    if (FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch || !file) continue;
-    FcPatternGetInteger(font, FC_INDEX, 0, &index);
-    FcPatternGetBool(font, FC_SCALABLE, 0, &scalable);
-    if (!scalable) continue;
-    if (FcPatternGetCharSet(font, FC_CHARSET, 0, &cs) != FcResultMatch || !cs) continue;
-    FallbackEntry e;
-    e.Path = reinterpret_cast<const char*>(file);
-    e.Index = index;
-    e.Charset = FcCharSetCopy(cs);
-    fam.Fallbacks.push_back(std::move(e));
-  }
-  FcFontSetDestroy(set);
 }
 
 // Coverage bitmaps of one glyph. Hinting: the light auto-hinter snaps horizontal stems and the
@@ -734,7 +424,9 @@ void BlendMask(const Surface& s, const TRect& clip, int x, int y, int w, int h, 
   }
 }
 
-}  // namespace
+}  // namespace font_engine
+
+using namespace font_engine;
 
 // ---------------------------------------------------------------------------------------------
 // Canvas glue

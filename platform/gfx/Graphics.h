@@ -382,6 +382,7 @@ class TBitmap : public TGraphic {
   bool LoadFromBmpData(const uint8_t* Data, size_t Size);
   void GetArgb(TBitmap& Dest) override;
   void Assign(TPersistent* Source) override;
+  void Assign(const TBitmap& Source);  // a copy of its pixels and transparency
   std::string ClassName() const override { return "TBitmap"; }
 
   // Mutations through ScanLine are not noticed; call Modified() to fire OnChange.
@@ -433,6 +434,8 @@ class TIcon : public TGraphic {
   void Modified() { Changed(); }
 
   void Draw(TCanvas* ACanvas, const TRect& Rect) override;
+  // Drawing an icon changes nothing in it, so a const icon can be drawn too.
+  void DrawTo(TCanvas& ACanvas, const TRect& Rect) const;
   // .ico files: 32-bit BGRA entries, 24/8/4/1-bit entries with an AND mask, PNG-compressed entries
   // (through the "png" graphic of the registry, when one is registered).
   void LoadFromStream(TStream& Stream) override;
@@ -440,6 +443,7 @@ class TIcon : public TGraphic {
   void SaveToStream(TStream& Stream) override;
   void GetArgb(TBitmap& Dest) override;
   void Assign(TPersistent* Source) override;
+  void Assign(const TIcon& Source);  // copies every image
   std::string ClassName() const override { return "TIcon"; }
 
  private:
@@ -540,6 +544,7 @@ class TCanvas : public TPersistent {
   // Copies Source's SrcRect into Dest, stretched (nearest pixel), with CopyMode.
   void CopyRect(const TRect& Dest, TCanvas* Source, const TRect& SrcRect);
   void Draw(int X, int Y, TGraphic* Graphic);
+  void Draw(int X, int Y, const TIcon& Icon);  // at the icon's own size
   void StretchDraw(const TRect& R, TGraphic* Graphic);
 
   // --- text (through the font engine) ---

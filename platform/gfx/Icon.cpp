@@ -167,13 +167,17 @@ void TIcon::Clear() {
 }
 
 void TIcon::Draw(TCanvas* ACanvas, const TRect& Rect) {
-  if (!ACanvas || FImages.empty() || Rect.IsEmpty()) return;
+  if (ACanvas) DrawTo(*ACanvas, Rect);
+}
+
+void TIcon::DrawTo(TCanvas& ACanvas, const TRect& Rect) const {
+  if (FImages.empty() || Rect.IsEmpty()) return;
   int w = Rect.Width(), h = Rect.Height();
   const TBitmap* best = nullptr;
   for (auto& b : FImages)
     if (b->Width() == w && b->Height() == h) best = b.get();
   if (best) {
-    AlphaBlendArgb(*ACanvas, Rect.Left, Rect.Top, *best, ::Rect(0, 0, w, h));
+    AlphaBlendArgb(ACanvas, Rect.Left, Rect.Top, *best, ::Rect(0, 0, w, h));
     return;
   }
   // No image of that size: scale the smallest one at least as large (or the largest).
@@ -190,7 +194,7 @@ void TIcon::Draw(TCanvas* ACanvas, const TRect& Rect) {
     }
   }
   auto scaled = ScaleArgb(*best, w, h);
-  AlphaBlendArgb(*ACanvas, Rect.Left, Rect.Top, *scaled, ::Rect(0, 0, w, h));
+  AlphaBlendArgb(ACanvas, Rect.Left, Rect.Top, *scaled, ::Rect(0, 0, w, h));
 }
 
 void TIcon::LoadFromStream(TStream& Stream) {
@@ -312,17 +316,21 @@ void TIcon::GetArgb(TBitmap& Dest) {
   Dest.Assign(const_cast<TBitmap*>(b));
 }
 
+void TIcon::Assign(const TIcon& Source) {
+  if (&Source == this) return;
+  FImages.clear();
+  for (const auto& b : Source.FImages) {
+    auto copy = std::make_unique<TBitmap>();
+    copy->Assign(*b);
+    FImages.push_back(std::move(copy));
+  }
+  FCurrent = Source.FCurrent;
+  Changed();
+}
+
 void TIcon::Assign(TPersistent* Source) {
   if (auto* i = dynamic_cast<TIcon*>(Source)) {
-    if (i == this) return;
-    FImages.clear();
-    for (auto& b : i->FImages) {
-      auto copy = std::make_unique<TBitmap>();
-      copy->Assign(b.get());
-      FImages.push_back(std::move(copy));
-    }
-    FCurrent = i->FCurrent;
-    Changed();
+    Assign(*i);
     return;
   }
   if (auto* g = dynamic_cast<TGraphic*>(Source)) {

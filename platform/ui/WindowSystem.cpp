@@ -204,7 +204,7 @@ void LtSetBackend(ILtBackend* Backend) {
 }
 
 void LtSetProgramIcon(const TIcon& Icon) {
-  G().ProgramIcon.Assign(const_cast<TIcon*>(&Icon));
+  G().ProgramIcon.Assign(Icon);
   ApplyProgramIcon();
 }
 

@@ -323,7 +323,7 @@ TEST_F(WindowLessTest, ClickShowsTheAttachedPopupUnderTheButton) {
 
 TEST_F(WindowLessTest, CheckBoxTogglesOnPress) {
   auto* box = Make<TLtCheckBox>(20, 20, 120, 19);
-  box->Setcaption("Auto start");
+  box->SetCaption("Auto start");
   int clicks = 0;
   bool seenOnDown = false;
   box->OnClick = [&](TObject*) { ++clicks; };
@@ -355,7 +355,7 @@ TEST_F(WindowLessTest, CheckBoxTogglesOnPress) {
 
 TEST_F(WindowLessTest, CheckBoxCellsFollowStateAndHover) {
   auto* box = Make<TLtCheckBox>(20, 20, 120, 19);
-  box->Setcaption("Auto start");
+  box->SetCaption("Auto start");
   TLtPngImage cells;
   cells.LoadFromResourceName("CheckRadiobtn");
   ASSERT_FALSE(cells.Empty());
@@ -400,7 +400,7 @@ TEST_F(WindowLessTest, CheckBoxCellsFollowStateAndHover) {
 
 TEST_F(WindowLessTest, DisabledCheckBoxCaptionIsEmbossed) {
   auto* box = Make<TLtCheckBox>(20, 20, 120, 19);
-  box->Setcaption("Auto start");
+  box->SetCaption("Auto start");
   TShot on = Shot();
   EXPECT_GT(on.CountNear(Rect(39, 20, 140, 39), clBlack), 5);
   box->SetEnabled(false);
@@ -537,7 +537,7 @@ TEST_F(WindowLessTest, MainWindowButtonRowLooksRight) {
   clock->SetCaption("12月05日   星期六  09:30:00");
   clock->SetAlignment(taCenter);
   auto* box = Make<TLtCheckBox>(4, 110, 160, 19);
-  box->Setcaption("开机时自动启动");
+  box->SetCaption("开机时自动启动");
   box->SetChecked(true);
   auto* line = Make<TLtLabel>(4, 135, 200, 2);
   line->SetLbStyle(Lt_HSplit);
@@ -565,7 +565,7 @@ TEST_F(WindowLessTest, CheckBoxStacksBoxAndCaptionForVerticalLayouts) {
   };
   for (const Case& c : cases) {
     auto* box = Make<TLtCheckBox>(20, 20, 100, 40);
-    box->Setcaption("Start");
+    box->SetCaption("Start");
     box->SetLayout(c.layout);
     TShot s = Shot();
     int compared = 0;

@@ -175,7 +175,7 @@ bool PumpBusUntil(const std::function<bool()>& Cond, int TimeoutMs,
 
 std::vector<uint8_t> SniBytesOf(const TIcon& Icon, int Index) {
   TIcon copy;
-  copy.Assign(const_cast<TIcon*>(&Icon));
+  copy.Assign(Icon);
   const TBitmap* image = Icon.ImageAt(Index);
   copy.SetSize(image->Width(), image->Height());
   std::vector<uint8_t> bytes;

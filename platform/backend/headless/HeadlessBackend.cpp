@@ -174,7 +174,7 @@ bool THeadlessBackend::SetTrayIcon(int Id, const TBitmap* Icon, const std::strin
   t.Tip = Tip;
   if (Icon) {
     t.Image = std::make_unique<TBitmap>();
-    t.Image->Assign(const_cast<TBitmap*>(Icon));
+    t.Image->Assign(*Icon);
   }
   return FTrayAvailable;
 }
@@ -184,7 +184,7 @@ void THeadlessBackend::SetProgramIcon(const std::vector<const TBitmap*>& Images)
   for (const TBitmap* image : Images) {
     if (!image) continue;
     FProgramIcon.push_back(std::make_unique<TBitmap>());
-    FProgramIcon.back()->Assign(const_cast<TBitmap*>(image));
+    FProgramIcon.back()->Assign(*image);
   }
 }
 
@@ -281,7 +281,7 @@ void LtRenderDesktop(TBitmap& Out) {
 
 std::string LtSaveImage(const TBitmap& Image, const std::string& Path) {
   TBitmap copy;
-  copy.Assign(const_cast<TBitmap*>(&Image));
+  copy.Assign(Image);
   copy.SetPixelFormat(pf24bit);
   std::string ext = LowerCase(ExtractFileExt(Path));
   if (ext == ".png" && TPicture::IsRegisteredExtension("png")) {

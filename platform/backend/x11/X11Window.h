@@ -168,7 +168,20 @@ class TX11Window : public TX11EventTarget, public TX11ImClient {
   void PutRect(const TRect& r);
   void CreateIc();
   void Emit(TX11InputEvent& ev);
+  // One handler per X event type.
+  void HandleExpose(_XEvent& ev);
+  void HandleMotion(_XEvent& ev);
+  void HandleButton(_XEvent& ev);
+  void HandleCrossing(_XEvent& ev);
   void HandleKey(_XEvent& ev);
+  void HandleFocus(_XEvent& ev);
+  void HandleConfigure(_XEvent& ev);
+  void HandleReparent(_XEvent& ev);
+  void HandleMap();
+  void HandleUnmap();
+  void HandleProperty(_XEvent& ev);
+  void HandleClientMessage(_XEvent& ev);
+  bool ConfiguredBounds(const _XEvent& ev, bool ownPosition, TRect& actual);
   void UpdateState();
   void SetUserTime(bool activate);
   void LeaveWm();
