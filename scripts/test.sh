@@ -2,7 +2,8 @@
 # Installs what the tests need, builds everything and runs every test.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
-"$ROOT/scripts/packages.sh" "${BUILD_PACKAGES[@]}" "${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+"$ROOT/scripts/packages.sh" "${BUILD_PACKAGES[@]}" "${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}" \
+  "${DESKTOP_PACKAGES[@]}"
 jobs=$(nproc)
 "$ROOT/scripts/check-layering.sh"  # an include that runs upward fails before anything is built
 
@@ -37,6 +38,17 @@ trap 'rm -f "$summary"' EXIT
 cmake -S "$ROOT" -B "$ROOT/build" "${common[@]}" -DLT_SANITIZE=OFF -DLT_BUILD_TESTS=ON -DLT_BUILD_BENCH=ON >/dev/null
 ninja -C "$ROOT/build" -j "$jobs"
 (cd "$ROOT/build" && ctest -j "$jobs" --output-on-failure) | tee -a "$summary"
+# The launcher's own real-desktop tests again under the desktops its users run (GNOME's Mutter,
+# KDE's KWin and weston, headless, the launcher going through their Xwayland): start, topmost,
+# typing, the docking slide and its return, the tray over a test watcher. The docking also under
+# fluxbox and icewm, whose window managers treat windows off the screen each their own way.
+for desktop in weston mutter kwin fluxbox icewm; do
+  case $desktop in
+    fluxbox | icewm) tests='^x11_test_LantuDocking$' ;;
+    *) tests='^x11_test_Lantu(Docking|FirstStart|Window|Tray)$' ;;
+  esac
+  (cd "$ROOT/build" && LT_TEST_DESKTOP=$desktop ctest -R "$tests" --output-on-failure) | tee -a "$summary"
+done
 # The Debian package: built and checked without installing it on this machine.
 "$ROOT/scripts/test-package.sh" "$ROOT/build"
 "$ROOT/scripts/fuzz.sh" --seconds 30  # every fuzz target: its seeds, then 30 s of new inputs

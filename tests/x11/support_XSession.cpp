@@ -284,7 +284,8 @@ bool TXSession::Start(std::string& why) {
     why = std::string(TestDesktopName(desktop)) + " did not start its window manager";
     return false;
   }
-  if (!StartTray()) {
+  // Not every compositor's Xwayland takes a panel: tests that need the tray say so there.
+  if (!StartTray() && !IsCompositor(desktop)) {
     why = "no tray host (tint2 or trayer) could be started";
     return false;
   }
