@@ -8,9 +8,11 @@
 #include "app/CatalogueDrawing.h"
 #include "app/ColourBars.h"
 #include "app/FormConfig.h"
+#include "app/GlobalHotkey.h"
 #include "app/GlyphButton.h"
 #include "app/HandOff.h"
 #include "app/HelpFile.h"
+#include "app/HotkeyConflictFile.h"
 #include "app/HotkeyPage.h"
 #include "app/LaunchHistoryFile.h"
 #include "app/ToolDrop.h"
@@ -26,6 +28,7 @@
 #include "frame/LtFrmHideShow.h"
 #include "frame/LtFrmSkin.h"
 #include "frame/LtMsgDlgs.h"
+#include "platform/ui/Monitors.h"
 #include "platform/ui/TrayIcon.h"
 #include "skin/LtPngImage.h"
 #include "skin/LtSkinManager.h"
@@ -72,6 +75,12 @@ TForm1::TForm1(TComponent* Owner, std::string ConfigFile, std::unique_ptr<TLtXml
   FFrmSkin = new TLtFrmSkin(this);
   SetClientWidth(245);
   SetClientHeight(535);
+  // The designed place is counted from the primary monitor's corner, so that the window opens
+  // where the user works, and whole on that monitor when it is a small one.
+  const LtMonitor primary = LtMonitors().front();
+  const TRect at = LtInsideWorkArea(
+      Bounds(primary.Bounds.Left + Left(), primary.Bounds.Top + Top(), Width(), Height()), primary);
+  SetBounds(at.Left, at.Top, at.Width(), at.Height());
 
   LtFormClient1 = new LtFormClient(this);
   LtFormClient1->SetParent(this);
@@ -378,12 +387,23 @@ void TForm1::OpenSettings() {
   dialog->SetUseTreeStyle(FUseTreeStyle);
   dialog->SetColorScheme(ColorScheme());
   dialog->SetToolDrawHandler(DrawToolListItem);
-  dialog->HotkeyPage()->ShowRegistration(FHotkeyResult);
-  if (dialog->ShowModal() != mrOk) return;
+  THotkeyPage* page = dialog->HotkeyPage();
+  page->ShowRegistration(FHotkeyResult);
+  if (FGlobalHotkey) {
+    auto showWay = [this, page] {
+      page->ShowWay(FGlobalHotkey->Way(), FGlobalHotkey->DesktopTrigger());
+    };
+    showWay();
+    // The desktop's portal may answer while the dialog is open.
+    FGlobalHotkey->OnWayChanged = showWay;
+  }
+  const int result = dialog->ShowModal();
+  if (FGlobalHotkey) FGlobalHotkey->OnWayChanged = nullptr;
+  if (result != mrOk) return;
   SetUseTreeStyle(dialog->UseTreeStyle());
   SetColorScheme(dialog->ColorScheme());
   BuildCatalogue(dialog->Document());
-  if (!(dialog->Hotkey() == FHotkey)) SetHotkey(dialog->Hotkey());
+  if (!(dialog->Hotkey() == FHotkey)) SetHotkey(dialog->Hotkey(), true);
 }
 
 void TForm1::MenuButtonClick(TObject*) {

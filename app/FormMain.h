@@ -38,6 +38,8 @@ class TLtXmlDocument;
 class TTrayIcon;
 class TQuickLaunchForm;
 class TLaunchHistoryFile;
+class TGlobalHotkey;
+class THotkeyConflictFile;
 
 // Where the main window sends the user for help.
 extern const char* const AuthorMailUrl;  // mailto:...?subject=Help&Body=Your
@@ -136,10 +138,13 @@ class TForm1 : public TForm {
   TQuickLaunchForm* QuickLaunch();
   void ToggleQuickLaunch();
   TLtHotkey Hotkey() const { return FHotkey; }
-  // Takes Hotkey as the global hotkey. When another program holds it, the user is told (once
-  // for each combination) in a message box naming the key.
-  ILtBackend::LtHotkeyResult SetHotkey(const TLtHotkey& Hotkey);
+  // Takes Hotkey as the global hotkey. When another program holds it, the user is told in a
+  // message box naming the key: once ever for a combination the launcher takes by itself (the
+  // stock window managers hold Alt+Space), and each time the user Chose it in the settings.
+  ILtBackend::LtHotkeyResult SetHotkey(const TLtHotkey& Hotkey, bool Chose = false);
   ILtBackend::LtHotkeyResult HotkeyResult() const { return FHotkeyResult; }
+  // How the hotkey reaches the program (and the portal's conversation, for tests).
+  TGlobalHotkey* GlobalHotkey() const { return FGlobalHotkey.get(); }
   TLtMenuItem* QuickLaunchItem() const { return FQuickLaunchItem; }
 
   static constexpr UINT_PTR ClockTimer = 7;
@@ -169,6 +174,8 @@ class TForm1 : public TForm {
   // Enter on a selected tool of the tree or a list starts it.
   void CatalogueKeyDown(TObject* Sender, WORD& Key, TShiftState Shift);
   void StartKeyboardLaunch(const TLtXmlElement* Root);
+  // The per-user folder of what the program remembers of its use.
+  std::string StateDir() const;
   bool SearchBar(const std::string& Text);
 
   // Design-time controls.
@@ -217,6 +224,7 @@ class TForm1 : public TForm {
   std::unique_ptr<TLaunchHistoryFile> FLaunchHistory;
   TLtHotkey FHotkey;
   ILtBackend::LtHotkeyResult FHotkeyResult = ILtBackend::LtHotkeyResult::Unsupported;
-  TLtHotkey FConflictTold;  // the last combination the user heard is taken
+  std::unique_ptr<TGlobalHotkey> FGlobalHotkey;
+  std::unique_ptr<THotkeyConflictFile> FConflictsTold;
   TLtMenuItem* FQuickLaunchItem = nullptr;
 };

@@ -3,6 +3,8 @@
 #include <cstdlib>
 
 #include "app/FormMain.h"
+#include "app/GlobalHotkey.h"
+#include "app/HotkeyConflictFile.h"
 #include "app/LaunchHistoryFile.h"
 #include "app/QuickLaunch.h"
 #include "frame/LtMsgDlgs.h"
@@ -45,8 +47,7 @@ void TForm1::StartCatalogueTool(size_t Index, const TLtSearchEntry& Tool) {
 TQuickLaunchForm* TForm1::QuickLaunch() {
   if (!FQuickLaunch) {
     if (!FLaunchHistory) {
-      FLaunchHistory = std::make_unique<TLaunchHistoryFile>(
-          LocateStateDir(CurrentConfigPlaces(), FConfigFile) + LaunchHistoryFileName);
+      FLaunchHistory = std::make_unique<TLaunchHistoryFile>(StateDir() + LaunchHistoryFileName);
       FLaunchHistory->Load();
     }
     FQuickLaunch = new TQuickLaunchForm(this, FLaunchHistory.get());
@@ -62,14 +63,20 @@ void TForm1::ToggleQuickLaunch() {
   QuickLaunch()->Toggle();
 }
 
-ILtBackend::LtHotkeyResult TForm1::SetHotkey(const TLtHotkey& Hotkey) {
+std::string TForm1::StateDir() const {
+  return LocateStateDir(CurrentConfigPlaces(), FConfigFile);
+}
+
+ILtBackend::LtHotkeyResult TForm1::SetHotkey(const TLtHotkey& Hotkey, bool Chose) {
   FHotkey = Hotkey;
-  FHotkeyResult =
-      LtBackend().SetGlobalHotkey(Hotkey.Key, Hotkey.Modifiers, [this] { ToggleQuickLaunch(); });
-  if (FHotkeyResult != ILtBackend::LtHotkeyResult::Taken) {
-    FConflictTold = {};
-  } else if (!(FConflictTold == Hotkey)) {
-    FConflictTold = Hotkey;
+  if (!FGlobalHotkey)
+    FGlobalHotkey = std::make_unique<TGlobalHotkey>([this] { ToggleQuickLaunch(); });
+  FHotkeyResult = FGlobalHotkey->Set(Hotkey);
+  if (FHotkeyResult != ILtBackend::LtHotkeyResult::Taken) return FHotkeyResult;
+  if (!FConflictsTold)
+    FConflictsTold = std::make_unique<THotkeyConflictFile>(StateDir() + HotkeyConflictFileName);
+  if (Chose || !FConflictsTold->Told(Hotkey)) {
+    FConflictsTold->Remember(Hotkey);
     SkinMessageBox("快捷键 " + HotkeyText(Hotkey) +
                        " 已被其他程序占用，快速启动框无法用它打开。\r\n"
                        "请在“系统设置”的“快捷键”页换一个组合键。",

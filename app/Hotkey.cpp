@@ -14,25 +14,49 @@ constexpr char kAttribute[] = "Hotkey";
 struct TNamedKey {
   int Key;
   const char* Name;
+  const char* KeySym;  // the key's symbol name, as desktops spell shortcuts
 };
 
 // Keys with a name of their own; letters, digits and function keys are spelled out below.
 constexpr TNamedKey kNamedKeys[] = {
-    {VK_SPACE, "Space"},   {VK_RETURN, "Enter"},  {VK_TAB, "Tab"},     {VK_BACK, "Backspace"},
-    {VK_INSERT, "Insert"}, {VK_DELETE, "Delete"}, {VK_HOME, "Home"},   {VK_END, "End"},
-    {VK_PRIOR, "PageUp"},  {VK_NEXT, "PageDown"}, {VK_LEFT, "Left"},   {VK_RIGHT, "Right"},
-    {VK_UP, "Up"},         {VK_DOWN, "Down"},     {VK_PAUSE, "Pause"}, {VK_SNAPSHOT, "Print"},
-    {0xC0, "`"},           {0xBD, "-"},           {0xBB, "="},         {0xDB, "["},
-    {0xDD, "]"},           {0xDC, "\\"},          {0xBA, ";"},         {0xDE, "'"},
-    {0xBC, ","},           {0xBE, "."},           {0xBF, "/"},
+    {VK_SPACE, "Space", "space"},
+    {VK_RETURN, "Enter", "Return"},
+    {VK_TAB, "Tab", "Tab"},
+    {VK_BACK, "Backspace", "BackSpace"},
+    {VK_INSERT, "Insert", "Insert"},
+    {VK_DELETE, "Delete", "Delete"},
+    {VK_HOME, "Home", "Home"},
+    {VK_END, "End", "End"},
+    {VK_PRIOR, "PageUp", "Page_Up"},
+    {VK_NEXT, "PageDown", "Page_Down"},
+    {VK_LEFT, "Left", "Left"},
+    {VK_RIGHT, "Right", "Right"},
+    {VK_UP, "Up", "Up"},
+    {VK_DOWN, "Down", "Down"},
+    {VK_PAUSE, "Pause", "Pause"},
+    {VK_SNAPSHOT, "Print", "Print"},
+    {0xC0, "`", "grave"},
+    {0xBD, "-", "minus"},
+    {0xBB, "=", "equal"},
+    {0xDB, "[", "bracketleft"},
+    {0xDD, "]", "bracketright"},
+    {0xDC, "\\", "backslash"},
+    {0xBA, ";", "semicolon"},
+    {0xDE, "'", "apostrophe"},
+    {0xBC, ",", "comma"},
+    {0xBE, ".", "period"},
+    {0xBF, "/", "slash"},
 };
 
 struct TNamedModifier {
   unsigned Bit;
   const char* Name;
+  const char* PortalName;
 };
-constexpr TNamedModifier kModifiers[] = {
-    {LT_MOD_CONTROL, "Ctrl"}, {LT_MOD_ALT, "Alt"}, {LT_MOD_SHIFT, "Shift"}, {LT_MOD_WIN, "Super"}};
+constexpr TNamedModifier kModifiers[] = {{LT_MOD_CONTROL, "Ctrl", "CTRL"},
+                                         {LT_MOD_ALT, "Alt", "ALT"},
+                                         {LT_MOD_SHIFT, "Shift", "SHIFT"},
+                                         {LT_MOD_WIN, "Super", "LOGO"}};
 
 constexpr int kLastFunctionKey = 24;
 
@@ -121,6 +145,21 @@ std::string HotkeyProblem(const TLtHotkey& Hotkey) {
       !IsFunctionKey(Hotkey.Key))
     return "请加上 Ctrl、Alt 或 Super，否则打字时会被占用";
   return {};
+}
+
+std::string PortalTrigger(const TLtHotkey& Hotkey) {
+  std::string key;
+  if (Hotkey.Key >= 'A' && Hotkey.Key <= 'Z')
+    key = std::string(1, char(Hotkey.Key - 'A' + 'a'));
+  else if ((Hotkey.Key >= '0' && Hotkey.Key <= '9') || IsFunctionKey(Hotkey.Key))
+    key = KeyName(Hotkey.Key);
+  for (const auto& k : kNamedKeys)
+    if (k.Key == Hotkey.Key) key = k.KeySym;
+  if (key.empty()) return {};
+  std::string text;
+  for (const auto& m : kModifiers)
+    if (Hotkey.Modifiers & m.Bit) text += std::string(m.PortalName) + "+";
+  return text + key;
 }
 
 TLtHotkey ReadHotkey(const TLtXmlElement* Root) {

@@ -1,19 +1,11 @@
 #include "app/HotkeyPage.h"
 
-#include <cstdlib>
-#include <cstring>
-
+#include "app/GlobalHotkey.h"
 #include "app/SkinnedForm.h"
 #include "controls/LtEdits.h"
 #include "controls/LtNoteBook.h"
 #include "controls/LtWindowLessControl.h"
 #include "platform/ui/Windows.h"
-
-bool WaylandSession() {
-  const char* display = std::getenv("WAYLAND_DISPLAY");
-  const char* type = std::getenv("XDG_SESSION_TYPE");
-  return (display && *display) || (type && std::strcmp(type, "wayland") == 0);
-}
 
 THotkeyPage::THotkeyPage(TComponent* Owner, TLtNoteBookList* List, const TLtHotkey& Current)
     : FHotkey(Current) {
@@ -46,12 +38,9 @@ THotkeyPage::THotkeyPage(TComponent* Owner, TLtNoteBookList* List, const TLtHotk
   FStatus = NewLabel(Owner, FPage, 14, 78, 341, 17, "在上面的框中按下新的组合键");
   auto* line = NewLabel(Owner, FPage, 14, 104, 341, 2, "");
   line->SetLbStyle(Lt_HSplit);
-  FWay = NewLabel(Owner, FPage, 14, 112, 341, 17,
-                  WaylandSession() ? "Wayland 会话：快捷键只在本程序窗口有焦点时有效"
-                                   : "X11 会话：在桌面任何地方按下快捷键都有效");
-  FToggleHint = NewLabel(Owner, FPage, 14, 134, 341, 17,
-                         WaylandSession() ? "请在桌面的键盘设置中把命令 lantu --toggle 绑定到快捷键"
-                                          : "也可在桌面的键盘设置中把 lantu --toggle 绑定到快捷键");
+  FWay = NewLabel(Owner, FPage, 14, 112, 341, 17, "");
+  FToggleHint = NewLabel(Owner, FPage, 14, 134, 341, 17, "");
+  ShowWay(WaylandSession() ? THotkeyWay::ToggleCommand : THotkeyWay::X11Grab);
   Show(FHotkey);
 }
 
@@ -85,6 +74,26 @@ void THotkeyPage::ShowRegistration(ILtBackend::LtHotkeyResult Result) {
       break;
     case ILtBackend::LtHotkeyResult::Unsupported:
       FStatus->SetCaption("这个桌面不提供全局快捷键，请用 lantu --toggle");
+      break;
+  }
+}
+
+void THotkeyPage::ShowWay(THotkeyWay Way, const std::string& DesktopTrigger) {
+  FShownWay = Way;
+  switch (Way) {
+    case THotkeyWay::X11Grab:
+      FWay->SetCaption("X11 会话：在桌面任何地方按下快捷键都有效");
+      FToggleHint->SetCaption("也可在桌面的键盘设置中把 lantu --toggle 绑定到快捷键");
+      break;
+    case THotkeyWay::Portal:
+      FWay->SetCaption("Wayland 会话：由桌面的快捷键服务提供，任何地方都有效");
+      FToggleHint->SetCaption(DesktopTrigger.empty() ? "实际按键以桌面的快捷键设置为准"
+                                                     : "桌面为它设定的按键：" + DesktopTrigger);
+      break;
+    case THotkeyWay::ToggleCommand:
+      FWay->SetCaption(WaylandSession() ? "Wayland 会话：快捷键只在本程序窗口有焦点时有效"
+                                        : "这个桌面不提供全局快捷键");
+      FToggleHint->SetCaption("请在桌面的键盘设置中把命令 lantu --toggle 绑定到快捷键");
       break;
   }
 }

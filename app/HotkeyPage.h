@@ -1,7 +1,7 @@
 #pragma once
 // The settings dialog's third page, "快捷键": the global hotkey of the quick-launch box, set by
 // pressing the keys in a box on the page, and which way of opening the box this session uses
-// (the X11 grab, or on Wayland a desktop shortcut running `lantu --toggle`).
+// (the X11 grab, the desktop's shortcut portal, or a desktop shortcut running `lantu --toggle`).
 #include <string>
 
 #include "app/Hotkey.h"
@@ -12,10 +12,6 @@ class TLtNoteBook;
 class TLtNoteBookList;
 class TLtSkinEdit;
 class TLtSpeedButton;
-
-// Whether the desktop is a Wayland session, where an X11 grab sees keys only while one of our
-// windows has the focus.
-bool WaylandSession();
 
 class THotkeyPage {
  public:
@@ -30,16 +26,22 @@ class THotkeyPage {
 
   // What became of the current hotkey when the launcher took it, shown until a key is pressed.
   void ShowRegistration(ILtBackend::LtHotkeyResult Result);
+  // Which way the hotkey reaches the program, and what to do when no way does; DesktopTrigger
+  // is the key as the desktop's portal describes it.
+  void ShowWay(THotkeyWay Way, const std::string& DesktopTrigger = {});
+  THotkeyWay ShownWay() const { return FShownWay; }
 
   TLtNoteBook* Page() const { return FPage; }
   TLtSkinEdit* KeyBox() const { return FKeyBox; }
   TLtLabel* StatusLabel() const { return FStatus; }
   TLtLabel* WayLabel() const { return FWay; }
+  TLtLabel* ToggleHintLabel() const { return FToggleHint; }
 
  private:
   void Show(const TLtHotkey& Hotkey);
 
   TLtHotkey FHotkey;
+  THotkeyWay FShownWay = THotkeyWay::X11Grab;
   TLtNoteBook* FPage = nullptr;
   TLtSkinEdit* FKeyBox = nullptr;
   TLtSpeedButton* FDefaultButton = nullptr;

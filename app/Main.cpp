@@ -4,6 +4,7 @@
 #include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,9 +17,12 @@
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/backend/x11/X11Backend.h"
 #include "platform/gfx/Gdi.h"
+#include "platform/gfx/Scale.h"
 #include "platform/os/FdWatch.h"
 #include "platform/os/FileIcons.h"
 #include "platform/os/SingleInstance.h"
+#include "platform/ui/DisplayScale.h"
+#include "platform/ui/DisplayScale.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/TrayIcon.h"
 #include "platform/ui/WindowSystem.h"
@@ -37,11 +41,21 @@ int Fail(const std::string& message) {
 int SaveMainWindow(const std::string& path) {
   LtProcessAllMessages();
   TCustomForm* form = Application->MainForm();
-  TBitmap desktop;
-  LtRenderDesktop(desktop);
   TBitmap shot(form->Width(), form->Height(), pf24bit);
-  BitBlt(shot.Canvas()->Handle(), 0, 0, form->Width(), form->Height(), desktop.Canvas()->Handle(),
-         form->Left(), form->Top(), SRCCOPY);
+  const TBitmap* px = LtWindowPixels(form->Handle());
+  if (px && px->Scale() != 1.0) {
+    // At a display scale the window holds more pixels than its logical size: all of them, as
+    // the screen shows them.
+    shot.SetSize(px->DeviceWidth(), px->DeviceHeight());
+    for (int y = 0; y < shot.Height(); ++y)
+      for (int x = 0; x < shot.Width(); ++x)
+        std::memcpy(shot.ScanLine(y) + x * 3, px->ScanLine(y) + x * 4, 3);
+  } else {
+    TBitmap desktop;
+    LtRenderDesktop(desktop);
+    BitBlt(shot.Canvas()->Handle(), 0, 0, form->Width(), form->Height(), desktop.Canvas()->Handle(),
+           form->Left(), form->Top(), SRCCOPY);
+  }
   std::string written = LtSaveImage(shot, path);
   if (written.empty()) return Fail("cannot write " + path);
   std::printf("%s\n", written.c_str());
@@ -49,7 +63,10 @@ int SaveMainWindow(const std::string& path) {
 }
 
 int RunHeadless(const std::string& screenshot, const std::string& catalogue) {
-  THeadlessBackend backend;
+  // The virtual screen is as large in logical pixels at any scale the user asks for.
+  const double scale = LtChooseDisplayScale(std::getenv("LANTU_SCALE"), 0);
+  THeadlessBackend backend(LtScaleEdge(1280, scale), LtScaleEdge(1024, scale),
+                           LtScaleEdge(30, scale));
   LtSetBackend(&backend);
   LtFileIcons().SetThemeName(LtUserIconThemeName(""));
   std::string error;

@@ -85,6 +85,14 @@ class TQuickLaunchList : public TGraphicControl {
     UseSongFont(canvas->Font());
     const auto& hits = FForm->FHits;
     const auto& tools = FForm->Tools();
+    if (hits.empty() && !FForm->FEdit->Text().empty()) {
+      // An empty list would look like a box still thinking; say that the search is done.
+      canvas->Brush()->SetStyle(bsClear);
+      canvas->Font()->SetColor(clGrayText);
+      TRect r(kTextLeft, 0, Width() - 4, TQuickLaunchForm::RowHeight);
+      DrawText(canvas, TQuickLaunchForm::NothingFoundText, r, DT_SINGLELINE | DT_VCENTER);
+      return;
+    }
     for (size_t i = 0; i < hits.size(); ++i) {
       const TLtSearchEntry& tool = tools[hits[i].Entry];
       TRect r(0, static_cast<int>(i) * TQuickLaunchForm::RowHeight, Width(),

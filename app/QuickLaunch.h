@@ -22,6 +22,8 @@ class TQuickLaunchForm : public TForm {
   static constexpr int BoxWidth = 480;
   static constexpr int RowHeight = 40;
   static constexpr int MaxRows = 9;
+  // The greyed line in place of the list when a query matches nothing (no row to pick).
+  static constexpr const char* NothingFoundText = "没有找到";
 
   // History may be nullptr (no memory of starts); it is not owned.
   TQuickLaunchForm(TComponent* Owner, TLaunchHistoryFile* History);

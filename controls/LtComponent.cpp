@@ -5,6 +5,7 @@
 #include "controls/LtWindowLessControl.h"
 #include "platform/base/SysUtils.h"
 #include "platform/gfx/Regions.h"
+#include "platform/gfx/Scale.h"
 #include "platform/gfx/TextDraw.h"
 #include "platform/ui/Forms.h"
 #include "skin/GlassUtils.h"
@@ -430,6 +431,8 @@ void TLtMenuPopWindow::DrawItem(TCanvas* Canvas, TLtMenuItem* Item) {
 void TLtMenuPopWindow::Paint() {
   const int w = Width(), h = Height();
   if (w <= 0 || h <= 0) return;
+  // Copied onto the window: drawn at its scale so that text stays sharp.
+  if (FBuffer.Scale() != LtDisplayScale()) FBuffer.SetScale(LtDisplayScale());
   if (FBuffer.Width() != w || FBuffer.Height() != h) FBuffer.SetSize(w, h);
   TCanvas* c = FBuffer.Canvas();
   c->Brush()->SetStyle(bsSolid);

@@ -7,19 +7,9 @@
 
 namespace {
 
-int ScreenWidth() {
-  return GetSystemMetrics(SM_CXSCREEN);
-}
-int ScreenHeight() {
-  return GetSystemMetrics(SM_CYSCREEN);
-}
-
-// The height of the taskbar along the bottom of the screen (0 without one).
-int BottomPanelHeight() {
-  TRect r;
-  HWND tray = FindWindow("Shell_TrayWnd", nullptr);
-  if (!tray || !GetWindowRect(tray, &r)) return 0;
-  return std::max(0, r.Height());
+// What the taskbar (or any panel along the bottom) takes from the monitor.
+int TaskbarHeightOf(const LtMonitor& M) {
+  return std::max(0, M.Bounds.Bottom - M.WorkArea.Bottom);
 }
 
 // Where the pointer is now. The window system hears of the pointer only while it is over one of
@@ -42,7 +32,12 @@ TLtFrmHideShow::TLtFrmHideShow(TComponent* AOwner) : TComponent(AOwner) {
   FSavedHeight = FForm->Height();
   FEdgeHeight = GetSystemMetrics(SM_CYEDGE);
   FFrameWidth = GetSystemMetrics(SM_CXFRAME);
-  FTaskbarHeight = BottomPanelHeight();
+  TRect at;
+  GetWindowRect(FWnd, &at);
+  const std::vector<LtMonitor> monitors = LtMonitors();
+  const LtMonitor& on = monitors[LtMonitorOfRect(monitors, at)];
+  FTaskbarHeight = TaskbarHeightOf(on);
+  FDockMonitor = on.Bounds;
   SetWindowSubclass(FWnd, &HookProc, reinterpret_cast<UINT_PTR>(this),
                     reinterpret_cast<DWORD_PTR>(this));
 }
@@ -110,6 +105,11 @@ void TLtFrmHideShow::WndProc(TMessage& M) {
       passOn();
       if (*alive) WMTimer(M);
       break;
+    case WM_DISPLAYCHANGE:
+      // Back on a monitor before the default procedure looks for windows left off every one.
+      WMDisplayChange();
+      passOn();
+      break;
     case WM_NCDESTROY:
       // The window goes, and its timers and hooks with it.
       FWnd = nullptr;
@@ -128,47 +128,107 @@ void TLtFrmHideShow::WMMoving(TMessage& M) {
   if (!r) return;
   TPoint p;
   GetCursorPos(&p);
-  int sw = ScreenWidth(), sh = ScreenHeight();
-  int h = r->Height(), w = r->Width(), d = FAdsorptionDistance;
-  auto saveHeight = [&] {
-    if (FSideStretched) return;
+  const std::vector<LtMonitor> monitors = LtMonitors();
+  const LtMonitor& mon = monitors[LtMonitorAt(monitors, p)];
+  const TRect& s = mon.Bounds;
+  const int d = FAdsorptionDistance, taskbar = TaskbarHeightOf(mon);
+  auto leadsOff = [&](TLtDockEdge e) { return EdgeLeadsOff(monitors, s, e, *r); };
+  TLtDockEdge edge = TLtDockEdge::None;
+  if (p.Y <= s.Top + d && leadsOff(TLtDockEdge::Top))
+    edge = TLtDockEdge::Top;
+  else if (p.Y >= s.Bottom - d - taskbar && leadsOff(TLtDockEdge::Bottom))
+    edge = TLtDockEdge::Bottom;
+  else if (p.X < s.Left + d && leadsOff(TLtDockEdge::Left))
+    edge = TLtDockEdge::Left;
+  else if (p.X >= s.Right - d && leadsOff(TLtDockEdge::Right))
+    edge = TLtDockEdge::Right;
+  if (edge == TLtDockEdge::None) {
+    Undock(*r);
+    return;
+  }
+  if ((edge == TLtDockEdge::Left || edge == TLtDockEdge::Right) && !FSideStretched) {
     TRect cur;
     if (GetWindowRect(FWnd, &cur)) FSavedHeight = cur.Height();
-  };
-  if (p.Y <= d) {
-    r->Top = -FEdgeHeight;
-    r->Bottom = h - FEdgeHeight;
-    FDockEdge = TLtDockEdge::Top;
-  } else if (p.Y >= sh - d - FTaskbarHeight) {
-    r->Top = sh - h;
-    r->Bottom = sh;
-    FDockEdge = TLtDockEdge::Bottom;
-  } else if (p.X < d) {
-    saveHeight();
-    *r = TRect(0, -FEdgeHeight, w, sh - FTaskbarHeight);
-    FSideStretched = true;
-    FDockEdge = TLtDockEdge::Left;
-  } else if (p.X >= sw - d) {
-    saveHeight();
-    *r = TRect(sw - w, -FEdgeHeight, sw, sh - FTaskbarHeight);
-    FSideStretched = true;
-    FDockEdge = TLtDockEdge::Right;
-  } else {
-    if (FSideStretched) {
-      r->Bottom = r->Top + FSavedHeight;
-      FSideStretched = false;
-    }
-    if (FPolling && KillTimer(FWnd, PollTimer)) FPolling = false;
-    FDockEdge = TLtDockEdge::None;
   }
+  Dock(edge, mon);
+  *r = SlideEnd(*r, false, s);
+}
+
+bool TLtFrmHideShow::EdgeLeadsOff(const std::vector<LtMonitor>& Monitors, const TRect& S,
+                                  TLtDockEdge Edge, const TRect& R) const {
+  TRect beyond;
+  switch (Edge) {
+    case TLtDockEdge::Top:
+      beyond = TRect(R.Left, S.Top - R.Height(), R.Right, S.Top);
+      break;
+    case TLtDockEdge::Bottom:
+      beyond = TRect(R.Left, S.Bottom, R.Right, S.Bottom + R.Height());
+      break;
+    case TLtDockEdge::Left:
+      beyond = TRect(S.Left - R.Width(), S.Top, S.Left, S.Bottom);
+      break;
+    case TLtDockEdge::Right:
+      beyond = TRect(S.Right, S.Top, S.Right + R.Width(), S.Bottom);
+      break;
+    case TLtDockEdge::None:
+      return false;
+  }
+  return LtOffEveryMonitor(Monitors, beyond);
+}
+
+void TLtFrmHideShow::Dock(TLtDockEdge Edge, const LtMonitor& Monitor) {
   // Said before the window moves there: some desktops pull an ordinary window back onto the
   // screen, and a docked one must slide off it.
-  LtSetWindowDocked(FWnd, FDockEdge != TLtDockEdge::None);
+  LtSetWindowDocked(FWnd, true);
+  FDockEdge = Edge;
+  FDockMonitor = Monitor.Bounds;
+  FTaskbarHeight = TaskbarHeightOf(Monitor);
+  FSideStretched = Edge == TLtDockEdge::Left || Edge == TLtDockEdge::Right || FSideStretched;
+}
+
+void TLtFrmHideShow::Undock(TRect& R) {
+  if (FSideStretched) {
+    R.Bottom = R.Top + FSavedHeight;
+    FSideStretched = false;
+  }
+  if (FPolling && KillTimer(FWnd, PollTimer)) FPolling = false;
+  FDockEdge = TLtDockEdge::None;
+  LtSetWindowDocked(FWnd, false);
+}
+
+// The docked form stays against the same edge of its monitor, or of the monitor that took the
+// place of one that went away. When another monitor now lies beyond that edge, the form can no
+// longer hide there: it is let go, on the monitor.
+void TLtFrmHideShow::WMDisplayChange() {
+  if (FDockEdge == TLtDockEdge::None || !FWnd) return;
+  const std::vector<LtMonitor> monitors = LtMonitors();
+  auto same = std::find_if(monitors.begin(), monitors.end(),
+                           [&](const LtMonitor& m) { return m.Bounds == FDockMonitor; });
+  const LtMonitor& mon =
+      same != monitors.end() ? *same : monitors[LtMonitorOfRect(monitors, FDockMonitor)];
+  TRect r;
+  GetWindowRect(FWnd, &r);
+  // Along the edge the form keeps its place, as far as the monitor reaches.
+  const TRect& s = mon.Bounds;
+  r = Bounds(std::max(s.Left, std::min(r.Left, s.Right - r.Width())),
+             std::max(s.Top, std::min(r.Top, s.Bottom - r.Height())), r.Width(), r.Height());
+  KillTimer(FWnd, StepTimer);
+  FAtRest = true;
+  if (!EdgeLeadsOff(monitors, s, FDockEdge, r)) {
+    Undock(r);
+    r = LtInsideWorkArea(r, mon);
+    SetWindowPos(FWnd, nullptr, r.Left, r.Top, r.Width(), r.Height(), SWP_NOZORDER);
+    return;
+  }
+  Dock(FDockEdge, mon);
+  // A slide under way ends where it was going.
+  r = SlideEnd(r, FHiding, s);
+  SetWindowPos(FWnd, nullptr, r.Left, r.Top, r.Width(), r.Height(), SWP_NOZORDER);
 }
 
 void TLtFrmHideShow::PointerOver(TMessage& M) {
   if (FDockEdge == TLtDockEdge::None || FPolling || !FAtRest) return;
-  if (M.XPos() >= ScreenWidth() + FAroundWidth) return;
+  if (M.XPos() >= FDockMonitor.Right + FAroundWidth) return;
   SetTimer(FWnd, PollTimer, static_cast<UINT>(std::max(1, FCheckMouseInFrmInterval)), nullptr);
   FPolling = true;
   FHiding = false;
@@ -217,8 +277,7 @@ void TLtFrmHideShow::Step() {
   TRect r;
   GetWindowRect(FWnd, &r);
   bool arrived = false;
-  int sw = ScreenWidth(), sh = ScreenHeight();
-  TRect n = SlideStep(r, FHiding, sw, sh, arrived);
+  TRect n = SlideStep(r, FHiding, FDockMonitor, arrived);
   if (arrived) FAtRest = true;
   SetWindowPos(FWnd, FHiding ? HWND_TOP : HWND_TOPMOST, n.Left, n.Top, n.Width(), n.Height(),
                SWP_SHOWWINDOW);
@@ -238,31 +297,47 @@ int Toward(int V, int Delta, int Limit, bool& Arrived) {
 
 }  // namespace
 
-// Each step moves by the window's size divided by the step count; at least one pixel, so that a
-// window smaller than the step count still arrives. Hiding leaves a strip FFrameWidth deep on the
-// screen; showing ends with the window against its edge. Side-docked windows keep their stretch
-// from just above the screen down to the taskbar.
-TRect TLtFrmHideShow::SlideStep(const TRect& R, bool Hiding, int SW, int SH, bool& Arrived) const {
+TRect TLtFrmHideShow::SlideEnd(const TRect& R, bool Hidden, const TRect& M) const {
   const int h = R.Height(), w = R.Width();
-  const int dy = std::max(1, h / FStepCount), dx = std::max(1, w / FStepCount);
-  Arrived = false;
   switch (FDockEdge) {
-    case TLtDockEdge::Top: {
-      int top = Hiding ? Toward(R.Bottom, -dy, FFrameWidth, Arrived) - h
-                       : Toward(R.Top, dy, -FEdgeHeight, Arrived);
-      return Bounds(R.Left, top, w, h);
-    }
+    case TLtDockEdge::Top:
+      return Bounds(R.Left, Hidden ? M.Top + FFrameWidth - h : M.Top - FEdgeHeight, w, h);
     case TLtDockEdge::Bottom:
-      return Bounds(R.Left,
-                    Toward(R.Top, Hiding ? dy : -dy, Hiding ? SH - FFrameWidth : SH - h, Arrived),
-                    w, h);
+      return Bounds(R.Left, Hidden ? M.Bottom - FFrameWidth : M.Bottom - h, w, h);
     case TLtDockEdge::Left: {
-      int right = Toward(R.Right, Hiding ? -dx : dx, Hiding ? FFrameWidth : w, Arrived);
-      return TRect(right - w, -FEdgeHeight, right, SH - FTaskbarHeight);
+      const int left = Hidden ? M.Left + FFrameWidth - w : M.Left;
+      return TRect(left, M.Top - FEdgeHeight, left + w, M.Bottom - FTaskbarHeight);
     }
     case TLtDockEdge::Right: {
-      int left = Toward(R.Left, Hiding ? dx : -dx, Hiding ? SW - FFrameWidth : SW - w, Arrived);
-      return TRect(left, -FEdgeHeight, left + w, SH - FTaskbarHeight);
+      const int left = Hidden ? M.Right - FFrameWidth : M.Right - w;
+      return TRect(left, M.Top - FEdgeHeight, left + w, M.Bottom - FTaskbarHeight);
+    }
+    case TLtDockEdge::None:
+      break;
+  }
+  return R;
+}
+
+// Each step moves by the window's size divided by the step count; at least one pixel, so that a
+// window smaller than the step count still arrives. Hiding leaves a strip FFrameWidth deep on the
+// monitor; showing ends with the window against its edge. Side-docked windows keep their
+// stretch from just above the monitor down to its taskbar.
+TRect TLtFrmHideShow::SlideStep(const TRect& R, bool Hiding, const TRect& M, bool& Arrived) const {
+  const int dy = std::max(1, R.Height() / FStepCount), dx = std::max(1, R.Width() / FStepCount);
+  const TRect end = SlideEnd(R, Hiding, M);
+  Arrived = false;
+  switch (FDockEdge) {
+    case TLtDockEdge::Top:
+    case TLtDockEdge::Bottom: {
+      const bool up = (FDockEdge == TLtDockEdge::Top) == Hiding;
+      const int top = Toward(R.Top, up ? -dy : dy, end.Top, Arrived);
+      return Bounds(R.Left, top, R.Width(), R.Height());
+    }
+    case TLtDockEdge::Left:
+    case TLtDockEdge::Right: {
+      const bool leftward = (FDockEdge == TLtDockEdge::Left) == Hiding;
+      const int left = Toward(R.Left, leftward ? -dx : dx, end.Left, Arrived);
+      return TRect(left, end.Top, left + R.Width(), end.Bottom);
     }
     case TLtDockEdge::None:
       break;

@@ -64,5 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     LT_FUZZ_REQUIRE(Inside(Panel, Whole) && Panel.Bottom == Screen.cy);
     LT_FUZZ_REQUIRE(Panel.Height() == Strut[3]);
   }
+  for (const LtStrut& S : X11StrutAreas(Screen, Strut))
+    LT_FUZZ_REQUIRE(!S.Area.IsEmpty() && Inside(S.Area, Whole));
   return 0;
 }

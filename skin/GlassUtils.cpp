@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/gfx/Gdi.h"
+#include "platform/gfx/Scale.h"
 #include "skin/LtPngImage.h"
 
 namespace {
@@ -83,10 +84,12 @@ void FadeBitmapRect(TBitmap* Bitmap, const TRect& R, TColor Color, int Percent) 
   if (Bitmap->PixelFormat() != pf32bit) Bitmap->SetPixelFormat(pf32bit);
   // Right and Bottom are exclusive, as everywhere else: fading the row
   // below the rectangle would leave a highlighted line on the next item.
-  const int top = std::max(R.Top, 0);
-  const int bottom = std::min(R.Bottom, Bitmap->Height());
-  const int left = std::max(R.Left, 0);
-  const int right = std::min(R.Right, Bitmap->Width());
+  // A screen buffer may be scaled: R is logical, the rows are stored pixels.
+  const TRect S = LtScaleRect(R, Bitmap->Scale());
+  const int top = std::max(S.Top, 0);
+  const int bottom = std::min(S.Bottom, Bitmap->DeviceHeight());
+  const int left = std::max(S.Left, 0);
+  const int right = std::min(S.Right, Bitmap->DeviceWidth());
   if (top >= bottom || left >= right) return;
   Color = ColorToRGB(Color);
   const int k[3] = {GetBValue(Color), GetGValue(Color), GetRValue(Color)};  // byte order of a pixel

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "controls/LtLessScrollBar.h"
+#include "platform/gfx/Scale.h"
 #include "skin/LtCommonFuncs.h"
 #include "skin/LtSkinManager.h"
 
@@ -298,6 +299,8 @@ TColor TLtExpandListBox::FrameColorNow() {
 void TLtExpandListBox::Paint() {
   if (FUpdating) return;
   const int w = ClientWidth(), h = ClientHeight();
+  // Copied onto the window: drawn at its scale so that text stays sharp.
+  if (FBuffer.Scale() != LtDisplayScale()) FBuffer.SetScale(LtDisplayScale());
   if (FBuffer.Width() != w || FBuffer.Height() != h)
     FBuffer.SetSize(std::max(w, 1), std::max(h, 1));
   TCanvas* c = FBuffer.Canvas();

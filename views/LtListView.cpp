@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "controls/LtLessScrollBar.h"
+#include "platform/gfx/Scale.h"
 #include "skin/LtCommonFuncs.h"
 #include "skin/LtSkinManager.h"
 #include "views/LtViewCommon.h"
@@ -401,6 +402,8 @@ void TLtListView::Paint() {
   int bw = cw;
   if (FHorzBar->Visible())
     bw = std::max(FHorzBar->Max() + (FVertBar->Visible() ? FVertBar->Width() : 6), scroll + cw);
+  // Copied onto the window: drawn at its scale so that text stays sharp.
+  if (FBuffer.Scale() != LtDisplayScale()) FBuffer.SetScale(LtDisplayScale());
   if (FBuffer.Width() != bw || FBuffer.Height() != ch)
     FBuffer.SetSize(std::max(bw, 1), std::max(ch, 1));
   TCanvas* c = FBuffer.Canvas();

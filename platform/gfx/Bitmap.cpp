@@ -6,6 +6,7 @@
 #include "platform/gfx/Gdi.h"
 #include "platform/gfx/Graphics.h"
 #include "platform/gfx/LittleEndian.h"
+#include "platform/gfx/Scale.h"
 
 namespace {
 
@@ -53,9 +54,12 @@ TBitmap::TBitmap(int AWidth, int AHeight, TPixelFormat APixelFormat) {
 
 TBitmap::~TBitmap() = default;
 
-void TBitmap::Allocate(int w, int h, TPixelFormat pf, bool keep) {
-  if (w < 0) w = 0;
-  if (h < 0) h = 0;
+void TBitmap::Allocate(int lw, int lh, TPixelFormat pf, bool keep) {
+  if (lw < 0) lw = 0;
+  if (lh < 0) lh = 0;
+  FLogicalWidth = lw;
+  FLogicalHeight = lh;
+  int w = LtScaleEdge(lw, FScale), h = LtScaleEdge(lh, FScale);
   if (w > kMaxDimension || h > kMaxDimension) throw EOutOfResources("Bitmap too large");
   int stride = StrideFor(w, pf);
   std::vector<uint8_t> px(static_cast<size_t>(stride) * h, 0);
@@ -74,8 +78,17 @@ void TBitmap::Allocate(int w, int h, TPixelFormat pf, bool keep) {
 }
 
 void TBitmap::SetSize(int AWidth, int AHeight) {
-  if (AWidth == FWidth && AHeight == FHeight) return;
+  if (AWidth == FLogicalWidth && AHeight == FLogicalHeight) return;
   Allocate(AWidth, AHeight, FPixelFormat, true);
+  Changed();
+}
+
+void TBitmap::SetScale(double AScale) {
+  AScale = LtRoundScale(AScale);
+  if (AScale == FScale) return;
+  FScale = AScale;
+  Allocate(FLogicalWidth, FLogicalHeight, FPixelFormat, false);
+  if (FCanvas) FCanvas->SetTarget(this);
   Changed();
 }
 
@@ -124,13 +137,18 @@ TCanvas* TBitmap::Canvas() {
 }
 
 TColor TBitmap::GetPixel(int x, int y) const {
-  if (x < 0 || y < 0 || x >= FWidth || y >= FHeight) return clBlack;
+  if (x < 0 || y < 0 || x >= FLogicalWidth || y >= FLogicalHeight) return clBlack;
+  x = LtScaleEdge(x, FScale), y = LtScaleEdge(y, FScale);
   const uint8_t* p = FPixels.data() + static_cast<size_t>(y) * FStride + x * BytesPerPixel();
   return RGB(p[2], p[1], p[0]);
 }
 
 void TBitmap::SetPixel(int x, int y, TColor c) {
-  if (x < 0 || y < 0 || x >= FWidth || y >= FHeight) return;
+  if (x < 0 || y < 0 || x >= FLogicalWidth || y >= FLogicalHeight) return;
+  if (FScale != 1.0) {
+    TCanvas(this).FillSolidRect(Rect(x, y, x + 1, y + 1), c);
+    return;
+  }
   c = ColorToRGB(c);
   uint8_t* p = FPixels.data() + static_cast<size_t>(y) * FStride + x * BytesPerPixel();
   p[0] = static_cast<uint8_t>(GetBValue(c));
@@ -166,7 +184,7 @@ void TBitmap::SetTransparentMode(TTransparentMode v) {
 TColor TBitmap::TransparentColor() const {
   if (FTransparentMode == tmFixed && FTransparentColor != clDefault) return FTransparentColor;
   if (FWidth == 0 || FHeight == 0) return clDefault;
-  return GetPixel(0, FHeight - 1);
+  return GetPixel(0, FLogicalHeight - 1);
 }
 
 void TBitmap::SetTransparentColor(TColor v) {
@@ -184,11 +202,12 @@ void TBitmap::Draw(TCanvas* ACanvas, const TRect& Rect) {
   if (!ACanvas || Empty()) return;
   TCanvas* src = Canvas();
   if (Transparent()) {
-    TransparentBlt(ACanvas, Rect.Left, Rect.Top, Rect.Width(), Rect.Height(), src, 0, 0, FWidth,
-                   FHeight, static_cast<UINT>(ColorToRGB(TransparentColor())));
+    TransparentBlt(ACanvas, Rect.Left, Rect.Top, Rect.Width(), Rect.Height(), src, 0, 0,
+                   FLogicalWidth, FLogicalHeight,
+                   static_cast<UINT>(ColorToRGB(TransparentColor())));
   } else {
-    StretchBlt(ACanvas, Rect.Left, Rect.Top, Rect.Width(), Rect.Height(), src, 0, 0, FWidth,
-               FHeight, ACanvas->CopyMode());
+    StretchBlt(ACanvas, Rect.Left, Rect.Top, Rect.Width(), Rect.Height(), src, 0, 0, FLogicalWidth,
+               FLogicalHeight, ACanvas->CopyMode());
   }
 }
 
@@ -196,6 +215,9 @@ void TBitmap::Assign(const TBitmap& Source) {
   if (&Source == this) return;
   FWidth = Source.FWidth;
   FHeight = Source.FHeight;
+  FLogicalWidth = Source.FLogicalWidth;
+  FLogicalHeight = Source.FLogicalHeight;
+  FScale = Source.FScale;
   FStride = Source.FStride;
   FPixelFormat = Source.FPixelFormat;
   FPixels = Source.FPixels;
@@ -220,8 +242,9 @@ void TBitmap::Assign(TPersistent* Source) {
     TBitmap argb;
     g->GetArgb(argb);
     TPixelFormat pf = FPixelFormat;
-    FWidth = argb.FWidth;
-    FHeight = argb.FHeight;
+    FWidth = FLogicalWidth = argb.FWidth;
+    FHeight = FLogicalHeight = argb.FHeight;
+    FScale = 1.0;
     FStride = argb.FStride;
     FPixelFormat = pf32bit;
     FPixels = std::move(argb.FPixels);
@@ -240,18 +263,18 @@ void TBitmap::GetArgb(TBitmap& Dest) {
   // A 32-bit bitmap whose alpha bytes are all 0 was drawn by plain drawing calls: it is opaque.
   bool anyAlpha = false;
   if (was32)
-    for (int y = 0; y < Dest.Height() && !anyAlpha; ++y) {
+    for (int y = 0; y < Dest.DeviceHeight() && !anyAlpha; ++y) {
       const uint8_t* p = Dest.ScanLine(y);
-      for (int x = 0; x < Dest.Width(); ++x)
+      for (int x = 0; x < Dest.DeviceWidth(); ++x)
         if (p[x * 4 + 3]) {
           anyAlpha = true;
           break;
         }
     }
   TColor key = Transparent() ? ColorToRGB(TransparentColor()) : -1;
-  for (int y = 0; y < Dest.Height(); ++y) {
+  for (int y = 0; y < Dest.DeviceHeight(); ++y) {
     uint8_t* p = Dest.ScanLine(y);
-    for (int x = 0; x < Dest.Width(); ++x, p += 4) {
+    for (int x = 0; x < Dest.DeviceWidth(); ++x, p += 4) {
       if (!anyAlpha) p[3] = 255;
       if (key >= 0 && RGB(p[2], p[1], p[0]) == key) p[3] = 0;
     }

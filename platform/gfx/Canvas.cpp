@@ -7,6 +7,7 @@
 
 #include "platform/gfx/Gdi.h"
 #include "platform/gfx/Graphics.h"
+#include "platform/gfx/Scale.h"
 
 namespace {
 
@@ -136,11 +137,28 @@ void TCanvas::UpdateClip() const {
   FClipW = w;
   FClipH = h;
   FClipValid = true;
+  FScaledClipValid = false;
 }
 
 const TRegion& TCanvas::Clip() const {
   UpdateClip();
   return FClip;
+}
+
+double TCanvas::Scale() const {
+  return FTarget ? FTarget->Scale() : 1.0;
+}
+
+const TRegion& TCanvas::ScaledClip() const {
+  UpdateClip();
+  const double scale = Scale();
+  if (scale == 1.0) return FClip;
+  if (!FScaledClipValid || FScaledClipScale != scale) {
+    FScaledClip = LtScaleRegion(FClip, scale);
+    FScaledClipScale = scale;
+    FScaledClipValid = true;
+  }
+  return FScaledClip;
 }
 
 TRect TCanvas::ClipRect() const {
@@ -261,10 +279,14 @@ bool TCanvas::RestoreDC(int Index) {
 
 namespace {
 
-// Runs fn(row, x0, x1, y) for every clipped span of the device rectangle r.
+// Runs fn(row, x0, x1, y) for every clipped span of the device rectangle r. The spans are in the
+// target's stored pixels: clip is the canvas's ScaledClip(), and on a scaled target r covers the
+// device block its rounded edges give.
 template <class Fn>
-void ForEachClippedRow(TBitmap* target, const TRegion& clip, const TRect& r, Fn&& fn) {
-  if (!target || r.IsEmpty() || !clip.Bounds().IntersectsWith(r)) return;
+void ForEachClippedRow(TBitmap* target, const TRegion& clip, TRect r, Fn&& fn) {
+  if (!target) return;
+  if (target->Scale() != 1.0) r = LtScaleRect(r, target->Scale());
+  if (r.IsEmpty() || !clip.Bounds().IntersectsWith(r)) return;
   uint8_t* bits = target->Bits();
   int stride = target->RowStride();
   for (const TRect& c : clip.Rects()) {
@@ -282,9 +304,9 @@ void TCanvas::FillSolidRect(const TRect& R, TColor C) {
   if (!FTarget) return;
   Rgb c = ToRgb(C);
   int bpp = FTarget->BytesPerPixel();
-  ForEachClippedRow(FTarget, Clip(), LogicalToDevice(R), [&](uint8_t* row, int x0, int x1, int) {
-    PenSpan(row, x0, x1, bpp, c, pmCopy);
-  });
+  ForEachClippedRow(
+      FTarget, ScaledClip(), LogicalToDevice(R),
+      [&](uint8_t* row, int x0, int x1, int) { PenSpan(row, x0, x1, bpp, c, pmCopy); });
 }
 
 void TCanvas::FillRect(const TRect& R) {
@@ -304,9 +326,10 @@ void TCanvas::FrameRect(const TRect& R) {
 void TCanvas::InvertRect(const TRect& R) {
   if (!FTarget) return;
   int bpp = FTarget->BytesPerPixel();
-  ForEachClippedRow(FTarget, Clip(), LogicalToDevice(R), [&](uint8_t* row, int x0, int x1, int) {
-    PenSpan(row, x0, x1, bpp, {255, 255, 255}, pmXor);
-  });
+  ForEachClippedRow(FTarget, ScaledClip(), LogicalToDevice(R),
+                    [&](uint8_t* row, int x0, int x1, int) {
+                      PenSpan(row, x0, x1, bpp, {255, 255, 255}, pmXor);
+                    });
 }
 
 void TCanvas::DrawFocusRect(const TRect& R) {
@@ -315,7 +338,7 @@ void TCanvas::DrawFocusRect(const TRect& R) {
   TRect d = LogicalToDevice(R);
   // Every other pixel of the frame, on a checkerboard tied to device pixels.
   auto dots = [&](const TRect& part) {
-    ForEachClippedRow(FTarget, Clip(), part, [&](uint8_t* row, int x0, int x1, int y) {
+    ForEachClippedRow(FTarget, ScaledClip(), part, [&](uint8_t* row, int x0, int x1, int y) {
       for (int x = x0; x < x1; ++x)
         if (((x + y) & 1) == 0) PenSpan(row, x, x + 1, bpp, {255, 255, 255}, pmXor);
     });
@@ -347,7 +370,7 @@ void TCanvas::Rectangle(int X1, int Y1, int X2, int Y2) {
     int bpp = FTarget ? FTarget->BytesPerPixel() : 3;
     auto strip = [&](TRect r) {
       ForEachClippedRow(
-          FTarget, Clip(), LogicalToDevice(r),
+          FTarget, ScaledClip(), LogicalToDevice(r),
           [&](uint8_t* row, int x0, int x1, int) { PenSpan(row, x0, x1, bpp, c, mode); });
     };
     int t = std::min(pw, (Y2 - Y1 + 1) / 2), l = std::min(pw, (X2 - X1 + 1) / 2);
@@ -386,6 +409,8 @@ void TCanvas::LineTo(int X, int Y) {
 void TCanvas::LineSegment(int x0, int y0, int x1, int y1) {
   const TRegion& clip = Clip();
   if (clip.IsEmpty()) return;
+  const TRegion& scaledClip = ScaledClip();
+  const bool scaled = Scale() != 1.0;
   Rgb c = ToRgb(FPen.Color());
   TPenMode mode = FPen.Mode();
   int bpp = FTarget->BytesPerPixel();
@@ -404,7 +429,7 @@ void TCanvas::LineSegment(int x0, int y0, int x1, int y1) {
       else
         r = {r.Left - a, r.Top, r.Right + b, r.Bottom};
     }
-    ForEachClippedRow(FTarget, clip, r,
+    ForEachClippedRow(FTarget, scaledClip, r,
                       [&](uint8_t* row, int a, int b, int) { PenSpan(row, a, b, bpp, c, mode); });
     return;
   }
@@ -431,10 +456,10 @@ void TCanvas::LineSegment(int x0, int y0, int x1, int y1) {
     return false;
   };
   auto plot = [&](int x, int y) {
-    if (pw > 1) {
+    if (pw > 1 || scaled) {
       int a = (pw - 1) / 2;
       TRect r{x - a, y - a, x - a + pw, y - a + pw};
-      ForEachClippedRow(FTarget, clip, r,
+      ForEachClippedRow(FTarget, scaledClip, r,
                         [&](uint8_t* row, int s, int e, int) { PenSpan(row, s, e, bpp, c, mode); });
       return;
     }
@@ -496,7 +521,8 @@ void TCanvas::Polygon(const TPoint* Points, int Count) {
     TPoint o = Origin();
     std::vector<TPoint> dev(Points, Points + Count);
     for (TPoint& p : dev) p = p + o;
-    TRegion fill = TRegion::FromPolygon(dev.data(), Count).Intersect(Clip());
+    TRegion fill =
+        LtScaleRegion(TRegion::FromPolygon(dev.data(), Count).Intersect(Clip()), Scale());
     Rgb c = ToRgb(FBrush.Color());
     int bpp = FTarget->BytesPerPixel();
     uint8_t* bits = FTarget->Bits();

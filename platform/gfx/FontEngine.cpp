@@ -22,6 +22,7 @@
 
 #include "platform/base/SysUtils.h"
 #include "platform/gfx/FontEngineInternals.h"
+#include "platform/gfx/Scale.h"
 
 namespace font_engine {
 
@@ -294,6 +295,7 @@ LtFontInstance* Engine::Instance(const FontRequest& req) {
     inst = it->second.get();
   } else {
     auto created = std::make_unique<LtFontInstance>();
+    created->Req = req;
     created->Fam = FamilyFor(req.Name, req.Bold, req.Italic);
     ComputeMetrics(*created, req.Height);
     inst = created.get();
@@ -472,7 +474,7 @@ void DrawRun(TCanvas& canvas, int x, int y, std::u32string_view text, LtFontInst
   TBitmap* target = canvas.Target();
   if (!target || target->Width() <= 0 || target->Height() <= 0) return;
   Engine& e = Engine::Get();
-  const TRegion& clip = canvas.Clip();
+  const TRegion& clip = canvas.ScaledClip();
   if (clip.IsEmpty()) return;
   TColor rgb = ColorToRGB(color);
   Paint paint;
@@ -484,20 +486,30 @@ void DrawRun(TCanvas& canvas, int x, int y, std::u32string_view text, LtFontInst
   Surface s;
   s.Bits = target->ScanLine(0);
   s.Stride = target->RowStride();
-  s.Width = target->Width();
-  s.Height = target->Height();
+  s.Width = target->DeviceWidth();
+  s.Height = target->DeviceHeight();
   s.Bpp = target->BytesPerPixel();
 
+  // On a scaled surface the glyphs are rendered anew at the device size, not enlarged; each one
+  // starts where its logical pen position lands, so the text keeps the width it was measured at.
+  const double scale = target->Scale();
+  LtFontInstance* device = &inst;
+  if (scale != 1.0) {
+    FontRequest req = inst.Req;
+    req.Height = LtScaleEdge(req.Height, scale);
+    device = e.Instance(req);
+  }
   TPoint org = canvas.Origin();
-  const int baseline = y + org.Y + inst.Metrics.Ascent;
-  int pen = x + org.X;
-  const int start = pen;
+  const int baseline = LtScaleEdge(y + org.Y, scale) + device->Metrics.Ascent;
+  int pen = x + org.X;  // logical
+  const int start = LtScaleEdge(pen, scale);
   const TRect bounds = clip.Bounds();
   const std::vector<TRect>& rects = clip.Rects();
   for (char32_t cp : text) {
-    const Glyph& g = e.GlyphFor(inst, cp);
+    const Glyph& g = e.GlyphFor(*device, cp);
+    const int advance = device == &inst ? g.Advance : e.GlyphFor(inst, cp).Advance;
     if (g.Width > 0 && g.Height > 0) {
-      int gx = pen + g.Left;
+      int gx = LtScaleEdge(pen, scale) + g.Left;
       int gy = baseline - g.Top;
       TRect box(gx, gy, gx + g.Width, gy + g.Height);
       if (box.IntersectsWith(bounds)) {
@@ -507,16 +519,18 @@ void DrawRun(TCanvas& canvas, int x, int y, std::u32string_view text, LtFontInst
         }
       }
     }
-    pen += g.Advance;
+    pen += advance;
   }
+  const int end = LtScaleEdge(pen, scale);
   auto line = [&](int top, int thickness) {
-    TRect bar(start, top, pen, top + thickness);
+    TRect bar(start, top, end, top + thickness);
     if (bar.IsEmpty() || !bar.IntersectsWith(bounds)) return;
     for (const TRect& r : rects)
       BlendMask(s, r, bar.Left, bar.Top, bar.Width(), bar.Height(), nullptr, 0, paint);
   };
-  if (underline) line(baseline + inst.Metrics.UnderlineOffset, inst.Metrics.UnderlineThickness);
-  if (strikeOut) line(baseline - inst.Metrics.StrikeOffset, inst.Metrics.StrikeThickness);
+  const LtFontMetrics& m = device->Metrics;
+  if (underline) line(baseline + m.UnderlineOffset, m.UnderlineThickness);
+  if (strikeOut) line(baseline - m.StrikeOffset, m.StrikeThickness);
 }
 
 }  // namespace

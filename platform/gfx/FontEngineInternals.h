@@ -94,6 +94,8 @@ struct Glyph {
 
 class LtFontInstance {
  public:
+  // What it was made for: the same font at another size is asked for by it.
+  font_engine::FontRequest Req;
   font_engine::Family* Fam = nullptr;
   int Ppem = font_engine::kDefaultEmPixels;
   LtFontMetrics Metrics;

@@ -9,6 +9,11 @@
 
 #include "platform/gfx/Gdi.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "platform/gfx/Scale.h"
+
 namespace {
 
 // A source of pixels: rows addressed top-down through a (possibly negative) stride.
@@ -16,7 +21,8 @@ struct SrcView {
   const uint8_t* Row0 = nullptr;  // row 0 (top)
   ptrdiff_t Stride = 0;
   int Bpp = 3;
-  int W = 0, H = 0;
+  int W = 0, H = 0;    // stored pixels
+  double Scale = 1.0;  // stored pixels per logical pixel
   const uint8_t* Row(int y) const { return Row0 + static_cast<ptrdiff_t>(y) * Stride; }
 };
 
@@ -173,7 +179,13 @@ void MapAxis(std::vector<int>& map, int dstStart, int from, int to, int n, int s
   }
 }
 
-// The common transfer. (xs, ys, ws, hs) are in source pixels (top-down rows).
+bool TransferStored(TBitmap* target, const TRegion& clip, const TRect& d, bool flipX, bool flipY,
+                    const SrcView& src, int xs, int ys, int ws, int hs, Rop k, bool keyed,
+                    uint32_t key);
+bool TransferScaled(HDC dst, const TRect& d, bool flipX, bool flipY, const SrcView& src, int xs,
+                    int ys, int ws, int hs, Rop k, bool keyed, uint32_t key);
+
+// The common transfer. (xs, ys, ws, hs) are in the source's logical pixels (top-down rows).
 bool Transfer(HDC dst, int x, int y, int w, int h, const SrcView& src, int xs, int ys, int ws,
               int hs, Rop k, bool keyed, uint32_t key) {
   TBitmap* target = dst->Target();
@@ -197,19 +209,28 @@ bool Transfer(HDC dst, int x, int y, int w, int h, const SrcView& src, int xs, i
     hs = -hs;
   }
   if (w == 0 || h == 0 || ws == 0 || hs == 0) return true;
+  const TRect d = dst->LogicalToDevice(Bounds(x, y, w, h));
+  if (target->Scale() != 1.0 || src.Scale != 1.0)
+    return TransferScaled(dst, d, flipX, flipY, src, xs, ys, ws, hs, k, keyed, key);
+  return TransferStored(target, dst->Clip(), d, flipX, flipY, src, xs, ys, ws, hs, k, keyed, key);
+}
 
-  const TRegion& clip = dst->Clip();
-  TRect d = dst->LogicalToDevice(Bounds(x, y, w, h));
+// The transfer in stored pixels of both sides: d (normalised) and clip in the target's pixels,
+// (xs, ys, ws, hs) (normalised) in the source's.
+bool TransferStored(TBitmap* target, const TRegion& clip, const TRect& d, bool flipX, bool flipY,
+                    const SrcView& src, int xs, int ys, int ws, int hs, Rop k, bool keyed,
+                    uint32_t key) {
+  const int w = d.Width(), h = d.Height();
+  if (w <= 0 || h <= 0 || ws <= 0 || hs <= 0) return true;
   TRect c = clip.Bounds().Intersected(d);
   if (c.IsEmpty()) return true;
 
   // Copying within one surface: take the source pixels first so overlapping moves stay intact.
   std::vector<uint8_t> snapshot;
   SrcView s = src;
-  if (src.Row0 >= target->Bits() &&
-      src.Row0 < target->Bits() + static_cast<size_t>(target->RowStride()) * target->Height()) {
-    snapshot.assign(target->Bits(),
-                    target->Bits() + static_cast<size_t>(target->RowStride()) * target->Height());
+  const size_t storedBytes = static_cast<size_t>(target->RowStride()) * target->DeviceHeight();
+  if (src.Row0 >= target->Bits() && src.Row0 < target->Bits() + storedBytes) {
+    snapshot.assign(target->Bits(), target->Bits() + storedBytes);
     s.Row0 = snapshot.data() + (src.Row0 - target->Bits());
   }
 
@@ -264,9 +285,122 @@ SrcView ViewOf(HDC src) {
   v.Row0 = b->Bits();
   v.Stride = b->RowStride();
   v.Bpp = b->BytesPerPixel();
-  v.W = b->Width();
-  v.H = b->Height();
+  v.W = b->DeviceWidth();
+  v.H = b->DeviceHeight();
+  v.Scale = b->Scale();
   return v;
+}
+
+// One channel of an area-weighted resampling: for each of dn output pixels, the source pixels it
+// covers and their weights in 1/65536ths.
+struct AreaTap {
+  int First = 0;
+  std::vector<int> Weights;
+};
+
+std::vector<AreaTap> AreaTaps(int sn, int dn) {
+  std::vector<AreaTap> taps(static_cast<size_t>(dn));
+  const double step = static_cast<double>(sn) / dn;
+  for (int i = 0; i < dn; ++i) {
+    const double a = i * step, b = (i + 1) * step;
+    AreaTap& t = taps[static_cast<size_t>(i)];
+    t.First = static_cast<int>(std::floor(a));
+    int last = std::min(sn - 1, static_cast<int>(std::ceil(b)) - 1);
+    int total = 0;
+    for (int j = t.First; j <= last; ++j) {
+      const double cover = std::min(b, j + 1.0) - std::max(a, static_cast<double>(j));
+      int wgt = static_cast<int>(std::lround(cover / step * 65536));
+      t.Weights.push_back(wgt);
+      total += wgt;
+    }
+    if (!t.Weights.empty()) t.Weights.front() += 65536 - total;  // weights sum to exactly 1
+  }
+  return taps;
+}
+
+// An image enlarged to a fractional scale: each pixel first repeated to the next whole scale,
+// which keeps the hard edges of pixel art, then averaged down to the exact size, so that no
+// source row or column comes out thicker than its neighbours. Returns 32-bit rows of dw x dh.
+std::vector<uint8_t> SmoothEnlarge(const SrcView& src, int xs, int ys, int ws, int hs, int dw,
+                                   int dh) {
+  const int whole = static_cast<int>(
+      std::ceil(std::max(static_cast<double>(dw) / ws, static_cast<double>(dh) / hs)));
+  const int uw = ws * whole, uh = hs * whole;
+  const std::vector<AreaTap> tx = AreaTaps(uw, dw), ty = AreaTaps(uh, dh);
+  // Columns first (per source row), then rows: the intermediate is hs x dw.
+  std::vector<int> mid(static_cast<size_t>(hs) * dw * 4);
+  for (int y = 0; y < hs; ++y) {
+    const uint8_t* row = src.Row(ys + y);
+    for (int x = 0; x < dw; ++x) {
+      const AreaTap& t = tx[static_cast<size_t>(x)];
+      int acc[4] = {0, 0, 0, 0};
+      for (size_t j = 0; j < t.Weights.size(); ++j) {
+        const uint8_t* p = row + (xs + (t.First + static_cast<int>(j)) / whole) * src.Bpp;
+        for (int ch = 0; ch < 4; ++ch) acc[ch] += (ch < src.Bpp ? p[ch] : 0) * t.Weights[j];
+      }
+      for (int ch = 0; ch < 4; ++ch) mid[(static_cast<size_t>(y) * dw + x) * 4 + ch] = acc[ch];
+    }
+  }
+  std::vector<uint8_t> out(static_cast<size_t>(dw) * dh * 4);
+  for (int y = 0; y < dh; ++y) {
+    const AreaTap& t = ty[static_cast<size_t>(y)];
+    for (int x = 0; x < dw; ++x)
+      for (int ch = 0; ch < 4; ++ch) {
+        int64_t acc = 0;
+        for (size_t j = 0; j < t.Weights.size(); ++j)
+          acc +=
+              static_cast<int64_t>(
+                  mid[(static_cast<size_t>((t.First + static_cast<int>(j)) / whole) * dw + x) * 4 +
+                      ch]) *
+              t.Weights[j];
+        out[(static_cast<size_t>(y) * dw + x) * 4 + ch] =
+            static_cast<uint8_t>(std::clamp<int64_t>((acc + (int64_t{1} << 31)) >> 32, 0, 255));
+      }
+  }
+  return out;
+}
+
+// A transfer where either side is scaled: both rectangles go to stored pixels by the rounding rule
+// of every drawing call. Pixels of a like-scaled source land one to one (text stays sharp); an
+// unscaled image is enlarged by nearest pixel, or smoothly at fractional scales (SmoothEnlarge).
+bool TransferScaled(HDC dst, const TRect& d, bool flipX, bool flipY, const SrcView& src, int xs,
+                    int ys, int ws, int hs, Rop k, bool keyed, uint32_t key) {
+  TBitmap* target = dst->Target();
+  const TRect dd = LtScaleRect(d, target->Scale());
+  const TRect sd = LtScaleRect(Bounds(xs, ys, ws, hs), src.Scale);
+  const double ratio = target->Scale() / src.Scale;
+  const bool fractional = ratio > 1.0 && ratio != std::floor(ratio);
+  if (fractional && k == Rop::Copy && !keyed && dd.Width() > sd.Width() &&
+      dd.Height() > sd.Height()) {
+    // Only the part of the source inside it can be enlarged; the rest is left out as elsewhere.
+    const TRect inside = sd.Intersected(TRect(0, 0, src.W, src.H));
+    if (inside != sd)
+      return TransferStored(target, dst->ScaledClip(), dd, flipX, flipY, src, sd.Left, sd.Top,
+                            sd.Width(), sd.Height(), k, keyed, key);
+    std::vector<uint8_t> smooth =
+        SmoothEnlarge(src, sd.Left, sd.Top, sd.Width(), sd.Height(), dd.Width(), dd.Height());
+    SrcView v;
+    v.Row0 = smooth.data();
+    v.Stride = static_cast<ptrdiff_t>(dd.Width()) * 4;
+    v.Bpp = src.Bpp == 4 ? 4 : 3;
+    if (v.Bpp == 3) {
+      // Keep the row layout the 24-bit row functions expect.
+      std::vector<uint8_t> packed(static_cast<size_t>(dd.Width()) * dd.Height() * 3);
+      for (size_t i = 0, n = static_cast<size_t>(dd.Width()) * dd.Height(); i < n; ++i)
+        std::copy(smooth.begin() + static_cast<ptrdiff_t>(i * 4),
+                  smooth.begin() + static_cast<ptrdiff_t>(i * 4 + 3),
+                  packed.begin() + static_cast<ptrdiff_t>(i * 3));
+      smooth.swap(packed);
+      v.Row0 = smooth.data();
+      v.Stride = static_cast<ptrdiff_t>(dd.Width()) * 3;
+    }
+    v.W = dd.Width();
+    v.H = dd.Height();
+    return TransferStored(target, dst->ScaledClip(), dd, flipX, flipY, v, 0, 0, v.W, v.H, k, keyed,
+                          key);
+  }
+  return TransferStored(target, dst->ScaledClip(), dd, flipX, flipY, src, sd.Left, sd.Top,
+                        sd.Width(), sd.Height(), k, keyed, key);
 }
 
 uint32_t PackKey(UINT color) {
@@ -357,37 +491,62 @@ void AlphaBlendArgb(TCanvas& Canvas, int x, int y, const TBitmap& Source, const 
   // Keep the destination position of the part of SrcRect that survived.
   x += sr.Left - SrcRect.Left;
   y += sr.Top - SrcRect.Top;
-  const TRegion& clip = Canvas.Clip();
+  const bool scaled = target->Scale() != 1.0 || Source.Scale() != 1.0;
+  const TRegion& clip = scaled ? Canvas.ScaledClip() : Canvas.Clip();
   TRect d = Canvas.LogicalToDevice(Bounds(x, y, sr.Width(), sr.Height()));
+  // On a scaled side both rectangles go to stored pixels, and each target pixel takes the source
+  // pixel its centre falls on.
+  std::vector<int> xmap, ymap;
+  if (scaled) {
+    d = LtScaleRect(d, target->Scale());
+    sr = LtScaleRect(sr, Source.Scale());
+  }
   TRect c = clip.Bounds().Intersected(d);
   if (c.IsEmpty()) return;
+  if (scaled) {
+    MapAxis(xmap, d.Left, c.Left, c.Right, d.Width(), sr.Left, sr.Width(), Source.DeviceWidth(),
+            false);
+    MapAxis(ymap, d.Top, c.Top, c.Bottom, d.Height(), sr.Top, sr.Height(), Source.DeviceHeight(),
+            false);
+  }
   int db = target->BytesPerPixel();
   uint8_t* bits = target->Bits();
   int stride = target->RowStride();
+  auto blend = [Opacity, db](uint8_t* p, const uint8_t* s) {
+    unsigned a = Opacity == 255 ? s[3] : Div255(s[3] * static_cast<unsigned>(Opacity));
+    if (a == 0) return;
+    if (a == 255) {
+      p[0] = s[0];
+      p[1] = s[1];
+      p[2] = s[2];
+      if (db == 4) p[3] = 255;
+      return;
+    }
+    unsigned na = 255 - a;
+    p[0] = Div255(s[0] * a + p[0] * na);
+    p[1] = Div255(s[1] * a + p[1] * na);
+    p[2] = Div255(s[2] * a + p[2] * na);
+    if (db == 4) p[3] = static_cast<uint8_t>(a + Div255(p[3] * na));
+  };
   for (const TRect& r : clip.Rects()) {
     if (r.Top >= c.Bottom) break;
     TRect i = r.Intersected(c);
     if (i.IsEmpty()) continue;
     for (int yy = i.Top; yy < i.Bottom; ++yy) {
-      const uint8_t* s = Source.Bits() +
-                         static_cast<ptrdiff_t>(sr.Top + yy - d.Top) * Source.RowStride() +
-                         (sr.Left + i.Left - d.Left) * 4;
       uint8_t* p = bits + static_cast<ptrdiff_t>(yy) * stride + i.Left * db;
-      for (int xx = i.Left; xx < i.Right; ++xx, s += 4, p += db) {
-        unsigned a = Opacity == 255 ? s[3] : Div255(s[3] * static_cast<unsigned>(Opacity));
-        if (a == 0) continue;
-        if (a == 255) {
-          p[0] = s[0];
-          p[1] = s[1];
-          p[2] = s[2];
-          if (db == 4) p[3] = 255;
-          continue;
-        }
-        unsigned na = 255 - a;
-        p[0] = Div255(s[0] * a + p[0] * na);
-        p[1] = Div255(s[1] * a + p[1] * na);
-        p[2] = Div255(s[2] * a + p[2] * na);
-        if (db == 4) p[3] = static_cast<uint8_t>(a + Div255(p[3] * na));
+      if (!scaled) {
+        const uint8_t* s = Source.Bits() +
+                           static_cast<ptrdiff_t>(sr.Top + yy - d.Top) * Source.RowStride() +
+                           (sr.Left + i.Left - d.Left) * 4;
+        for (int xx = i.Left; xx < i.Right; ++xx, s += 4, p += db) blend(p, s);
+        continue;
+      }
+      const int sy = ymap[static_cast<size_t>(yy - c.Top)];
+      if (sy < 0) continue;
+      const uint8_t* srow = Source.Bits() + static_cast<ptrdiff_t>(sy) * Source.RowStride();
+      for (int xx = i.Left; xx < i.Right; ++xx, p += db) {
+        const int sx = xmap[static_cast<size_t>(xx - c.Left)];
+        if (sx >= 0) blend(p, srow + sx * 4);
       }
     }
   }

@@ -332,12 +332,20 @@ class TBitmap : public TGraphic {
   TBitmap(int AWidth, int AHeight, TPixelFormat APixelFormat = pf24bit);
   ~TBitmap() override;
 
-  int Width() const override { return FWidth; }
-  int Height() const override { return FHeight; }
-  void SetWidth(int v) override { SetSize(v, FHeight); }
-  void SetHeight(int v) override { SetSize(FWidth, v); }
+  // Sizes and coordinates of every drawing call are logical pixels; a scaled bitmap stores
+  // DeviceWidth() x DeviceHeight() pixels, and ScanLine, Bits and RowStride address those.
+  int Width() const override { return FLogicalWidth; }
+  int Height() const override { return FLogicalHeight; }
+  void SetWidth(int v) override { SetSize(v, FLogicalHeight); }
+  void SetHeight(int v) override { SetSize(FLogicalWidth, v); }
   // Keeps the overlapping top-left content; new pixels are black (alpha 0).
   void SetSize(int AWidth, int AHeight);
+  // Device pixels per logical pixel (1 for images; the display scale for screen buffers).
+  // Changing it keeps the logical size and clears the pixels.
+  double Scale() const { return FScale; }
+  void SetScale(double AScale);
+  int DeviceWidth() const { return FWidth; }
+  int DeviceHeight() const { return FHeight; }
   TPixelFormat PixelFormat() const { return FPixelFormat; }
   // Converts the pixels. Only pf24bit and pf32bit are storage formats: anything else is stored as
   // pf24bit. 24 -> 32 leaves alpha 0; 32 -> 24 drops alpha.
@@ -356,7 +364,8 @@ class TBitmap : public TGraphic {
   // clip, as on a new bitmap.
   void ResetCanvas() { FCanvas.reset(); }
 
-  // Colour at (x, y) as a TColor (alpha dropped); clBlack outside. SetPixel ignores points outside.
+  // Colour at logical (x, y) as a TColor (alpha dropped); clBlack outside. SetPixel ignores points
+  // outside and fills the whole device block of a scaled bitmap.
   TColor GetPixel(int x, int y) const;
   void SetPixel(int x, int y, TColor c);
   // Fills every pixel (alpha 0 for pf32bit).
@@ -391,8 +400,11 @@ class TBitmap : public TGraphic {
  private:
   void Allocate(int w, int h, TPixelFormat pf, bool keep);
 
-  int FWidth = 0;
+  int FWidth = 0;  // device pixels
   int FHeight = 0;
+  int FLogicalWidth = 0;
+  int FLogicalHeight = 0;
+  double FScale = 1.0;
   int FStride = 0;
   TPixelFormat FPixelFormat = pf24bit;
   std::vector<uint8_t> FPixels;
@@ -582,6 +594,10 @@ class TCanvas : public TPersistent {
   // --- clipping ---
   // The effective clip in device pixels (never larger than the target).
   const TRegion& Clip() const;
+  // Device pixels per logical pixel of the target (1 without one).
+  double Scale() const;
+  // Clip() in the target's stored pixels: the same region unless the target is scaled.
+  const TRegion& ScaledClip() const;
   // The clip box in logical coordinates.
   TRect ClipRect() const;
   // Selects a copy of Rgn (device coordinates) as the clip region; nullptr removes it.
@@ -608,7 +624,7 @@ class TCanvas : public TPersistent {
 
  private:
   struct State;
-  void Invalidate() { FClipValid = false; }
+  void Invalidate() { FClipValid = FScaledClipValid = false; }
   void UpdateClip() const;
   void LineSegment(int x0, int y0, int x1, int y1);  // device coordinates, end excluded
 
@@ -628,5 +644,8 @@ class TCanvas : public TPersistent {
   mutable bool FClipValid = false;
   mutable int FClipW = -1, FClipH = -1;
   mutable TRegion FClip;  // effective
+  mutable bool FScaledClipValid = false;
+  mutable double FScaledClipScale = 1.0;
+  mutable TRegion FScaledClip;
   std::vector<State> FSaved;
 };

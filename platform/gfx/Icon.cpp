@@ -4,6 +4,7 @@
 #include "platform/gfx/Gdi.h"
 #include "platform/gfx/Graphics.h"
 #include "platform/gfx/LittleEndian.h"
+#include "platform/gfx/Scale.h"
 
 namespace {
 
@@ -172,29 +173,42 @@ void TIcon::Draw(TCanvas* ACanvas, const TRect& Rect) {
 
 void TIcon::DrawTo(TCanvas& ACanvas, const TRect& Rect) const {
   if (FImages.empty() || Rect.IsEmpty()) return;
-  int w = Rect.Width(), h = Rect.Height();
+  const int w = Rect.Width(), h = Rect.Height();
+  // On a scaled canvas the image that fills the rectangle's device pixels is the one to take
+  // (a 32-pixel image for a 16-pixel icon at 2x), drawn pixel for pixel.
+  const double scale = ACanvas.Scale();
+  const int dw = LtScaleEdge(w, scale), dh = LtScaleEdge(h, scale);
   const TBitmap* best = nullptr;
   for (auto& b : FImages)
-    if (b->Width() == w && b->Height() == h) best = b.get();
-  if (best) {
+    if (b->Width() == dw && b->Height() == dh) best = b.get();
+  std::unique_ptr<TBitmap> resized;
+  if (!best) {
+    // No image of that size: scale the smallest one at least as large (or the largest).
+    for (auto& b : FImages) {
+      bool big = b->Width() >= dw && b->Height() >= dh;
+      if (!best)
+        best = b.get();
+      else {
+        bool bestBig = best->Width() >= dw && best->Height() >= dh;
+        if (big && (!bestBig || b->Width() < best->Width()))
+          best = b.get();
+        else if (!big && !bestBig && b->Width() > best->Width())
+          best = b.get();
+      }
+    }
+    resized = ScaleArgb(*best, dw, dh);
+    best = resized.get();
+  }
+  if (scale == 1.0) {
     AlphaBlendArgb(ACanvas, Rect.Left, Rect.Top, *best, ::Rect(0, 0, w, h));
     return;
   }
-  // No image of that size: scale the smallest one at least as large (or the largest).
-  for (auto& b : FImages) {
-    bool big = b->Width() >= w && b->Height() >= h;
-    if (!best)
-      best = b.get();
-    else {
-      bool bestBig = best->Width() >= w && best->Height() >= h;
-      if (big && (!bestBig || b->Width() < best->Width()))
-        best = b.get();
-      else if (!big && !bestBig && b->Width() > best->Width())
-        best = b.get();
-    }
-  }
-  auto scaled = ScaleArgb(*best, w, h);
-  AlphaBlendArgb(ACanvas, Rect.Left, Rect.Top, *scaled, ::Rect(0, 0, w, h));
+  TBitmap device(0, 0, pf32bit);
+  device.SetScale(scale);
+  device.SetSize(w, h);
+  for (int y = 0; y < dh; ++y)
+    std::memcpy(device.ScanLine(y), best->ScanLine(y), static_cast<size_t>(dw) * 4);
+  AlphaBlendArgb(ACanvas, Rect.Left, Rect.Top, device, ::Rect(0, 0, w, h));
 }
 
 void TIcon::LoadFromStream(TStream& Stream) {

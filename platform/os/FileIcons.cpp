@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/gfx/Scale.h"
 #include "platform/os/Process.h"
 
 namespace {
@@ -208,24 +209,37 @@ const TIcon& TFileIcons::IconNamed(const std::string& Name, int Size) {
 }
 
 const TIcon& TFileIcons::Picture(TPathIcons& entry, int Size) {
-  auto shown = entry.BySize.find(Size);
+  // On a scaled display the picture also holds the image for the device pixels, taken from the
+  // theme at that size rather than enlarged; so the picture is kept per size and scale.
+  const int device = LtScaleEdge(Size, LtDisplayScale());
+  const int key = device == Size ? Size : Size | device << 16;
+  auto shown = entry.BySize.find(key);
   if (shown != entry.BySize.end()) return *shown->second;
 
   // One picture per theme, set of names and size, shared by every path of that type.
   std::unique_ptr<TIcon>& icon =
-      FCache[{FThemeName + "\t" + entry.Key + (entry.Folder ? "/" : ""), Size}];
+      FCache[{FThemeName + "\t" + entry.Key + (entry.Folder ? "/" : ""), key}];
+  std::string found;
   for (size_t i = 0; !icon && i < entry.Names.size(); ++i) {
     std::string file = FThemes->Lookup(entry.Names[i], Size, FThemeName);
     if (!file.empty()) icon = LoadIcon(file, Size);
+    if (icon) found = entry.Names[i];
+  }
+  if (icon && device != Size) {
+    std::string file = FThemes->Lookup(found, device, FThemeName);
+    if (auto large = file.empty() ? nullptr : LoadIcon(file, device))
+      icon->AddImage(*large->Image());
   }
   if (!icon) {
-    TBitmap drawn;
-    LtDrawBuiltInIcon(entry.Folder ? "folder" : "file", Size, drawn);
     icon = std::make_unique<TIcon>();
-    icon->AddImage(drawn);
-    icon->SetSize(Size, Size);
+    for (int side : {Size, device}) {
+      TBitmap drawn;
+      LtDrawBuiltInIcon(entry.Folder ? "folder" : "file", side, drawn);
+      icon->AddImage(drawn);
+    }
   }
-  entry.BySize[Size] = icon.get();
+  icon->SetSize(Size, Size);
+  entry.BySize[key] = icon.get();
   return *icon;
 }
 

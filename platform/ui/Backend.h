@@ -13,7 +13,8 @@
 //
 // Conventions every backend follows:
 //   - Coordinates are screen pixels, origin at the top-left of the primary screen; rectangles
-//     have exclusive Right/Bottom (TRect).
+//     have exclusive Right/Bottom (TRect). The window system talks to a backend through
+//     TLtScaledBackend (ScaledBackend.h), so a backend sees device pixels at any display scale.
 //   - A surface's pixels are a pf32bit TBitmap (B,G,R,A rows, row 0 on top) of the surface's
 //     size, owned by the portable layer. The alpha byte is meaningless (drawing leaves 0 in it):
 //     surfaces are opaque; only the shape (a region) cuts pixels away.
@@ -80,6 +81,13 @@ struct LtSurfaceInfo {
   bool Docked = false;      // docked at a screen edge (SetSurfaceDocked)
 };
 
+// A monitor: its rectangle on the screen and the part of it that panels leave free.
+struct LtMonitor {
+  TRect Bounds;
+  TRect WorkArea;
+  bool operator==(const LtMonitor&) const = default;
+};
+
 // Implemented by the portable layer; a backend reports its events through it.
 class ILtBackendSink {
  public:
@@ -118,6 +126,11 @@ class ILtBackendSink {
   // Files were dropped at this screen point; UriList is the text/uri-list the source handed over
   // (platform/ui/DragDrop.h).
   virtual void FilesDropped(TPoint /*Screen*/, const std::string& /*UriList*/) {}
+  // Monitors were added, removed, moved or resized, or panels changed the space they keep:
+  // Monitors() now answers differently.
+  virtual void MonitorsChanged() {}
+  // The scale the desktop publishes changed (DesktopScale).
+  virtual void DesktopScaleChanged() {}
 };
 
 class ILtBackend {
@@ -218,6 +231,9 @@ class ILtBackend {
   // A string setting the desktop publishes for all programs (X11: XSETTINGS, such as
   // "Net/IconThemeName"); empty when the desktop has none.
   virtual std::string DesktopSetting(const std::string& Name) = 0;
+  // Device pixels per logical pixel as the desktop publishes it (X11: XSETTINGS, then Xft.dpi);
+  // 0 when it publishes none. Changes are reported through DesktopScaleChanged.
+  virtual double DesktopScale() { return 0; }
   // The program's icon for taskbars, window lists and window switchers, on every surface present
   // and future (pf32bit straight-alpha images of several sizes; empty: none).
   virtual void SetProgramIcon(const std::vector<const TBitmap*>& Images) = 0;
@@ -237,12 +253,12 @@ class ILtBackend {
     (void)VirtualKey, (void)Modifiers, (void)OnPressed;
     return LtHotkeyResult::Unsupported;
   }
-  // The screen rectangle of the monitor that holds the point (the primary screen when no monitor
-  // does, or when the backend knows only one).
-  virtual TRect MonitorAt(TPoint Screen) {
-    (void)Screen;
-    return ScreenRect();
-  }
+  // The monitors, the primary one first; the screen and its work area when the backend knows
+  // no others.
+  virtual std::vector<LtMonitor> Monitors() { return {{ScreenRect(), WorkArea()}}; }
+  // The screen rectangle of the monitor that holds the point, or of the nearest one when the
+  // point lies between monitors (platform/ui/Monitors.cpp).
+  TRect MonitorAt(TPoint Screen);
 };
 
 // Modifier bits of a global hotkey (the classic RegisterHotKey values).

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/ui/Monitors.h"
 #include "platform/ui/WindowSystemPrivate.h"
 
 using namespace ws;
@@ -438,6 +439,9 @@ LRESULT DefWindowProc(HWND hWnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
     case WM_KEYUP:
     case WM_SYSKEYUP:
       return WMKeyUp(Wnd, WParam);
+    case WM_DISPLAYCHANGE:
+      LtKeepOnMonitor(hWnd);
+      return 0;
   }
   return 0;  // WM_GETMINMAXINFO, WM_QUIT and the rest need no default work
 }

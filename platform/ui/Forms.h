@@ -279,9 +279,24 @@ class TApplicationEvents : public TComponent {
   TExceptionEvent OnException;
 };
 
+// One monitor of the screen; the primary one is number 0.
+struct TMonitor {
+  int MonitorNum = 0;
+  TRect BoundsRect;
+  TRect WorkareaRect;  // less the panels along its sides
+  bool Primary() const { return MonitorNum == 0; }
+};
+
 class TScreen : public TComponent {
  public:
   explicit TScreen(TComponent* AOwner);
+  // The monitors, read afresh from the display each time (they come and go).
+  int MonitorCount();
+  TMonitor Monitors(int Index);  // the primary one for an index out of range
+  TMonitor PrimaryMonitor() { return Monitors(0); }
+  // The monitor that holds the point (or the nearest), the one a window lies on most.
+  TMonitor MonitorFromPoint(TPoint P);
+  TMonitor MonitorFromWindow(HWND Wnd);
   int Width();
   int Height();
   TRect DesktopRect();

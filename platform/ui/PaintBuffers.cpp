@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/gfx/Scale.h"
 #include "platform/ui/Windows.h"
 
 namespace {
@@ -26,7 +27,7 @@ TPool& Pool() {
 }
 
 size_t BytesOf(const TBitmap& B) {
-  return static_cast<size_t>(B.Width()) * B.Height() * 4;
+  return static_cast<size_t>(B.DeviceWidth()) * B.DeviceHeight() * 4;
 }
 
 void GiveBack(HWND, UINT, UINT_PTR, DWORD) {
@@ -41,11 +42,14 @@ void GiveBack(HWND, UINT, UINT_PTR, DWORD) {
 TPaintBuffer::TPaintBuffer(int Width, int Height, bool Clear) {
   Width = std::max(1, Width);
   Height = std::max(1, Height);
+  // Drawn to be copied onto a window: at the window's scale, so that text copied from it stays
+  // sharp.
+  const double scale = LtDisplayScale();
   FPooled = static_cast<size_t>(Width) * Height * 4 >= kPooledMinBytes;
   if (FPooled) {
     auto& idle = Pool().Idle;
     auto it = std::find_if(idle.begin(), idle.end(), [&](const std::unique_ptr<TBitmap>& B) {
-      return B->Width() == Width && B->Height() == Height;
+      return B->Width() == Width && B->Height() == Height && B->Scale() == scale;
     });
     if (it != idle.end()) {
       FBitmap = std::move(*it);
@@ -56,7 +60,9 @@ TPaintBuffer::TPaintBuffer(int Width, int Height, bool Clear) {
     }
   }
   // A new bitmap starts with every pixel 0.
-  FBitmap = std::make_unique<TBitmap>(Width, Height, pf32bit);
+  FBitmap = std::make_unique<TBitmap>(0, 0, pf32bit);
+  FBitmap->SetScale(scale);
+  FBitmap->SetSize(Width, Height);
 }
 
 TPaintBuffer::~TPaintBuffer() {

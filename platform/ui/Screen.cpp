@@ -3,6 +3,7 @@
 
 #include "platform/os/Resources.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/Monitors.h"
 #include "platform/ui/WindowSystem.h"
 
 // --- TScreen
@@ -30,6 +31,31 @@ TRect TScreen::WorkAreaRect() {
   TRect r;
   SystemParametersInfo(SPI_GETWORKAREA, 0, &r, 0);
   return r;
+}
+
+namespace {
+
+TMonitor MonitorOf(const std::vector<LtMonitor>& List, int Index) {
+  if (Index < 0 || Index >= static_cast<int>(List.size())) Index = 0;
+  return {Index, List[Index].Bounds, List[Index].WorkArea};
+}
+
+}  // namespace
+
+int TScreen::MonitorCount() {
+  return static_cast<int>(LtMonitors().size());
+}
+TMonitor TScreen::Monitors(int Index) {
+  return MonitorOf(LtMonitors(), Index);
+}
+TMonitor TScreen::MonitorFromPoint(TPoint P) {
+  std::vector<LtMonitor> list = LtMonitors();
+  return MonitorOf(list, LtMonitorAt(list, P));
+}
+TMonitor TScreen::MonitorFromWindow(HWND Wnd) {
+  std::vector<LtMonitor> list = LtMonitors();
+  TRect r;
+  return MonitorOf(list, GetWindowRect(Wnd, &r) ? LtMonitorOfRect(list, r) : 0);
 }
 
 HCURSOR TScreen::Cursors(TCursor Index) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "platform/gfx/Scale.h"
 #include "platform/ui/WindowSystemPrivate.h"
 
 using namespace ws;
@@ -76,6 +77,8 @@ void EnsureBuffer(Win top) {
     top->Buffer = std::make_unique<TBitmap>();
     top->Buffer->SetPixelFormat(pf32bit);
   }
+  // The screen's pixels: a top-level window is drawn at the display's scale.
+  if (top->Buffer->Scale() != LtDisplayScale()) top->Buffer->SetScale(LtDisplayScale());
   if (top->Buffer->Width() != w || top->Buffer->Height() != h) top->Buffer->SetSize(w, h);
 }
 

@@ -2,7 +2,11 @@
 // window, and the connection to the display backend (the sink that queues its events).
 #include <algorithm>
 
+#include "platform/gfx/Scale.h"
+#include "platform/ui/DisplayScale.h"
 #include "platform/ui/DragDrop.h"
+#include "platform/ui/Monitors.h"
+#include "platform/ui/ScaledBackend.h"
 #include "platform/ui/WindowSystemPrivate.h"
 
 namespace ws {
@@ -164,11 +168,20 @@ class Sink : public ILtBackendSink {
     Push(r);
   }
   bool DropQuery(TPoint s) override { return LtDropTargetAt(s) != nullptr; }
+  // Reported from inside the backend's event dispatch: the windows take the new scale from the
+  // message loop, where talking to the backend again is safe.
+  void DesktopScaleChanged() override {
+    SetTimer(nullptr, 0, 0, [](HWND, UINT, UINT_PTR Id, DWORD) {
+      KillTimer(nullptr, Id);
+      LtUpdateDisplayScale();
+    });
+  }
   void FilesDropped(TPoint s, const std::string& uriList) override {
     RawInput r(RawInput::Drop, s);
     r.Text = std::make_shared<const std::string>(uriList);
     Push(r);
   }
+  void MonitorsChanged() override { LtMonitorsChanged(); }
 
  private:
   static void Push(const RawInput& r) { G().Input.push_back(r); }
@@ -191,15 +204,30 @@ void ApplyProgramIcon() {
   g.Backend->SetProgramIcon(images);
 }
 
+// One adaptor per backend, made once: setting the adaptor itself (what LtGetBackend gave out)
+// installs its backend again.
+TLtScaledBackend* ScaledFor(ILtBackend* Backend) {
+  static std::map<ILtBackend*, std::unique_ptr<TLtScaledBackend>> adaptors;
+  for (auto& [inner, adaptor] : adaptors)
+    if (adaptor.get() == Backend) return adaptor.get();
+  auto& slot = adaptors[Backend];
+  if (!slot) slot = std::make_unique<TLtScaledBackend>(*Backend, TheSink());
+  return slot.get();
+}
+
 }  // namespace
 
 void LtSetBackend(ILtBackend* Backend) {
   State& g = G();
-  g.Backend = Backend;
-  if (Backend) {
-    Backend->SetSink(&TheSink());
-    g.Cursor = Backend->PointerPos();
+  g.Backend = Backend ? ScaledFor(Backend) : nullptr;
+  if (g.Backend) {
+    ILtBackend& inner = static_cast<TLtScaledBackend*>(g.Backend)->Inner();
+    inner.SetSink(static_cast<TLtScaledBackend*>(g.Backend));
+    LtUpdateDisplayScale();
+    g.Cursor = g.Backend->PointerPos();
     ApplyProgramIcon();
+  } else {
+    LtSetDisplayScale(1.0);  // without a screen there is nothing to scale for
   }
 }
 

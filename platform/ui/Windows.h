@@ -132,6 +132,7 @@ enum : UINT {
   WM_CONTEXTMENU = 0x007B,
   WM_STYLECHANGING = 0x007C,
   WM_STYLECHANGED = 0x007D,
+  WM_DISPLAYCHANGE = 0x007E,  // monitors came, went or changed size (sent to top-level windows)
   WM_GETICON = 0x007F,
   WM_SETICON = 0x0080,
   WM_NCCREATE = 0x0081,

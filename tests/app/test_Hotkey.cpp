@@ -104,3 +104,19 @@ TEST(Hotkey, UnusableStoredValueReadsAsDefault) {
   EXPECT_EQ(ReadHotkey(Parse("<LtToolsConfig hotkey=\"Alt+F2\"></LtToolsConfig>")->Root()),
             (TLtHotkey{VK_F1 + 1, LT_MOD_ALT}));
 }
+
+TEST(Hotkey, PortalTriggerUsesTheDesktopsShortcutNotation) {
+  const std::pair<TLtHotkey, const char*> cases[] = {
+      {{VK_SPACE, LT_MOD_ALT}, "ALT+space"},
+      {{'K', LT_MOD_CONTROL | LT_MOD_ALT}, "CTRL+ALT+k"},
+      {{VK_F1 + 11, LT_MOD_WIN | LT_MOD_SHIFT}, "SHIFT+LOGO+F12"},
+      {{'7', LT_MOD_CONTROL}, "CTRL+7"},
+      {{VK_PRIOR, LT_MOD_ALT}, "ALT+Page_Up"},
+      {{VK_RETURN, LT_MOD_WIN}, "LOGO+Return"},
+      {{0xC0, LT_MOD_CONTROL}, "CTRL+grave"},
+      {{0xDC, LT_MOD_CONTROL}, "CTRL+backslash"},
+      {{0, LT_MOD_ALT}, ""},
+  };
+  for (const auto& [hotkey, trigger] : cases)
+    EXPECT_EQ(PortalTrigger(hotkey), trigger) << HotkeyText(hotkey);
+}

@@ -97,8 +97,9 @@ class QuickLaunchTest : public testing::Test {
 }  // namespace
 
 TEST_F(QuickLaunchTest, HotkeyOpensTheBoxOnThePointersMonitorAndClosesIt) {
-  Driver.Backend().SetMonitors({TRect(0, 0, 640, 1024), TRect(640, 0, 1280, 1024)});
   Open();
+  // Split once the main window stands at its place, on the right-hand half.
+  Driver.Backend().SetMonitors({TRect(0, 0, 640, 1024), TRect(640, 0, 1280, 1024)});
   EXPECT_EQ(Form->HotkeyResult(), ILtBackend::LtHotkeyResult::Registered);
   // Keys nobody registered go nowhere.
   EXPECT_FALSE(Driver.PressHotkey(VK_SPACE, LT_MOD_CONTROL));
@@ -298,6 +299,49 @@ TEST_F(QuickLaunchTest, AHotkeyHeldElsewhereIsReportedOnceNamingTheKey) {
             ILtBackend::LtHotkeyResult::Registered);
   EXPECT_TRUE(Driver.PressHotkey('K', LT_MOD_CONTROL | LT_MOD_ALT));
   EXPECT_TRUE(QL()->Visible());
+}
+
+TEST_F(QuickLaunchTest, AQueryThatMatchesNothingSaysSoInAGreyLineThatCannotBePicked) {
+  Open();
+  Driver.PressHotkey(VK_SPACE, LT_MOD_ALT);
+  Driver.Type("jsbq");
+  Driver.Pump();
+  ASSERT_TRUE(QL()->Hits().empty());
+  EXPECT_EQ(QL()->Highlighted(), -1);
+
+  // The ink of the first row: grey only, as wide as the words, none in the rows below.
+  HWND box = QL()->Handle();
+  const TRect row0 = QL()->RowRect(0);
+  const TColor paper = Driver.ClientPixel(box, row0.Right - 3, row0.Top + 2) & 0xFFFFFF;
+  const TColor grey = ColorToRGB(clGrayText) & 0xFFFFFF;
+  int left = row0.Right, right = row0.Left - 1, other = 0;
+  for (int y = row0.Top; y < row0.Bottom + 3 * TQuickLaunchForm::RowHeight; ++y)
+    for (int x = row0.Left; x < row0.Right; ++x) {
+      const TColor c = Driver.ClientPixel(box, x, y) & 0xFFFFFF;
+      if (c == paper) continue;
+      if (y < row0.Bottom && Near(c, grey, 60)) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+      } else {
+        ++other;
+      }
+    }
+  TBitmap measure(10, 10, pf24bit);
+  UseSongFont(measure.Canvas()->Font());
+  EXPECT_EQ(other, 0) << "no other ink: no yellow row, no icon, no path";
+  EXPECT_EQ(left, row0.Left + 46);
+  EXPECT_NEAR(right - left + 1, measure.Canvas()->TextWidth(TQuickLaunchForm::NothingFoundText), 2);
+
+  // Nothing to pick: a click does not highlight the line, Enter starts nothing and the box
+  // stays for the query to be mended.
+  Driver.Click(QL(), row0.Left + 60, row0.Top + 10);
+  EXPECT_EQ(QL()->Highlighted(), -1);
+  Driver.Key(VK_RETURN);
+  EXPECT_TRUE(QL()->Visible());
+  EXPECT_FALSE(std::filesystem::exists(Recorder + ".rec"));
+  Driver.Key(VK_BACK);
+  ASSERT_FALSE(QL()->Hits().empty());
+  EXPECT_EQ(QL()->Highlighted(), 0);
 }
 
 TEST_F(QuickLaunchTest, EnterInTheMainWindowStartsTheSelectedTool) {

@@ -8,6 +8,7 @@
 #include "frame/LtFrmSkin.h"
 #include "platform/backend/headless/TestDriver.h"
 #include "platform/ui/WindowSystem.h"
+#include "tests/frame/support_DockDrag.h"
 #include "tests/support/MessageRecorder.h"
 
 namespace {
@@ -35,16 +36,7 @@ class DockTest : public testing::Test {
     GetWindowRect(Wnd(), &r);
     return r;
   }
-  // Drags the window by its title (grabbed 100 pixels from its left) until the pointer is at
-  // (X, Y), in two moves.
-  void DragTitleTo(int X, int Y) {
-    Driver.MoveTo(Skin->Title(), 100, 15);
-    TPoint from = Driver.ScreenPoint(Skin->Title(), 100, 15);
-    Driver.WhenWaiting([=, this] { Driver.MoveTo((from.X + X) / 2, (from.Y + Y) / 2); });
-    Driver.WhenWaiting([=, this] { Driver.MoveTo(X, Y); });
-    Driver.WhenWaiting([this] { Driver.Release(); });
-    Driver.Press();
-  }
+  void DragTitleTo(int X, int Y) { ::DragTitleTo(Driver, Skin, X, Y); }
   // The window's top (or left) after each tick of the animation timer until the slide stops.
   std::vector<int> SlideTops(bool Horizontal = false) {
     std::vector<int> out;

@@ -78,12 +78,17 @@ TEST(XSettings, WellFormedBlocksInBothByteOrders) {
         .String("Net/IconThemeName", "Papirus-Dark")
         .Colour("Gtk/Colour")
         .String("Net/ThemeName", "Adwaita")
+        .Integer("Xft/DPI", -1)
         .String("Empty", "");
     std::map<std::string, std::string> strings;
-    ASSERT_TRUE(ParseXSettings(b.Bytes.data(), b.Bytes.size(), strings)) << "msb " << msb;
+    std::map<std::string, int32_t> integers;
+    ASSERT_TRUE(ParseXSettings(b.Bytes.data(), b.Bytes.size(), strings, &integers))
+        << "msb " << msb;
     EXPECT_EQ(strings, (std::map<std::string, std::string>{{"Net/IconThemeName", "Papirus-Dark"},
                                                            {"Net/ThemeName", "Adwaita"},
                                                            {"Empty", ""}}));
+    EXPECT_EQ(integers,
+              (std::map<std::string, int32_t>{{"Net/DoubleClickTime", 400}, {"Xft/DPI", -1}}));
   }
 }
 

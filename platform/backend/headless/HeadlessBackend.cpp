@@ -1,10 +1,12 @@
 #include "platform/backend/headless/HeadlessBackend.h"
 
+#include "platform/gfx/Scale.h"
 #include "platform/os/FdWatch.h"
 
 #include <algorithm>
 #include <cstring>
 
+#include "platform/ui/Monitors.h"
 #include "platform/ui/WindowSystem.h"
 
 THeadlessBackend::THeadlessBackend(int Width, int Height, int TaskbarHeight)
@@ -158,10 +160,11 @@ void THeadlessBackend::Present(LtSurface id, const TBitmap& Pixels, const TRegio
   Surface* s = Find(id);
   if (!s) return;
   ++FPresents;
-  if (s->Pixels.Width() != Pixels.Width() || s->Pixels.Height() != Pixels.Height())
-    s->Pixels.SetSize(Pixels.Width(), Pixels.Height());
+  // The screen's pixels: a window drawn at a display scale presents every stored pixel.
+  if (s->Pixels.Width() != Pixels.DeviceWidth() || s->Pixels.Height() != Pixels.DeviceHeight())
+    s->Pixels.SetSize(Pixels.DeviceWidth(), Pixels.DeviceHeight());
   for (const TRect& r0 : Dirty.Rects()) {
-    TRect r = r0.Intersected(TRect(0, 0, Pixels.Width(), Pixels.Height()));
+    TRect r = r0.Intersected(TRect(0, 0, Pixels.DeviceWidth(), Pixels.DeviceHeight()));
     if (r.IsEmpty()) continue;
     for (int y = r.Top; y < r.Bottom; ++y)
       std::memcpy(s->Pixels.ScanLine(y) + r.Left * 4, Pixels.ScanLine(y) + r.Left * 4,
@@ -192,18 +195,21 @@ namespace {
 
 void BlitSurface(TBitmap& out, const TBitmap& px, const TRect& bounds, const TRegion* shape) {
   TRect area = bounds.Intersected(TRect(0, 0, out.Width(), out.Height()));
+  // The desktop is logical: a scaled surface shows the first stored pixel of each logical one.
+  const double scale = px.Scale();
   for (int y = area.Top; y < area.Bottom; ++y) {
     int sy = y - bounds.Top;
     if (sy < 0 || sy >= px.Height()) continue;
-    const uint8_t* src = px.ScanLine(sy);
+    const uint8_t* src = px.ScanLine(LtScaleEdge(sy, scale));
     uint8_t* dst = out.ScanLine(y);
     auto copySpan = [&](int x0, int x1) {  // surface x
       for (int sx = x0; sx < x1; ++sx) {
         int dx = sx + bounds.Left;
         if (dx < area.Left || dx >= area.Right || sx >= px.Width()) continue;
-        dst[dx * 3 + 0] = src[sx * 4 + 0];
-        dst[dx * 3 + 1] = src[sx * 4 + 1];
-        dst[dx * 3 + 2] = src[sx * 4 + 2];
+        const int stored = LtScaleEdge(sx, scale);
+        dst[dx * 3 + 0] = src[stored * 4 + 0];
+        dst[dx * 3 + 1] = src[stored * 4 + 1];
+        dst[dx * 3 + 2] = src[stored * 4 + 2];
       }
     };
     if (shape)
@@ -324,8 +330,20 @@ bool THeadlessBackend::PressHotkey(int VirtualKey, unsigned Modifiers) {
   return true;
 }
 
-TRect THeadlessBackend::MonitorAt(TPoint Screen) {
-  for (const TRect& m : FMonitors)
-    if (m.Contains(Screen)) return m;
-  return FMonitors.empty() ? ScreenRect() : FMonitors.front();
+std::vector<LtMonitor> THeadlessBackend::Monitors() {
+  if (FMonitors.empty()) return {{ScreenRect(), WorkArea()}};
+  std::vector<LtMonitor> out;
+  const std::vector<LtStrut> taskbar{{LtStrut::Bottom, TaskbarRect()}};
+  for (const TRect& m : FMonitors) out.push_back({m, LtWorkAreaOf(m, taskbar)});
+  return out;
+}
+
+void THeadlessBackend::SetMonitors(std::vector<TRect> Monitors) {
+  FMonitors = std::move(Monitors);
+  Enqueue([](ILtBackendSink& sink) { sink.MonitorsChanged(); });
+}
+
+void THeadlessBackend::SetDesktopScale(double Scale) {
+  FDesktopScale = Scale;
+  Enqueue([](ILtBackendSink& Sink) { Sink.DesktopScaleChanged(); });
 }

@@ -98,10 +98,13 @@ class THeadlessBackend : public ILtBackend {
   void SetDesktopSetting(const std::string& Name, const std::string& Value) {
     FDesktopSettings[Name] = Value;
   }
+  double DesktopScale() override { return FDesktopScale; }
+  // The virtual desktop publishes another scale (0: none); the change is reported as an event.
+  void SetDesktopScale(double Scale);
   void SetProgramIcon(const std::vector<const TBitmap*>& Images) override;
   LtHotkeyResult SetGlobalHotkey(int VirtualKey, unsigned Modifiers,
                                  LtHotkeyPressed OnPressed) override;
-  TRect MonitorAt(TPoint Screen) override;
+  std::vector<LtMonitor> Monitors() override;
 
   // --- the global hotkey and monitors, for tests ---
   // Another program holds this combination: registering it fails as taken.
@@ -111,8 +114,10 @@ class THeadlessBackend : public ILtBackend {
   // The combination pressed on the desktop: runs the registered handler when it is ours.
   // Returns whether it was.
   bool PressHotkey(int VirtualKey, unsigned Modifiers);
-  // The monitors of the virtual desktop (default: one, the whole screen).
-  void SetMonitors(std::vector<TRect> Monitors) { FMonitors = std::move(Monitors); }
+  // The monitors of the virtual desktop, the primary one first (default: one, the whole
+  // screen). The taskbar strip takes its height from those it runs across. Windows hear of the
+  // change at the next pump, as they would of monitors plugged in or out.
+  void SetMonitors(std::vector<TRect> Monitors);
 
   // --- for the test driver ---
   // Queues an event; it reaches the window system at the next PollEvents / WaitEvents.
@@ -162,6 +167,7 @@ class THeadlessBackend : public ILtBackend {
 
  private:
   std::map<std::string, std::string> FDesktopSettings;
+  double FDesktopScale = 0;
   std::pair<int, unsigned> FHotkey{0, 0};
   std::pair<int, unsigned> FHeldElsewhere{0, 0};
   LtHotkeyPressed FHotkeyPressed;

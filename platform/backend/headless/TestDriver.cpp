@@ -1,5 +1,6 @@
 #include "platform/backend/headless/TestDriver.h"
 
+#include "platform/gfx/Scale.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/WindowSystem.h"
 
@@ -223,10 +224,22 @@ std::unique_ptr<TBitmap> TLtTestDriver::CaptureWindow(HWND Wnd) {
   TRect wr, tr;
   GetWindowRect(Wnd, &wr);
   GetWindowRect(top, &tr);
-  out.SetSize(wr.Width(), wr.Height());
   int ox = wr.Left - tr.Left, oy = wr.Top - tr.Top;
-  for (int y = 0; y < wr.Height(); ++y)
-    for (int x = 0; x < wr.Width(); ++x) out.SetPixel(x, y, px->GetPixel(x + ox, y + oy));
+  // A scaled window is captured with every stored pixel, at its scale.
+  out.SetScale(px->Scale());
+  out.SetSize(wr.Width(), wr.Height());
+  const TRect stored = LtScaleRect(Bounds(ox, oy, wr.Width(), wr.Height()), px->Scale());
+  for (int y = 0; y < out.DeviceHeight(); ++y)
+    for (int x = 0; x < out.DeviceWidth(); ++x) {
+      const int sx = stored.Left + x, sy = stored.Top + y;
+      if (sx < 0 || sy < 0 || sx >= px->DeviceWidth() || sy >= px->DeviceHeight()) {
+        out.SetPixel(x, y, clBlack);
+        continue;
+      }
+      const uint8_t* s = px->ScanLine(sy) + sx * 4;
+      uint8_t* d = out.ScanLine(y) + x * 4;
+      d[0] = s[0], d[1] = s[1], d[2] = s[2], d[3] = 0;
+    }
   return outp;
 }
 

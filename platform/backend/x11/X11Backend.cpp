@@ -45,10 +45,19 @@ std::unique_ptr<TX11Backend> TX11Backend::Create(const char* display, std::strin
   b->FDisplay = std::move(d);
   b->FClipboard = std::make_unique<TX11Clipboard>(*b->FDisplay);
   b->FDnd = std::make_unique<TX11Dnd>(*b->FDisplay, *b->FClipboard);
+  TX11Backend* self = b.get();
+  b->FMonitorWatch = std::make_unique<TX11MonitorWatch>(*b->FDisplay, [self] {
+    if (self->FSink) self->FSink->MonitorsChanged();
+  });
+  b->FScaleWatch = std::make_unique<TX11ScaleWatch>(*b->FDisplay, [self] {
+    if (self->FSink) self->FSink->DesktopScaleChanged();
+  });
   return b;
 }
 
 TX11Backend::~TX11Backend() {
+  FMonitorWatch.reset();
+  FScaleWatch.reset();
   FHotkey.reset();
   FTrays.clear();
   FSurfaces.clear();
@@ -392,9 +401,10 @@ void TX11Backend::ActivateSurface(LtSurface surface) {
 void TX11Backend::Present(LtSurface surface, const TBitmap& pixels, const TRegion& dirty) {
   auto* w = WindowOf(surface);
   if (surface == FPopupGrab) RegrabPopup();
-  if (!w || dirty.IsEmpty() || pixels.Width() <= 0 || pixels.Height() <= 0) return;
+  // Every stored pixel goes to the screen: a scaled back buffer holds the device pixels.
+  int width = pixels.DeviceWidth(), height = pixels.DeviceHeight();
+  if (!w || dirty.IsEmpty() || width <= 0 || height <= 0) return;
   const std::vector<TRect>& rects = dirty.Rects();
-  int width = pixels.Width(), height = pixels.Height();
   if (pixels.PixelFormat() == pf32bit) {
     std::ptrdiff_t stride =
         height > 1 ? pixels.ScanLine(1) - pixels.ScanLine(0) : pixels.RowStride();
@@ -633,6 +643,10 @@ std::string TX11Backend::DesktopSetting(const std::string& name) {
   return ReadXSetting(FDisplay->Dpy(), FDisplay->ScreenNumber(), name);
 }
 
+double TX11Backend::DesktopScale() {
+  return FScaleWatch ? FScaleWatch->Scale() : 0;
+}
+
 ILtBackend::LtHotkeyResult TX11Backend::SetGlobalHotkey(int virtualKey, unsigned modifiers,
                                                         LtHotkeyPressed onPressed) {
   if (!FHotkey) FHotkey = std::make_unique<TX11Hotkey>(*FDisplay);
@@ -648,6 +662,6 @@ ILtBackend::LtHotkeyResult TX11Backend::SetGlobalHotkey(int virtualKey, unsigned
   return LtHotkeyResult::Unsupported;
 }
 
-TRect TX11Backend::MonitorAt(TPoint screen) {
-  return X11MonitorAt(*FDisplay, screen);
+std::vector<LtMonitor> TX11Backend::Monitors() {
+  return FMonitorWatch->Monitors();
 }

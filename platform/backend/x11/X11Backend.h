@@ -14,6 +14,8 @@
 #include "platform/backend/x11/X11Display.h"
 #include "platform/backend/x11/X11Dnd.h"
 #include "platform/backend/x11/X11Hotkey.h"
+#include "platform/backend/x11/X11Monitors.h"
+#include "platform/backend/x11/X11Scale.h"
 #include "platform/backend/x11/X11TrayIcon.h"
 #include "platform/backend/x11/X11Window.h"
 #include "platform/ui/Backend.h"
@@ -67,11 +69,12 @@ class TX11Backend : public ILtBackend {
   void RemoveTrayIcon(int id) override;
   bool TrayAvailable() override;
   std::string DesktopSetting(const std::string& name) override;
+  double DesktopScale() override;
   // _NET_WM_ICON of every window, present and future.
   void SetProgramIcon(const std::vector<const TBitmap*>& images) override;
   LtHotkeyResult SetGlobalHotkey(int virtualKey, unsigned modifiers,
                                  LtHotkeyPressed onPressed) override;
-  TRect MonitorAt(TPoint screen) override;
+  std::vector<LtMonitor> Monitors() override;
 
  private:
   TX11Backend() = default;
@@ -95,6 +98,8 @@ class TX11Backend : public ILtBackend {
   std::map<int, std::unique_ptr<TX11TrayIcon>> FTrays;
   std::vector<TX11IconImage> FProgramIcon;
   std::unique_ptr<TX11Hotkey> FHotkey;
+  std::unique_ptr<TX11MonitorWatch> FMonitorWatch;
+  std::unique_ptr<TX11ScaleWatch> FScaleWatch;
   ILtBackendSink* FSink = nullptr;
   LtSurface FGrab = 0;
   // The open popup that wants presses elsewhere on the desktop, and whether X gave it the pointer.

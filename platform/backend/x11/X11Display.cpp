@@ -12,6 +12,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <clocale>
@@ -354,7 +355,7 @@ TRect TX11Display::WorkArea() {
                          X11GetCardinals(FDpy, FRoot, FAtoms._NET_CURRENT_DESKTOP, XA_CARDINAL));
 }
 
-TRect TX11Display::TaskbarRect() {
+std::vector<std::vector<long>> TX11Display::PanelStruts() {
   // Panels reserve their space with struts; they may be managed (listed by the window manager)
   // or override-redirect children of the root, so look at both.
   std::vector<XId> windows;
@@ -370,11 +371,21 @@ TRect TX11Display::TaskbarRect() {
       XFree(children);
     }
   }
-  TSize screen = ScreenSize();
-  TRect best;
+  std::sort(windows.begin(), windows.end());
+  windows.erase(std::unique(windows.begin(), windows.end()), windows.end());
+  std::vector<std::vector<long>> out;
   for (XId w : windows) {
     std::vector<long> s = X11GetCardinals(FDpy, w, FAtoms._NET_WM_STRUT_PARTIAL, XA_CARDINAL);
     if (s.size() < 4) s = X11GetCardinals(FDpy, w, FAtoms._NET_WM_STRUT, XA_CARDINAL);
+    if (s.size() >= 4) out.push_back(std::move(s));
+  }
+  return out;
+}
+
+TRect TX11Display::TaskbarRect() {
+  TSize screen = ScreenSize();
+  TRect best;
+  for (const std::vector<long>& s : PanelStruts()) {
     TRect panel = X11BottomStrutRect(screen, s);
     if (panel.Height() > best.Height()) best = panel;
   }
@@ -498,6 +509,11 @@ void TX11Display::Dispatch(XEvent& ev) {
     // Tools such as xdotool map spare keycodes to the characters they type; without refreshing,
     // those keys would look up as nothing.
     XRefreshKeyboardMapping(&ev.xmapping);
+    // The event names no window; those watching the root (a key grab) hear of it too.
+    std::vector<TX11EventTarget*> watchers = FRootWatchers;
+    for (auto* t : watchers)
+      if (std::find(FRootWatchers.begin(), FRootWatchers.end(), t) != FRootWatchers.end())
+        t->HandleXEvent(ev);
     return;
   }
   XId w = ev.xany.window;

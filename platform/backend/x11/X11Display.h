@@ -122,6 +122,9 @@ class TX11Display {
   TRect TaskbarRect();
   // Its height: 0 without a bottom panel.
   int TaskbarHeight() { return TaskbarRect().Height(); }
+  // The strut values (_NET_WM_STRUT_PARTIAL, else _NET_WM_STRUT) of every window that has them:
+  // what the panels keep for themselves.
+  std::vector<std::vector<long>> PanelStruts();
   // The pointer in screen coordinates and the state of buttons and modifiers (X masks).
   TPoint PointerPos(unsigned* mask = nullptr);
   bool WindowManagerRunning();

@@ -76,27 +76,36 @@ std::vector<unsigned> TX11Hotkey::LockCombinations() const {
 void TX11Hotkey::Ungrab() {
   if (!FKeyCode) return;
   TX11ErrorTrap trap(FDisplay.Dpy());
-  for (unsigned lock : LockCombinations())
+  // The masks of the grab itself: the modifier map may have changed since.
+  for (unsigned lock : FLocks)
     XUngrabKey(FDisplay.Dpy(), static_cast<int>(FKeyCode), FMask | lock, FDisplay.Root());
   trap.Check();
   FKeyCode = 0;
   FMask = 0;
+  FLocks.clear();
   FDown = false;
 }
 
 TX11Hotkey::TResult TX11Hotkey::Set(int VirtualKey, unsigned Modifiers) {
+  FVirtualKey = VirtualKey;
+  FModifiers = Modifiers;
+  return Grab();
+}
+
+TX11Hotkey::TResult TX11Hotkey::Grab() {
   Ungrab();
-  if (!VirtualKey) return TResult::Registered;
+  if (!FVirtualKey) return TResult::Registered;
   Display* dpy = FDisplay.Dpy();
-  KeyCode code = KeyCodeOfVirtualKey(dpy, VirtualKey);
+  KeyCode code = KeyCodeOfVirtualKey(dpy, FVirtualKey);
   if (!code) return TResult::NoKey;
-  const unsigned mask = MaskOfModifiers(Modifiers);
+  const unsigned mask = MaskOfModifiers(FModifiers);
   // A grab another client holds fails with BadAccess, reported asynchronously: the trap syncs
   // and collects it instead of letting it pass as an ignored error.
   int error = 0;
+  FLocks = LockCombinations();
   {
     TX11ErrorTrap trap(dpy);
-    for (unsigned lock : LockCombinations())
+    for (unsigned lock : FLocks)
       XGrabKey(dpy, code, mask | lock, FDisplay.Root(), False, GrabModeAsync, GrabModeAsync);
     error = trap.Check();
   }
@@ -111,6 +120,11 @@ TX11Hotkey::TResult TX11Hotkey::Set(int VirtualKey, unsigned Modifiers) {
 }
 
 void TX11Hotkey::HandleXEvent(XEvent& Event) {
+  if (Event.type == MappingNotify) {
+    // The display has already refreshed its copy of the mapping. A pointer mapping moves no key.
+    if (FVirtualKey && Event.xmapping.request != MappingPointer) Grab();
+    return;
+  }
   if (Event.type != KeyPress && Event.type != KeyRelease) return;
   if (!FKeyCode || Event.xkey.keycode != FKeyCode) return;
   if (Event.type == KeyRelease) {

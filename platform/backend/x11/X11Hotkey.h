@@ -28,11 +28,16 @@ class TX11Hotkey : public TX11EventTarget {
 
  private:
   void Ungrab();
+  // Grabs the combination as the keyboard maps it now.
+  TResult Grab();
   // The X modifier masks of every combination of the lock modifiers.
   std::vector<unsigned> LockCombinations() const;
 
   TX11Display& FDisplay;
+  int FVirtualKey = 0;
+  unsigned FModifiers = 0;
   unsigned FKeyCode = 0;
-  unsigned FMask = 0;  // the X modifier mask of the combination, locks left out
+  unsigned FMask = 0;            // the X modifier mask of the combination, locks left out
+  std::vector<unsigned> FLocks;  // the lock masks grabbed with it
   bool FDown = false;  // pressed and not yet released: later presses are the key repeating
 };

@@ -33,14 +33,45 @@ TRect X11WorkAreaFrom(TSize Screen, const std::vector<long>& WorkArea,
                static_cast<int>(Bottom));
 }
 
-TRect X11BottomStrutRect(TSize Screen, const std::vector<long>& Strut) {
-  if (Strut.size() < 4 || Strut[3] <= 0 || Strut[3] >= Screen.cy) return {};
-  long Left = 0, Right = Screen.cx;
-  if (Strut.size() >= 12 && Strut[11] >= Strut[10]) {
-    Left = std::max(Tame(Strut[10]), 0L);
-    Right = std::min(Tame(Strut[11]) + 1, static_cast<long>(Screen.cx));  // the end is inclusive
+std::vector<LtStrut> X11StrutAreas(TSize Screen, const std::vector<long>& Strut) {
+  std::vector<LtStrut> out;
+  // The order of the values: left, right, top, bottom; then the start and end of each along its
+  // side in the same order.
+  const LtStrut::Side sides[] = {LtStrut::Left, LtStrut::Right, LtStrut::Top, LtStrut::Bottom};
+  for (size_t i = 0; i < 4 && i < Strut.size(); ++i) {
+    const bool vertical = i < 2;  // along the left or right side
+    const long across = vertical ? Screen.cx : Screen.cy, along = vertical ? Screen.cy : Screen.cx;
+    const long depth = Strut[i];
+    if (depth <= 0 || depth >= across) continue;
+    long start = 0, end = along;
+    if (Strut.size() >= 12 && Strut[4 + 2 * i + 1] >= Strut[4 + 2 * i]) {
+      start = std::max(Tame(Strut[4 + 2 * i]), 0L);
+      end = std::min(Tame(Strut[4 + 2 * i + 1]) + 1, along);  // the end is inclusive
+    }
+    if (start >= end) continue;
+    const int d = static_cast<int>(depth), s = static_cast<int>(start), e = static_cast<int>(end);
+    TRect area;
+    switch (sides[i]) {
+      case LtStrut::Left:
+        area = TRect(0, s, d, e);
+        break;
+      case LtStrut::Right:
+        area = TRect(Screen.cx - d, s, Screen.cx, e);
+        break;
+      case LtStrut::Top:
+        area = TRect(s, 0, e, d);
+        break;
+      case LtStrut::Bottom:
+        area = TRect(s, Screen.cy - d, e, Screen.cy);
+        break;
+    }
+    out.push_back({sides[i], area});
   }
-  if (Left >= Right) return {};
-  const int Height = static_cast<int>(Strut[3]);
-  return TRect(static_cast<int>(Left), Screen.cy - Height, static_cast<int>(Right), Screen.cy);
+  return out;
+}
+
+TRect X11BottomStrutRect(TSize Screen, const std::vector<long>& Strut) {
+  for (const LtStrut& s : X11StrutAreas(Screen, Strut))
+    if (s.Edge == LtStrut::Bottom) return s.Area;
+  return {};
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/gfx/Types.h"
+#include "platform/ui/Monitors.h"
 
 // The work area of the current desktop from _NET_WORKAREA (x, y, width,
 // height per desktop) and _NET_CURRENT_DESKTOP, within the screen. The whole
@@ -13,6 +14,11 @@
 // first desktop's area when the current desktop has none.
 TRect X11WorkAreaFrom(TSize Screen, const std::vector<long>& WorkArea,
                       const std::vector<long>& CurrentDesktop);
+
+// The space a panel reserves along each side of the screen from its _NET_WM_STRUT_PARTIAL (or
+// _NET_WM_STRUT) values: the side's full length, or from its start to its end (inclusive) when
+// given. Sides it reserves nothing on, or whose values make no sense, are left out.
+std::vector<LtStrut> X11StrutAreas(TSize Screen, const std::vector<long>& Strut);
 
 // The space a panel reserves at the bottom of the screen from its
 // _NET_WM_STRUT_PARTIAL (or _NET_WM_STRUT) values: the full width, or from

@@ -274,7 +274,12 @@ void TX11Window::HandleConfigure(XEvent& xe) {
                       return r.Width() == actual.Width() && r.Height() == actual.Height();
                     });
   if (echo != FPendingBounds.end()) {
-    if (ownPosition) FPendingBounds.erase(FPendingBounds.begin(), echo);
+    // The window manager answers each request of a managed window once: after its answer the
+    // request is done, and the same position told again later is its answer to a later
+    // request, which it did not grant (a window pulled back onto a monitor).
+    const bool answered =
+        xe.xany.send_event && !FUnmanaged && FOptions.Kind != TX11WindowKind::Popup;
+    if (ownPosition) FPendingBounds.erase(FPendingBounds.begin(), answered ? echo + 1 : echo);
     return;
   }
   if (actual == FBounds) return;

@@ -46,12 +46,14 @@ class TReader {
 
 }  // namespace
 
-bool ParseXSettings(const uint8_t* Data, size_t Size, std::map<std::string, std::string>& Strings) {
+bool ParseXSettings(const uint8_t* Data, size_t Size, std::map<std::string, std::string>& Strings,
+                    std::map<std::string, int32_t>* Integers) {
   if (!Data || Size < 12 || Data[0] > 1) return false;
   TReader r(Data, Size, Data[0] == 1);
   uint32_t serial = 0, count = 0;
   if (!r.Skip(4) || !r.Card32(serial) || !r.Card32(count)) return false;
   std::map<std::string, std::string> found;
+  std::map<std::string, int32_t> numbers;
   for (uint32_t i = 0; i < count; ++i) {
     uint32_t type = 0, nameLength = 0, lastChange = 0, length = 0;
     std::string name, value;
@@ -59,9 +61,12 @@ bool ParseXSettings(const uint8_t* Data, size_t Size, std::map<std::string, std:
         !r.Card32(lastChange))
       return false;
     switch (type) {
-      case 0:  // integer
-        if (!r.Skip(4)) return false;
+      case 0: {  // integer
+        uint32_t v = 0;
+        if (!r.Card32(v)) return false;
+        numbers[name] = static_cast<int32_t>(v);
         break;
+      }
       case 1:  // string
         if (!r.Card32(length) || !r.Text(length, value)) return false;
         found[name] = value;
@@ -74,13 +79,23 @@ bool ParseXSettings(const uint8_t* Data, size_t Size, std::map<std::string, std:
     }
   }
   Strings = std::move(found);
+  if (Integers) *Integers = std::move(numbers);
   return true;
 }
 
 std::string ReadXSetting(_XDisplay* Dpy, int Screen, const std::string& Name) {
+  std::map<std::string, std::string> strings;
+  std::map<std::string, int32_t> integers;
+  if (!ReadXSettings(Dpy, Screen, strings, integers)) return {};
+  auto it = strings.find(Name);
+  return it == strings.end() ? std::string() : it->second;
+}
+
+bool ReadXSettings(_XDisplay* Dpy, int Screen, std::map<std::string, std::string>& Strings,
+                   std::map<std::string, int32_t>& Integers) {
   std::string selection = "_XSETTINGS_S" + std::to_string(Screen);
   Window owner = XGetSelectionOwner(Dpy, XInternAtom(Dpy, selection.c_str(), False));
-  if (owner == None) return {};
+  if (owner == None) return false;
   Atom property = XInternAtom(Dpy, "_XSETTINGS_SETTINGS", False);
   Atom actual = None;
   int format = 0;
@@ -90,14 +105,8 @@ std::string ReadXSetting(_XDisplay* Dpy, int Screen, const std::string& Name) {
   TX11ErrorTrap trap(Dpy);
   int rc = XGetWindowProperty(Dpy, owner, property, 0, 1 << 20, False, property, &actual, &format,
                               &items, &after, &data);
-  std::string value;
-  if (trap.Check() == 0 && rc == Success && data && format == 8) {
-    std::map<std::string, std::string> strings;
-    if (ParseXSettings(data, items, strings)) {
-      auto it = strings.find(Name);
-      if (it != strings.end()) value = it->second;
-    }
-  }
+  bool ok = trap.Check() == 0 && rc == Success && data && format == 8 &&
+            ParseXSettings(data, items, Strings, &Integers);
   if (data) XFree(data);
-  return value;
+  return ok;
 }
