@@ -62,6 +62,7 @@ void TLtFrmHideShow::Unhook() {
     KillTimer(FWnd, PollTimer);
     KillTimer(FWnd, StepTimer);
     RemoveWindowSubclass(FWnd, &HookProc, reinterpret_cast<UINT_PTR>(this));
+    LtSetWindowDocked(FWnd, false);  // nothing slides it any more
   }
   FWnd = nullptr;
   FPolling = false;
@@ -176,6 +177,9 @@ bool TLtFrmHideShow::EdgeLeadsOff(const std::vector<LtMonitor>& Monitors, const 
 }
 
 void TLtFrmHideShow::Dock(TLtDockEdge Edge, const LtMonitor& Monitor) {
+  // Said before the window moves there: some desktops pull an ordinary window back onto the
+  // screen, and a docked one must slide off it.
+  LtSetWindowDocked(FWnd, true);
   FDockEdge = Edge;
   FDockMonitor = Monitor.Bounds;
   FTaskbarHeight = TaskbarHeightOf(Monitor);
@@ -189,6 +193,7 @@ void TLtFrmHideShow::Undock(TRect& R) {
   }
   if (FPolling && KillTimer(FWnd, PollTimer)) FPolling = false;
   FDockEdge = TLtDockEdge::None;
+  LtSetWindowDocked(FWnd, false);
 }
 
 // The docked form stays against the same edge of its monitor, or of the monitor that took the

@@ -78,6 +78,7 @@ struct LtSurfaceInfo {
   bool ToolWindow = false;  // no taskbar entry (X11: _NET_WM_STATE_SKIP_TASKBAR)
   bool TopMost = false;     // above normal windows (X11: _NET_WM_STATE_ABOVE)
   bool Modal = false;       // a modal dialog of its owner (X11: _NET_WM_STATE_MODAL)
+  bool Docked = false;      // docked at a screen edge (SetSurfaceDocked)
 };
 
 // A monitor: its rectangle on the screen and the part of it that panels leave free.
@@ -176,6 +177,11 @@ class ILtBackend {
   virtual void SetSurfaceMinimized(LtSurface Surface, bool Minimized) = 0;
   virtual void SetSurfaceTitle(LtSurface Surface, const std::string& Title) = 0;
   virtual void SetSurfaceTopMost(LtSurface Surface, bool TopMost) = 0;
+  // The surface is docked at a screen edge, where it slides partly or almost wholly off the
+  // screen and back, or free again. Desktops that keep ordinary windows on the screen must
+  // leave a docked one where it is put; it still takes the keyboard when clicked. A desktop that
+  // leaves every window where it is put has nothing to do.
+  virtual void SetSurfaceDocked(LtSurface Surface, bool Docked) { (void)Surface, (void)Docked; }
   // Stacking order of all our visible surfaces, topmost first.
   virtual void RestackSurfaces(const std::vector<LtSurface>& TopToBottom) = 0;
   // Gives the keyboard focus to the surface (our application becomes the active one).

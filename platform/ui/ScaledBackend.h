@@ -44,6 +44,9 @@ class TLtScaledBackend : public ILtBackend, public ILtBackendSink {
   void SetSurfaceTopMost(LtSurface Surface, bool TopMost) override {
     FInner.SetSurfaceTopMost(Surface, TopMost);
   }
+  void SetSurfaceDocked(LtSurface Surface, bool Docked) override {
+    FInner.SetSurfaceDocked(Surface, Docked);
+  }
   void RestackSurfaces(const std::vector<LtSurface>& TopToBottom) override {
     FInner.RestackSurfaces(TopToBottom);
   }

@@ -128,6 +128,7 @@ void EnsureSurface(Win w) {
   info.NoActivate = (w->ExStyle & WS_EX_NOACTIVATE) != 0;
   info.ToolWindow = !OnTaskbar(w);
   info.TopMost = (w->ExStyle & WS_EX_TOPMOST) != 0;
+  info.Docked = w->Docked;
   w->Surface = BE()->CreateSurface(info);
   if (w->Surface && w->Region) BE()->SetSurfaceShape(w->Surface, w->Region.get());
   EnsureBuffer(w);

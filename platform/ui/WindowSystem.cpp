@@ -263,6 +263,14 @@ HWND LtWindowOfSurface(LtSurface Surface) {
 LtSurface LtSurfaceOfWindow(HWND Wnd) {
   return Alive(Wnd) ? TopOf(Wnd)->Surface : 0;
 }
+void LtSetWindowDocked(HWND Wnd, bool Docked) {
+  if (!Alive(Wnd)) return;
+  Win top = TopOf(Wnd);
+  if (top->Docked == Docked) return;
+  top->Docked = Docked;
+  if (top->Surface && BE()) BE()->SetSurfaceDocked(top->Surface, Docked);
+}
+
 int LtDispatchDepth() {
   return G().Depth;
 }

@@ -41,6 +41,9 @@ const TRegion* LtWindowShape(HWND Wnd);
 std::vector<HWND> LtTopLevelWindows();
 HWND LtWindowOfSurface(LtSurface Surface);
 LtSurface LtSurfaceOfWindow(HWND Wnd);
+// Tells the desktop that a top-level window is docked at a screen edge (it slides off the screen
+// and back) or free again; kept for a surface made later.
+void LtSetWindowDocked(HWND Wnd, bool Docked);
 // Depth of nested message dispatching (0 when no window procedure runs).
 int LtDispatchDepth();
 // The application's idle processing (Application.OnIdle); run by message loops and the test

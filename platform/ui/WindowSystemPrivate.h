@@ -87,6 +87,7 @@ struct WindowRec {
   TRegion PresentDirty;  // window coordinates
   bool SurfaceShown = false;
   bool SurfaceMinimized = false;
+  bool Docked = false;  // LtSetWindowDocked
 };
 
 // Every window lives in one slot of this table. A handle is the slot's index together with the

@@ -135,6 +135,8 @@ TEST_F(DockTest, SnappingFollowsThePointerWithinTheDistance) {
     DragTitleTo(c.x, c.y);
     EXPECT_EQ(Dock->DockEdge(), c.edge);
     EXPECT_EQ(WindowRect(), c.rect);
+    // The desktop hears of it, so that it leaves a docked window partly off the screen.
+    EXPECT_EQ(Driver.Backend().SurfaceDocked(LtSurfaceOfWindow(Wnd())), c.edge != E::None);
   }
 }
 
@@ -219,6 +221,7 @@ TEST_F(DockTest, EveryEdgeHidesToAStripAndShowsAgain) {
     UntilSlideStarts();
     EXPECT_EQ(SlideTops(c.horizontal).size(), static_cast<size_t>(c.steps));
     EXPECT_EQ(WindowRect(), c.hidden);
+    EXPECT_TRUE(Driver.Backend().SurfaceDocked(LtSurfaceOfWindow(Wnd())));
     Driver.MoveTo(c.strip);
     EXPECT_EQ(SlideTops(c.horizontal).size(), static_cast<size_t>(c.steps));
     EXPECT_EQ(WindowRect(), c.shown);
@@ -434,6 +437,23 @@ TEST(DockLifetime, FormFreedWhileSlidingOrPolling) {
     driver.Advance(1000);
     EXPECT_TRUE(LtNextTimerDue() == UINT64_MAX);
   }
+}
+
+// A window whose docking component is freed stays where it is, and nothing slides it off the
+// screen any more: it is an ordinary window again.
+TEST(DockLifetime, AWindowLeftBehindIsNoLongerDocked) {
+  TLtTestDriver driver;
+  TForm form(nullptr);
+  form.SetBounds(500, 200, 245, 535);
+  auto* dock = new TLtFrmHideShow(&form);
+  form.Show();
+  driver.Pump();
+  TRect r(540, -2, 785, 533);
+  driver.MoveTo(640, 10);
+  SendMessage(form.Handle(), WM_MOVING, 0, reinterpret_cast<LPARAM>(&r));
+  ASSERT_TRUE(driver.Backend().SurfaceDocked(LtSurfaceOfWindow(form.Handle())));
+  delete dock;
+  EXPECT_FALSE(driver.Backend().SurfaceDocked(LtSurfaceOfWindow(form.Handle())));
 }
 
 // A screen smaller than the window: every edge still gives defined positions.

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/x11/support_Desktop.h"
+
 const std::string kLantu = LT_BINARY_DIR "/app/lantu";
 const std::string kLantuTitle = "岚途工具箱";
 
@@ -55,8 +57,10 @@ bool ShowsTheHeadlessPixels(_XDisplay* probe, XWin win, const THeadlessShot& hea
 }
 
 int Xdotool(std::vector<std::string> args) {
-  args.insert(args.begin(), "xdotool");
-  return RunTool(args);
+  std::string why;
+  bool installed = false;
+  TXSession* session = TXSession::Get(&why, &installed);
+  return session ? XdotoolChain(session->Probe(), args) : -1;
 }
 
 bool AnswersPing(const std::string& display, XWin win, int timeoutMs) {

@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <future>
 #include <iterator>
@@ -24,6 +25,7 @@
 
 #include "platform/base/SysUtils.h"
 #include "tests/x11/support_WmBarrier.h"
+#include "tests/x11/support_Desktop.h"
 
 extern char** environ;
 
@@ -213,38 +215,21 @@ bool WaitUntil(const std::function<bool()>& cond, int timeoutMs,
 
 // --- the session ---------------------------------------------------------------------------------
 
-namespace {
-
-// Openbox's stock configuration opens its window menu on Alt+Space, the launcher's default
-// global hotkey. The tests' desktop leaves that key to the launcher (a key another program holds
-// is tested on its own, with a grab of the test's). Empty when there is no stock file to adapt:
-// openbox then runs on its own defaults.
-std::string WriteWmConfigWithoutAltSpace(std::string& dir) {
-  std::ifstream in("/etc/xdg/openbox/rc.xml", std::ios::binary);
-  if (!in) return {};
-  std::string rc((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  size_t at = rc.find("<keybind key=\"A-space\">");
-  if (at != std::string::npos) {
-    size_t end = rc.find("</keybind>", at);
-    if (end != std::string::npos) rc.erase(at, end + std::strlen("</keybind>") - at);
-  }
-  char pattern[] = "/tmp/lt-openbox-XXXXXX";
-  if (!mkdtemp(pattern)) return {};
-  dir = pattern;
-  std::string file = dir + "/rc.xml";
-  std::ofstream(file, std::ios::binary) << rc;
-  return file;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 TXSession* TXSession::Get(std::string* why, bool* installed) {
   static std::unique_ptr<TXSession> session;
   static bool tried = false;
   static std::string reason;
-  *installed = ToolInstalled("Xvfb");
+  TTestDesktop desktop = TestDesktop();
+  const char* server = !IsCompositor(desktop)          ? "Xvfb"
+                       : desktop == TTestDesktop::Kwin ? "kwin_wayland"
+                                                       : TestDesktopName(desktop);
+  *installed = ToolInstalled(server) && (!IsCompositor(desktop) || ToolInstalled("Xwayland"));
   if (!*installed) {
-    *why = "Xvfb is not installed (apt-get install xvfb openbox tint2 xdotool xclip x11-apps)";
+    *why = std::string(server) +
+           " is not installed (apt-get install xvfb openbox tint2 xdotool xclip x11-apps; for "
+           "LT_TEST_DESKTOP also fluxbox icewm weston mutter kwin-wayland xwayland)";
     return nullptr;
   }
   if (!tried) {
@@ -257,11 +242,58 @@ TXSession* TXSession::Get(std::string* why, bool* installed) {
 }
 
 bool TXSession::Start(std::string& why) {
-  for (const char* tool : {"openbox", "xdotool"})
+  TTestDesktop desktop = TTestDesktop::Openbox;
+  if (!TestDesktopFromEnvironment(desktop, why)) return false;
+  const char* wm = IsCompositor(desktop) ? "xdotool" : TestDesktopName(desktop);
+  for (const char* tool : {wm, "xdotool"})
     if (!ToolInstalled(tool)) {
       why = std::string(tool) + " is not installed; the real-window tests need it";
       return false;
     }
+  if (IsCompositor(desktop)) {
+    FCompositor = std::make_unique<TCompositor>();
+    if (!FCompositor->Start(desktop, why)) return false;
+    FDisplayName = FCompositor->DisplayName();
+  } else if (!StartServer(why)) {
+    return false;
+  }
+  FProbe = XOpenDisplay(FDisplayName.c_str());
+  if (!FProbe) {
+    why = "cannot connect to " + FDisplayName;
+    return false;
+  }
+  XSetErrorHandler(IgnoreErrors);
+
+  // A compositor is its own window manager.
+  if (!IsCompositor(desktop)) FWm = StartWindowManager(desktop, FWmConfigDir);
+  Display* d = FProbe;
+  Atom check = ProbeAtom(d, "_NET_SUPPORTING_WM_CHECK");
+  bool managed = WaitUntil(
+      [&] {
+        Atom type = 0;
+        int format = 0;
+        unsigned long n = 0, after = 0;
+        unsigned char* data = nullptr;
+        XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, XA_WINDOW, &type, &format,
+                           &n, &after, &data);
+        bool ok = data && n == 1;
+        if (data) XFree(data);
+        return ok;
+      },
+      15000);
+  if (!managed) {
+    why = std::string(TestDesktopName(desktop)) + " did not start its window manager";
+    return false;
+  }
+  // Not every compositor's Xwayland takes a panel: tests that need the tray say so there.
+  if (!StartTray() && !IsCompositor(desktop)) {
+    why = "no tray host (tint2 or trayer) could be started";
+    return false;
+  }
+  return true;
+}
+
+bool TXSession::StartServer(std::string& why) {
   // Xvfb picks a free display number itself and tells us through a pipe.
   int fds[2];
   if (pipe(fds) != 0) {
@@ -293,39 +325,6 @@ bool TXSession::Start(std::string& why) {
   }
   FDisplayName = ":" + number;
   setenv("DISPLAY", FDisplayName.c_str(), 1);
-  FProbe = XOpenDisplay(FDisplayName.c_str());
-  if (!FProbe) {
-    why = "cannot connect to " + FDisplayName;
-    return false;
-  }
-  XSetErrorHandler(IgnoreErrors);
-
-  std::string wmConfig = WriteWmConfigWithoutAltSpace(FWmConfigDir);
-  FWm = wmConfig.empty() ? TChildProcess({"openbox", "--sm-disable"})
-                         : TChildProcess({"openbox", "--sm-disable", "--config-file", wmConfig});
-  Display* d = FProbe;
-  Atom check = ProbeAtom(d, "_NET_SUPPORTING_WM_CHECK");
-  bool wm = WaitUntil(
-      [&] {
-        Atom type = 0;
-        int format = 0;
-        unsigned long n = 0, after = 0;
-        unsigned char* data = nullptr;
-        XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, XA_WINDOW, &type, &format,
-                           &n, &after, &data);
-        bool ok = data && n == 1;
-        if (data) XFree(data);
-        return ok;
-      },
-      15000);
-  if (!wm) {
-    why = "openbox did not start";
-    return false;
-  }
-  if (!StartTray()) {
-    why = "no tray host (tint2 or trayer) could be started";
-    return false;
-  }
   return true;
 }
 
@@ -381,10 +380,9 @@ TXSession::~TXSession() {
   FWm.Stop();
   if (FProbe) XCloseDisplay(FProbe);
   FServer.Stop();
-  if (!FWmConfigDir.empty()) {
-    unlink((FWmConfigDir + "/rc.xml").c_str());
-    rmdir(FWmConfigDir.c_str());
-  }
+  FCompositor.reset();
+  std::error_code ec;
+  if (!FWmConfigDir.empty()) std::filesystem::remove_all(FWmConfigDir, ec);
 }
 
 // --- looking at windows ------------------------------------------------------------------------
@@ -607,7 +605,7 @@ std::vector<uint32_t> Screenshot(Display* dpy, const TRect& r) {
   std::vector<uint32_t> out;
   XImage* img = XGetImage(dpy, DefaultRootWindow(dpy), r.Left, r.Top, r.Width(), r.Height(),
                           AllPlanes, ZPixmap);
-  if (!img) return out;
+  if (!img) return ScreenshotFromWindows(dpy, r);
   out.reserve(static_cast<size_t>(r.Width()) * r.Height());
   for (int y = 0; y < r.Height(); ++y)
     for (int x = 0; x < r.Width(); ++x)

@@ -1,14 +1,17 @@
 #pragma once
 // A private X desktop for the real-window tests: Xvfb on a free display number, openbox as the
 // window manager and tint2 (or trayer) as panel and tray host, all started by the tests
-// themselves, plus helpers that inspect any top-level window from the outside the way a window
-// manager or panel sees it, run tools like xdotool and xclip without a shell, and take
-// screenshots. Nothing here depends on how the program under test draws its windows.
+// themselves (LT_TEST_DESKTOP picks another window manager, or a Wayland compositor whose
+// Xwayland is then the X server: support_Desktop.h), plus helpers that inspect any top-level window
+// from the outside the way a window manager or panel sees it, run tools like xdotool and xclip
+// without a shell, and take screenshots. Nothing here depends on how the program under test draws
+// its windows.
 
 #include <sys/types.h>
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +19,7 @@
 
 struct _XDisplay;
 using XWin = unsigned long;
+class TCompositor;
 
 // A child process started without a shell; killed (TERM, then KILL) when destroyed.
 class TChildProcess {
@@ -84,7 +88,9 @@ class TXSession {
   TXSession() = default;
   bool Start(std::string& why);
   std::string FDisplayName;
+  bool StartServer(std::string& why);  // Xvfb
   TChildProcess FServer, FWm, FTray;
+  std::unique_ptr<TCompositor> FCompositor;  // the X server is its Xwayland (LT_TEST_DESKTOP)
   _XDisplay* FProbe = nullptr;
   std::string FWmConfigDir;  // the window manager's configuration, removed at the end
 };

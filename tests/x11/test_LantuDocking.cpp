@@ -6,11 +6,13 @@
 // something the X server or the launcher shows: a position, a repainted row.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "tests/support/TempFiles.h"
+#include "tests/x11/support_Desktop.h"
 #include "tests/x11/support_Lantu.h"
 #include "tests/x11/support_XSession.h"
 // Xlib's own names clash with the layer's (Screen, None): it comes last and keeps them apart.
@@ -24,6 +26,9 @@ namespace {
 constexpr int kStrip = 4;             // what a hidden window leaves on the screen
 constexpr int kGroupRowTop = 92 + 1;  // the catalogue's first row (the group), window coordinates
 constexpr int kRow = 23;
+constexpr const char* kWestonPlaces =
+    "weston places every managed X11 window itself and ignores where the program moves it, so "
+    "no window can be dragged to an edge there";
 
 class LantuDocking : public TLantuDesktopTest {
  protected:
@@ -66,6 +71,7 @@ class LantuDocking : public TLantuDesktopTest {
 };
 
 TEST_F(LantuDocking, EveryEdgeHidesWhenThePointerCrossesTheBodyAndShowsAtTheOutermostPixel) {
+  if (TestDesktop() == TTestDesktop::Weston) GTEST_SKIP() << kWestonPlaces;
   ASSERT_TRUE(FSession->TrayRunning() || FSession->StartTray());
   TTempDir dir;
   Start(dir / "ToolsConfig.dat");
@@ -101,7 +107,7 @@ TEST_F(LantuDocking, EveryEdgeHidesWhenThePointerCrossesTheBodyAndShowsAtTheOute
        [&](const TRect& r) { return Bounds(r.Left, kStrip - h, w, h); },
        [&](const TRect& r) { return TPoint(r.Left + w / 2, 0); }},
       {"bottom",
-       {sw / 2, sh - 40},
+       {sw / 2, sh - 20},
        [&](const TRect& r) { return r == Bounds(sw / 2 - 100, sh - h, w, h); },
        [&](const TRect& r) { return Bounds(r.Left, sh - kStrip, w, h); },
        [&](const TRect& r) { return TPoint(r.Left + w / 2, sh - 1); }},
@@ -130,9 +136,43 @@ TEST_F(LantuDocking, EveryEdgeHidesWhenThePointerCrossesTheBodyAndShowsAtTheOute
     // in at the screen's top edge was seen to size the window from its top instead of moving it.
     PointerTo({shown.Left + 60, shown.Top + kGroupRowTop + kRow / 2});
     ASSERT_TRUE(WaitUntil([&] { return GroupRow(shown) != cold; }));
-    const TRect free = Bounds(sw / 2 - 60, sh / 2 - 15, w, h);
-    DragTitleTo({sw / 2, sh / 2}, 60, [&](const TRect& r) { return r == free; });
+    // (High enough that the whole window stays clear of the panel: some window managers keep an
+    // ordinary window off it.)
+    const TRect free = Bounds(sw / 2 - 60, 100 - 15, w, h);
+    DragTitleTo({sw / 2, 100}, 60, [&](const TRect& r) { return r == free; });
   }
+}
+
+// Docked, it is still a window to type into, above the others: a click on its search box gives
+// it the keyboard (some window managers give a docked window none by themselves), and what is
+// typed shows there. Dragged free, it is an ordinary window again.
+TEST_F(LantuDocking, DockedItStaysAboveAndTakesTypingWhenTheSearchBoxIsClicked) {
+  if (TestDesktop() == TTestDesktop::Weston) GTEST_SKIP() << kWestonPlaces;
+  TTempDir dir;
+  Start(dir / "ToolsConfig.dat");
+  const int sw = XDisplayWidth(FProbe, 0);
+  const int w = FAt.Width(), h = FAt.Height();
+  const TRect docked = Bounds(sw / 2 - 100, -2, w, h);
+  DragTitleTo({sw / 2, 10}, 100, [&](const TRect& r) { return r == docked; });
+  const std::vector<std::string> state = NetWmState(FProbe, FWin);
+  EXPECT_NE(std::find(state.begin(), state.end(), "_NET_WM_STATE_ABOVE"), state.end());
+
+  // The search box: 4, 39 on the client panel, below the 31-pixel title strip and right of the
+  // 2-pixel side bar.
+  const TRect box = Bounds(docked.Left + 2 + 4, docked.Top + 31 + 39, 237, 20);
+  const std::vector<uint32_t> empty = Screenshot(FProbe, box);
+  DropKeyboardFocus(FProbe);
+  FAt = docked;
+  Click(2 + 4 + 20, 31 + 39 + 10);
+  EXPECT_TRUE(WaitUntil([&] { return FocusedWindow(FProbe) == FWin; }))
+      << "the click did not give the docked window the keyboard";
+  Type("bin");
+  EXPECT_TRUE(WaitUntil([&] { return CountDifferences(Screenshot(FProbe, box), empty) > 0; }))
+      << "typed text must show in the search box";
+  EXPECT_EQ(Now(), docked) << "typing must not move the docked window";
+
+  DragTitleTo({sw / 2, 400}, 60, [&](const TRect& r) { return r.Top == 400 - 15; });
+  EXPECT_EQ(WindowType(FProbe, FWin), "_NET_WM_WINDOW_TYPE_NORMAL");
 }
 
 }  // namespace

@@ -146,6 +146,10 @@ void THeadlessBackend::SetSurfaceTopMost(LtSurface id, bool TopMost) {
   if (Surface* s = Find(id)) s->Info.TopMost = TopMost;
 }
 
+void THeadlessBackend::SetSurfaceDocked(LtSurface id, bool Docked) {
+  if (Surface* s = Find(id)) s->Info.Docked = Docked;
+}
+
 void THeadlessBackend::RestackSurfaces(const std::vector<LtSurface>& TopToBottom) {
   FOrder.clear();
   for (LtSurface id : TopToBottom)
@@ -257,6 +261,11 @@ bool THeadlessBackend::SurfaceVisible(LtSurface id) const {
 bool THeadlessBackend::SurfaceMinimized(LtSurface id) const {
   const Surface* s = Find(id);
   return s && s->Minimized;
+}
+
+bool THeadlessBackend::SurfaceDocked(LtSurface id) const {
+  const Surface* s = Find(id);
+  return s && s->Info.Docked;
 }
 
 void LtRenderDesktop(TBitmap& Out) {

@@ -53,6 +53,7 @@ class THeadlessBackend : public ILtBackend {
   void SetSurfaceMinimized(LtSurface Surface, bool Minimized) override;
   void SetSurfaceTitle(LtSurface Surface, const std::string& Title) override;
   void SetSurfaceTopMost(LtSurface Surface, bool TopMost) override;
+  void SetSurfaceDocked(LtSurface Surface, bool Docked) override;
   void RestackSurfaces(const std::vector<LtSurface>& TopToBottom) override;
   void ActivateSurface(LtSurface Surface) override { FFocused = Surface; }
   void Present(LtSurface Surface, const TBitmap& Pixels, const TRegion& Dirty) override;
@@ -138,6 +139,7 @@ class THeadlessBackend : public ILtBackend {
   bool SurfaceVisible(LtSurface Surface) const;
   // Minimised surfaces are off the screen (RenderDesktop leaves them out) but still visible.
   bool SurfaceMinimized(LtSurface Surface) const;
+  bool SurfaceDocked(LtSurface Surface) const;
   // A desktop without a notification area (tray icons are kept, as if waiting for one).
   void SetTrayAvailable(bool Available) { FTrayAvailable = Available; }
   const std::vector<std::unique_ptr<TBitmap>>& ProgramIcon() const { return FProgramIcon; }

@@ -288,6 +288,7 @@ LtSurface TX11Backend::CreateSurface(const LtSurfaceInfo& info) {
   // Tool windows and owned windows get no taskbar button, as on the classic desktop.
   o.SkipTaskbar = info.ToolWindow || info.Owner != 0;
   o.TakesFocus = !info.NoActivate;
+  o.Docked = info.Docked;
   o.TransientFor = FSurfaces.count(info.Owner) ? static_cast<XId>(info.Owner) : 0;
   o.Title = info.Title;
   if (!info.ClassName.empty()) o.InstanceName = info.ClassName;
@@ -377,6 +378,10 @@ void TX11Backend::SetSurfaceTitle(LtSurface surface, const std::string& title) {
 
 void TX11Backend::SetSurfaceTopMost(LtSurface surface, bool topMost) {
   if (auto* w = WindowOf(surface)) w->SetTopmost(topMost);
+}
+
+void TX11Backend::SetSurfaceDocked(LtSurface surface, bool docked) {
+  if (auto* w = WindowOf(surface); w && w->Kind() == TX11WindowKind::Normal) w->SetDocked(docked);
 }
 
 void TX11Backend::RestackSurfaces(const std::vector<LtSurface>& topToBottom) {

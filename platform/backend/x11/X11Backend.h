@@ -51,6 +51,7 @@ class TX11Backend : public ILtBackend {
   void SetSurfaceMinimized(LtSurface surface, bool minimized) override;
   void SetSurfaceTitle(LtSurface surface, const std::string& title) override;
   void SetSurfaceTopMost(LtSurface surface, bool topMost) override;
+  void SetSurfaceDocked(LtSurface surface, bool docked) override;
   void RestackSurfaces(const std::vector<LtSurface>& topToBottom) override;
   void ActivateSurface(LtSurface surface) override;
   void Present(LtSurface surface, const TBitmap& pixels, const TRegion& dirty) override;

@@ -85,11 +85,7 @@ TX11Window::TX11Window(TX11Display& display, const TX11WindowOptions& options)
                     reinterpret_cast<unsigned char*>(&mh), 5);
   }
 
-  ::Atom type = at._NET_WM_WINDOW_TYPE_NORMAL;
-  if (options.Kind == TX11WindowKind::Dialog) type = at._NET_WM_WINDOW_TYPE_DIALOG;
-  if (options.Kind == TX11WindowKind::Popup) type = at._NET_WM_WINDOW_TYPE_POPUP_MENU;
-  XChangeProperty(dpy, FWindow, at._NET_WM_WINDOW_TYPE, XA_ATOM, 32, PropModeReplace,
-                  reinterpret_cast<unsigned char*>(&type), 1);
+  StateWindowType();
   if (options.TransientFor) XSetTransientForHint(dpy, FWindow, options.TransientFor);
   SetSizeHints();
   SetNetState();

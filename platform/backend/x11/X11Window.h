@@ -28,6 +28,7 @@ struct TX11WindowOptions {
   bool SkipTaskbar = true;  // no taskbar button (tool windows)
   bool Decorated = false;   // the program draws its own frame, so no window-manager border
   bool TakesFocus = true;   // WM_HINTS input field
+  bool Docked = false;      // docked at a screen edge: a dock window (X11WindowType.cpp)
   XId TransientFor = 0;     // owner window of a dialog
   std::string Title;        // UTF-8
   std::string ClassName = "Lantu";
@@ -128,6 +129,9 @@ class TX11Window : public TX11EventTarget, public TX11ImClient {
   void SetTopmost(bool on);
   void SetSkipTaskbar(bool on);
   bool SkipTaskbar() const { return FOptions.SkipTaskbar; }
+  // Docked at a screen edge, where it slides partly off the screen: the window manager is to
+  // leave it where it asks to stand.
+  void SetDocked(bool on);
   void SetTransientFor(XId owner);
 
   void SetCursor(TX11Cursor cursor);
@@ -157,6 +161,7 @@ class TX11Window : public TX11EventTarget, public TX11ImClient {
  private:
   struct TBacking;
   void SetNetState();
+  void StateWindowType();
   void ChangeNetState(bool add, XId state);
   void UpdateNetState(bool add, std::initializer_list<XId> states);
   void SetSizeHints();

@@ -190,8 +190,9 @@ void TX11Window::HandleButton(XEvent& xe) {
     return;
   }
   if (b.button == 6 || b.button == 7) return;  // horizontal scrolling: nothing uses it
-  // Nobody else gives the focus to a window outside the window manager's care.
-  if (press && FUnmanaged && FOptions.TakesFocus) {
+  // Nobody else gives the focus to a window outside the window manager's care, nor (on most
+  // desktops) to a dock window.
+  if (press && (FUnmanaged || FOptions.Docked) && FOptions.TakesFocus) {
     TX11ErrorTrap trap(FDisplay.Dpy());
     XSetInputFocus(FDisplay.Dpy(), FWindow, RevertToParent, b.time);
   }
@@ -284,7 +285,9 @@ void TX11Window::HandleConfigure(XEvent& xe) {
   if (actual == FBounds) return;
   if (FLeavingWm || FInTransition) return;
   // The window manager pulled a window back that was asked to stand partly off the screen.
-  if (FOptions.Kind != TX11WindowKind::Popup && !FUnmanaged && FWantVisible &&
+  // While the user drags the window it may do so (leaving its care would unmap the window and
+  // end the drag); a window docked at an edge is put back where it asked to be when it slides.
+  if (FOptions.Kind != TX11WindowKind::Popup && !FUnmanaged && FWantVisible && !FGrabbed &&
       !ScreenHolds(FBounds)) {
     LeaveWm();
     return;
