@@ -22,7 +22,6 @@
 #include "platform/os/FileIcons.h"
 #include "platform/os/SingleInstance.h"
 #include "platform/ui/DisplayScale.h"
-#include "platform/ui/DisplayScale.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/TrayIcon.h"
 #include "platform/ui/WindowSystem.h"

@@ -24,8 +24,8 @@
 #include <thread>
 
 #include "platform/base/SysUtils.h"
-#include "tests/x11/support_WmBarrier.h"
 #include "tests/x11/support_Desktop.h"
+#include "tests/x11/support_WmBarrier.h"
 
 extern char** environ;
 
