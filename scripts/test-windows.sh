@@ -21,6 +21,7 @@ ninja -C "$build" -j "$(nproc)"
 # and stopped however this script ends.
 export WINEPREFIX="$build/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
+mkdir -p "$WINEPREFIX"  # the server starts in the prefix: on a fresh clone it is not there yet
 wineserver -p </dev/null >/dev/null 2>&1
 wine wineboot --init </dev/null >/dev/null 2>&1
 (cd "$build" && ctest -j "$(nproc)" --output-on-failure)
