@@ -90,6 +90,19 @@ bool AnswersPing(const std::string& display, XWin win, int timeoutMs) {
   return answered;
 }
 
+TLantuDesktopTest::~TLantuDesktopTest() {
+  FLantu.Stop();
+  // The process is gone, but the server drops its connection (its windows, its key grabs) only
+  // when it next reads from it: until the window is gone, a new launcher could find the hotkey
+  // still grabbed. XGetWindowAttributes is a round trip, so each poll asks the server afresh.
+  if (FProbe && FWin) {
+    WaitUntil([&] {
+      XWindowAttributes a;
+      return !XGetWindowAttributes(FProbe, FWin, &a);
+    });
+  }
+}
+
 void TLantuDesktopTest::SetUp() {
   LT_REQUIRE_XSESSION(session);
   FSession = session;

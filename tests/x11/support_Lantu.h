@@ -46,6 +46,9 @@ constexpr int kExitRowTop = 3 + 5 * 20 + 4 + 10;
 // A test that starts the launcher on a catalogue.
 class TLantuDesktopTest : public testing::Test {
  protected:
+  // Stops the launcher and waits until the server has let go of it, so that the next test's
+  // launcher finds its hotkey free and no window of this one's left.
+  ~TLantuDesktopTest() override;
   void SetUp() override;
   // Starts the launcher on the catalogue and waits until its window shows what its headless
   // twin draws for the same catalogue.
