@@ -28,6 +28,17 @@ std::string Latin1ToUtf8(const char* s, int n) {
   return out;
 }
 
+// The position, modifier state and time every pointer and key event carries alike.
+template <class TXEvent>
+TX11InputEvent InputEventAt(const TXEvent& e) {
+  TX11InputEvent ev;
+  ev.Pos = {e.x, e.y};
+  ev.ScreenPos = {e.x_root, e.y_root};
+  ev.State = e.state;
+  ev.Time = e.time;
+  return ev;
+}
+
 }  // namespace
 
 void TX11Window::Emit(TX11InputEvent& ev) {
@@ -72,12 +83,8 @@ void TX11Window::HandleXEvent(XEvent& xe) {
 
 void TX11Window::HandleKey(XEvent& xe) {
   XKeyEvent& k = xe.xkey;
-  TX11InputEvent ev;
-  ev.Pos = {k.x, k.y};
-  ev.ScreenPos = {k.x_root, k.y_root};
-  ev.State = k.state;
+  TX11InputEvent ev = InputEventAt(k);
   ev.KeyCode = k.keycode;
-  ev.Time = k.time;
   Display* dpy = FDisplay.Dpy();
   if (k.keycode) {
     auto level = [&](int l) -> KeySym {
@@ -164,24 +171,15 @@ void TX11Window::HandleMotion(XEvent& xe) {
     if (next.type != MotionNotify || next.xmotion.window != FWindow) break;
     XNextEvent(dpy, &xe);
   }
-  const XMotionEvent& m = xe.xmotion;
-  TX11InputEvent ev;
+  TX11InputEvent ev = InputEventAt(xe.xmotion);
   ev.Kind = xeMouseMove;
-  ev.Pos = {m.x, m.y};
-  ev.ScreenPos = {m.x_root, m.y_root};
-  ev.State = m.state;
-  ev.Time = m.time;
   Emit(ev);
 }
 
 void TX11Window::HandleButton(XEvent& xe) {
   const XButtonEvent& b = xe.xbutton;
   const bool press = xe.type == ButtonPress;
-  TX11InputEvent ev;
-  ev.Pos = {b.x, b.y};
-  ev.ScreenPos = {b.x_root, b.y_root};
-  ev.State = b.state;
-  ev.Time = b.time;
+  TX11InputEvent ev = InputEventAt(b);
   if (b.button == 4 || b.button == 5) {
     if (!press) return;
     ev.Kind = xeWheel;
@@ -206,12 +204,8 @@ void TX11Window::HandleCrossing(XEvent& xe) {
   // Crossings caused by grabs starting are not real pointer movement.
   if (c.mode == NotifyGrab) return;
   if (c.mode == NotifyUngrab && xe.type == EnterNotify && c.detail == NotifyInferior) return;
-  TX11InputEvent ev;
+  TX11InputEvent ev = InputEventAt(c);
   ev.Kind = xe.type == EnterNotify ? xeMouseEnter : xeMouseLeave;
-  ev.Pos = {c.x, c.y};
-  ev.ScreenPos = {c.x_root, c.y_root};
-  ev.State = c.state;
-  ev.Time = c.time;
   Emit(ev);
 }
 
