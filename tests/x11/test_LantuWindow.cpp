@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/TempFiles.h"
 #include "tests/x11/support_Lantu.h"
 #include "tests/x11/support_XSession.h"
 
@@ -38,14 +39,25 @@ long CpuTicks(pid_t pid) {
   return utime + stime;
 }
 
+// Each test's launcher keeps its catalogue in a folder of the test's own: without --config it
+// would write one beside the built program or in the user's home, and every later start of
+// that program would read it.
+struct TOwnCatalogue {
+  TTempDir Dir;
+  std::string File = Dir / "ToolsConfig.dat";
+  std::vector<std::string> Args() const { return {"--config", File}; }
+  std::vector<std::string> X11() const { return {kLantu, "--backend", "x11", "--config", File}; }
+};
+
 }  // namespace
 
 TEST(LantuWindow, RealWindowMatchesTheHeadlessRendering) {
   LT_REQUIRE_XSESSION(session);
-  THeadlessShot headless = LantuHeadlessShot();
+  TOwnCatalogue own;
+  THeadlessShot headless = LantuHeadlessShot(own.Args());
   ASSERT_FALSE(headless.Pixels.empty());
 
-  TChildProcess lantu({kLantu, "--backend", "x11"});
+  TChildProcess lantu(own.X11());
   XWin win = WaitForWindow(session->Probe(), kTitle);
   ASSERT_NE(win, 0u) << "the launcher's window did not appear";
 
@@ -68,7 +80,8 @@ TEST(LantuWindow, RealWindowMatchesTheHeadlessRendering) {
 
 TEST(LantuWindow, DraggingTheTitleMovesTheWindow) {
   LT_REQUIRE_XSESSION(session);
-  TChildProcess lantu({kLantu, "--backend", "x11"});
+  TOwnCatalogue own;
+  TChildProcess lantu(own.X11());
   XWin win = WaitForWindow(session->Probe(), kTitle);
   ASSERT_NE(win, 0u);
   TRect before = ClientRect(session->Probe(), win);
@@ -92,7 +105,8 @@ TEST(LantuWindow, DraggingTheTitleMovesTheWindow) {
 
 TEST(LantuWindow, RealClicksAndKeysReachTheSearchBox) {
   LT_REQUIRE_XSESSION(session);
-  TChildProcess lantu({kLantu, "--backend", "x11"});
+  TOwnCatalogue own;
+  TChildProcess lantu(own.X11());
   XWin win = WaitForWindow(session->Probe(), kTitle);
   ASSERT_NE(win, 0u);
   TRect r = ClientRect(session->Probe(), win);
@@ -120,9 +134,10 @@ TEST(LantuWindow, RealClicksAndKeysReachTheSearchBox) {
 // comes back from there.
 TEST(LantuWindow, MinimisingGoesToTheTrayOrWithoutOneToTheTaskbar) {
   LT_REQUIRE_XSESSION(session);
+  TOwnCatalogue own;
   ASSERT_TRUE(session->TrayRunning() || session->StartTray());
   auto* probe = session->Probe();
-  TChildProcess lantu({kLantu, "--backend", "x11"});
+  TChildProcess lantu(own.X11());
   XWin win = WaitForWindow(probe, kTitle);
   ASSERT_NE(win, 0u);
   TRect r = ClientRect(probe, win);
@@ -131,7 +146,7 @@ TEST(LantuWindow, MinimisingGoesToTheTrayOrWithoutOneToTheTaskbar) {
     icon = FindWindowByInstance(probe, "lantu");
     return icon && WindowViewable(probe, icon);
   })) << "the launcher's tray icon did not dock";
-  THeadlessShot headless = LantuHeadlessShot();
+  THeadlessShot headless = LantuHeadlessShot(own.Args());
   ASSERT_FALSE(headless.Pixels.empty());
   // The minimise button sits left of the close button at the top right of the title.
   const std::string minX = std::to_string(r.Right - 42 - 12), minY = std::to_string(r.Top + 9);
@@ -175,12 +190,13 @@ TEST(LantuWindow, MinimisingGoesToTheTrayOrWithoutOneToTheTaskbar) {
 
 TEST(LantuWindow, AnIdleLauncherUsesNoProcessorTime) {
   LT_REQUIRE_XSESSION(session);
-  TChildProcess lantu({kLantu, "--backend", "x11"});
+  TOwnCatalogue own;
+  TChildProcess lantu(own.X11());
   XWin win = WaitForWindow(session->Probe(), kTitle);
   ASSERT_NE(win, 0u);
   // Started up: painted, placed by the window manager, its tray icon docked, and every event
   // that brought has been read.
-  THeadlessShot headless = LantuHeadlessShot();
+  THeadlessShot headless = LantuHeadlessShot(own.Args());
   ASSERT_FALSE(headless.Pixels.empty());
   ASSERT_TRUE(ShowsTheHeadlessPixels(session->Probe(), win, headless));
   if (session->TrayRunning()) {
